@@ -1,0 +1,73 @@
+#pragma once
+// A blocking HTTP client over libcurl. One call sends one request: no retries, no redirects unless asked,
+// a whole-transfer time-out and a bound on the reply body. Errors say how far the exchange got, so callers
+// can tell "never reached the server" (safe to retry) from a failure after the request went out.
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavimore::net {
+
+struct Header {
+    std::string name{};
+    std::string value{};
+};
+
+// One part of a multipart/form-data body: a plain field, or a file when filename is set.
+struct FormPart {
+    std::string name{};
+    std::string data{};
+    std::optional<std::string> filename{};
+    std::optional<std::string> content_type{};
+};
+
+inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{8} << 20;
+
+struct Request {
+    std::string method = "GET";
+    std::string url{};
+    std::vector<Header> headers{};
+    std::string body{};             // sent as is; ignored when form is not empty
+    std::vector<FormPart> form{};   // when not empty, the body is multipart/form-data with curl's boundary
+    std::chrono::milliseconds timeout{30'000};  // from connecting until the whole reply is read
+    bool follow_redirects = false;  // credentialed calls leave this off
+    std::size_t max_body_bytes = kDefaultMaxBodyBytes;
+};
+
+struct Response {
+    long status = 0;
+    std::vector<Header> headers{};  // in arrival order, of the final response
+    std::string body{};           // raw bytes as received
+
+    // First header of that name, compared without regard to ASCII case.
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+enum class ErrorKind {
+    Setup,      // the client could not be built (curl handle, options, form part)
+    Refused,    // the request was refused before sending (a line break in a header, a scheme we do not speak)
+    Connect,    // no connection was established: bad address, name not resolved, refused, time-out while connecting
+    NoReply,    // connected, but no complete reply head arrived (time-out, reset, garbage)
+    Body,       // the reply head arrived, but reading the body failed (cut short, time-out, over the bound)
+};
+
+struct Error {
+    ErrorKind kind;
+    std::string message;  // libcurl's description, or ours for Setup and Refused
+
+    // True when the server cannot have seen the request, so sending it again cannot do anything twice.
+    bool never_sent() const { return kind == ErrorKind::Setup || kind == ErrorKind::Refused || kind == ErrorKind::Connect; }
+};
+
+using HttpResult = std::expected<Response, Error>;
+
+HttpResult send(const Request& request);
+
+// True when text holds a carriage return, a line feed or a NUL: such a value would split a header.
+bool has_line_break(std::string_view text);
+
+}  // namespace tavimore::net
