@@ -1,0 +1,20 @@
+// Deep imports keep dev and test start-up fast; the barrel pulls in every icon module.
+export { PencilSimpleIcon } from "@phosphor-icons/react/dist/csr/PencilSimple";
+export { ArrowsOutSimpleIcon } from "@phosphor-icons/react/dist/csr/ArrowsOutSimple";
+export { TextAlignLeftIcon } from "@phosphor-icons/react/dist/csr/TextAlignLeft";
+export { TranslateIcon } from "@phosphor-icons/react/dist/csr/Translate";
+export { LightbulbIcon } from "@phosphor-icons/react/dist/csr/Lightbulb";
+export { CheckCircleIcon } from "@phosphor-icons/react/dist/csr/CheckCircle";
+export { ListBulletsIcon } from "@phosphor-icons/react/dist/csr/ListBullets";
+export { ListChecksIcon } from "@phosphor-icons/react/dist/csr/ListChecks";
+export { TextAaIcon } from "@phosphor-icons/react/dist/csr/TextAa";
+export { ChatCircleTextIcon } from "@phosphor-icons/react/dist/csr/ChatCircleText";
+export { TextTIcon } from "@phosphor-icons/react/dist/csr/TextT";
+export { ImageIcon } from "@phosphor-icons/react/dist/csr/Image";
+export { MonitorPlayIcon } from "@phosphor-icons/react/dist/csr/MonitorPlay";
+export { MagicWandIcon } from "@phosphor-icons/react/dist/csr/MagicWand";
+export { SparkleIcon } from "@phosphor-icons/react/dist/csr/Sparkle";
+export { LightningIcon } from "@phosphor-icons/react/dist/csr/Lightning";
+export { StarIcon } from "@phosphor-icons/react/dist/csr/Star";
+export { RobotIcon } from "@phosphor-icons/react/dist/csr/Robot";
+export type { Icon, IconProps } from "@phosphor-icons/react/dist/lib/types";

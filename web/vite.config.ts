@@ -1,0 +1,48 @@
+/// <reference types="vitest/config" />
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+
+const configDir = fileURLToPath(new URL("../config", import.meta.url));
+const fixturesDir = fileURLToPath(new URL("../tests/fixtures", import.meta.url));
+
+export default defineConfig({
+  plugins: [react()],
+  resolve: {
+    alias: { "@config": configDir, "@fixtures": fixturesDir },
+  },
+  server: {
+    host: "127.0.0.1",
+    port: 1420,
+    strictPort: true,
+    // the shared sensitive-pattern table lives beside the back end
+    fs: { allow: [".", configDir] },
+  },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+  },
+  test: {
+    globals: true,
+    environment: "jsdom",
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: "browser",
+          include: ["src/**/*.test.{ts,tsx}"],
+          exclude: ["src/**/*.shell.test.{ts,tsx}"],
+          setupFiles: ["src/test/setupBrowser.ts"],
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "shell",
+          include: ["src/**/*.shell.test.{ts,tsx}"],
+          setupFiles: ["src/test/setupShell.ts"],
+        },
+      },
+    ],
+  },
+});
