@@ -1,0 +1,23 @@
+#pragma once
+// The sensitive-text pattern table: {id, pattern, flags} entries, shared with the front end.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/result.h"
+
+namespace tavimore::sensitive {
+
+struct PatternDef {
+    std::string id;       // kebab-case name, used only in error texts
+    std::string pattern;  // written to mean the same in PCRE2 (UTF, UCP) and JavaScript (u flag)
+    std::string flags;    // a lower-case "i" anywhere: case-insensitive; nothing else counts
+};
+
+// The table embedded from config/sensitive_patterns.json.
+std::string_view builtin_patterns_json();
+
+// Parses a JSON array of {id, pattern, flags} string members.
+Result<std::vector<PatternDef>> parse_pattern_defs(std::string_view json);
+
+}  // namespace tavimore::sensitive
