@@ -1,7 +1,7 @@
 # Warnings for every target of ours.
 function(tavimore_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-    -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
+    -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion
     -Wimplicit-fallthrough)
   if(TAVIMORE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

@@ -1,0 +1,69 @@
+// Injected into every page before its own scripts run. It is the only way a page reaches the back end.
+(function () {
+  "use strict";
+  const label = __TAVIMORE_LABEL__;
+  const transport = __TAVIMORE_TRANSPORT__;
+  let nextCallId = 1;
+  let nextListenerId = 1;
+  const listeners = new Map();
+
+  function toBase64(data) {
+    const bytes = data instanceof ArrayBuffer ? new Uint8Array(data) : new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
+  function invoke(cmd, args) {
+    const message = { id: nextCallId++, cmd: String(cmd) };
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) message.bytes = toBase64(args);
+    else message.args = args === undefined ? {} : args;
+    return Promise.resolve()
+      .then(() => transport(message))
+      .then(
+        (reply) => {
+          if (reply && reply.ok === true) return reply.value === undefined ? null : reply.value;
+          throw reply && typeof reply.error === "string" ? reply.error : "invalid reply from the back end";
+        },
+        (error) => {
+          throw typeof error === "string" ? error : String((error && error.message) || error);
+        },
+      );
+  }
+
+  function deliver(message) {
+    for (const [id, entry] of Array.from(listeners)) {
+      if (entry.event !== message.event) continue;
+      if (entry.target !== undefined && entry.target !== message.target) continue;
+      if (entry.once) listeners.delete(id);
+      try {
+        entry.handler({ event: message.event, id: message.id, payload: message.payload });
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  }
+
+  function addListener(event, handler, options, once) {
+    const id = nextListenerId++;
+    const target = options && typeof options.target === "string" ? options.target : undefined;
+    listeners.set(id, { event: String(event), handler, target, once });
+    return Promise.resolve(() => {
+      listeners.delete(id);
+    });
+  }
+
+  const payloadOf = (payload) => (payload === undefined ? null : payload);
+  const internals = Object.freeze({
+    invoke,
+    listen: (event, handler, options) => addListener(event, handler, options, false),
+    once: (event, handler, options) => addListener(event, handler, options, true),
+    emit: (event, payload) => invoke("plugin:event|emit", { event, payload: payloadOf(payload) }).then(() => undefined),
+    emitTo: (target, event, payload) =>
+      invoke("plugin:event|emit_to", { target, event, payload: payloadOf(payload) }).then(() => undefined),
+    currentWindow: Object.freeze({ label }),
+  });
+  const fixed = { enumerable: false, configurable: false, writable: false };
+  Object.defineProperty(window, "__TAVIMORE_INTERNALS__", Object.assign({ value: internals }, fixed));
+  Object.defineProperty(window, "__TAVIMORE_DELIVER__", Object.assign({ value: deliver }, fixed));
+})();

@@ -1,0 +1,117 @@
+#include "platform/sim/sim_clipboard.h"
+
+#include <cstring>
+
+namespace tavimore::platform::sim {
+
+std::vector<ClipboardFormat> SimClipboard::text_formats(std::string_view text) {
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    return {{std::string(kSimTextFormat), bytes}, {std::string(kSimMimeTextFormat), bytes}};
+}
+
+void SimClipboard::replace_locked(std::vector<ClipboardFormat> formats) {
+    formats_ = std::move(formats);
+    ++sequence_;
+}
+
+const ClipboardFormat* SimClipboard::find_locked(std::string_view name) const {
+    for (const auto& f : formats_)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+Result<std::string> SimClipboard::read_text() {
+    if (auto injected = failures_.take("read_text")) return fail(*injected);
+    std::lock_guard lock(mutex_);
+    const auto* f = find_locked(kSimTextFormat);
+    if (f == nullptr) f = find_locked(kSimMimeTextFormat);
+    if (f == nullptr) return fail("The clipboard contents were not available in the requested format or the clipboard is empty.");
+    return std::string(f->bytes.begin(), f->bytes.end());
+}
+
+Result<void> SimClipboard::write_text(std::string_view text) {
+    if (auto injected = failures_.take("write_text")) return fail(*injected);
+    std::lock_guard lock(mutex_);
+    replace_locked(text_formats(text));
+    return {};
+}
+
+Result<RgbaImage> SimClipboard::read_image() {
+    if (auto injected = failures_.take("read_image")) return fail(*injected);
+    std::lock_guard lock(mutex_);
+    const auto* f = find_locked(kSimImageFormat);
+    if (f == nullptr || f->bytes.size() < 8) return fail("The clipboard contents were not available in the requested format or the clipboard is empty.");
+    RgbaImage image;
+    std::memcpy(&image.width, f->bytes.data(), 4);
+    std::memcpy(&image.height, f->bytes.data() + 4, 4);
+    image.rgba.assign(f->bytes.begin() + 8, f->bytes.end());
+    return image;
+}
+
+Result<void> SimClipboard::write_image(const RgbaImage& image) {
+    if (auto injected = failures_.take("write_image")) return fail(*injected);
+    std::vector<std::uint8_t> bytes(8 + image.rgba.size());
+    std::memcpy(bytes.data(), &image.width, 4);
+    std::memcpy(bytes.data() + 4, &image.height, 4);
+    std::memcpy(bytes.data() + 8, image.rgba.data(), image.rgba.size());
+    std::lock_guard lock(mutex_);
+    replace_locked({{std::string(kSimImageFormat), std::move(bytes)}});
+    return {};
+}
+
+std::optional<std::vector<std::string>> SimClipboard::formats() {
+    if (failures_.take("formats")) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const auto& f : formats_) names.push_back(f.name);
+    return names;
+}
+
+std::optional<std::vector<std::uint8_t>> SimClipboard::read_format(std::string_view name) {
+    if (failures_.take("read_format")) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    const auto* f = find_locked(name);
+    if (f == nullptr) return std::nullopt;
+    return f->bytes;
+}
+
+bool SimClipboard::replace_formats(const std::vector<ClipboardFormat>& formats) {
+    if (failures_.take("replace_formats")) return false;
+    std::lock_guard lock(mutex_);
+    replace_locked(formats);
+    return true;
+}
+
+bool SimClipboard::has_image() {
+    std::lock_guard lock(mutex_);
+    return find_locked(kSimImageFormat) != nullptr || find_locked("image/png") != nullptr;
+}
+
+std::uint64_t SimClipboard::sequence_number() {
+    std::lock_guard lock(mutex_);
+    return sequence_;
+}
+
+void SimClipboard::put_text(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    replace_locked(text_formats(text));
+}
+
+void SimClipboard::put_formats(std::vector<ClipboardFormat> formats) {
+    std::lock_guard lock(mutex_);
+    replace_locked(std::move(formats));
+}
+
+std::vector<ClipboardFormat> SimClipboard::content() const {
+    std::lock_guard lock(mutex_);
+    return formats_;
+}
+
+std::optional<std::string> SimClipboard::text() const {
+    std::lock_guard lock(mutex_);
+    const auto* f = find_locked(kSimTextFormat);
+    if (f == nullptr) return std::nullopt;
+    return std::string(f->bytes.begin(), f->bytes.end());
+}
+
+}  // namespace tavimore::platform::sim

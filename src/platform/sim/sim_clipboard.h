@@ -1,0 +1,46 @@
+#pragma once
+// A clipboard of named formats with a sequence number. Text is offered as UTF8_STRING and text/plain;
+// images as raw RGBA under a format of our own.
+#include <mutex>
+
+#include "platform/clipboard.h"
+#include "platform/sim/sim_failures.h"
+
+namespace tavimore::platform::sim {
+
+inline constexpr std::string_view kSimTextFormat = "UTF8_STRING";
+inline constexpr std::string_view kSimMimeTextFormat = "text/plain;charset=utf-8";
+inline constexpr std::string_view kSimImageFormat = "image/x-tavimore-rgba";
+
+class SimClipboard final : public Clipboard {
+public:
+    Result<std::string> read_text() override;
+    Result<void> write_text(std::string_view text) override;
+    Result<RgbaImage> read_image() override;
+    Result<void> write_image(const RgbaImage& image) override;
+    std::optional<std::vector<std::string>> formats() override;
+    std::optional<std::vector<std::uint8_t>> read_format(std::string_view name) override;
+    bool replace_formats(const std::vector<ClipboardFormat>& formats) override;
+    bool has_image() override;
+    std::uint64_t sequence_number() override;
+
+    // ---- the test's side (another program using the clipboard; no failure injection)
+    void put_text(std::string_view text);
+    void put_formats(std::vector<ClipboardFormat> formats);
+    std::vector<ClipboardFormat> content() const;
+    std::optional<std::string> text() const;
+    SimFailures& failures() { return failures_; }
+
+    static std::vector<ClipboardFormat> text_formats(std::string_view text);
+
+private:
+    void replace_locked(std::vector<ClipboardFormat> formats);
+    const ClipboardFormat* find_locked(std::string_view name) const;
+
+    mutable std::mutex mutex_;
+    std::vector<ClipboardFormat> formats_;
+    std::uint64_t sequence_ = 1;
+    SimFailures failures_;
+};
+
+}  // namespace tavimore::platform::sim

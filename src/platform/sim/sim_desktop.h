@@ -1,0 +1,51 @@
+#pragma once
+// The simulated desktop: every service in memory, for tests (virtual time) and for the browser host on a
+// machine without a display (real time).
+#include <filesystem>
+#include <memory>
+
+#include "framework/queue_event_loop.h"
+#include "platform/desktop.h"
+#include "platform/sim/sim_clipboard.h"
+#include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_credentials.h"
+#include "platform/sim/sim_web_host.h"
+#include "platform/sim/sim_windows.h"
+
+namespace tavimore::platform::sim {
+
+struct SimDesktopOptions {
+    bool virtual_time = true;
+    std::filesystem::path app_data_dir;  // where the application keeps its data
+    WebHost* web = nullptr;              // another host for the pages (the browser host); none: in memory
+};
+
+class SimDesktop {
+public:
+    explicit SimDesktop(SimDesktopOptions options);
+
+    Desktop desktop();
+
+    framework::QueueEventLoop& loop() { return loop_; }
+    Clock& clock() { return *clock_; }
+    // The virtual clock; null on real time.
+    SimClock* sim_clock() { return sim_clock_; }
+    SimWindows& windows() { return windows_; }
+    SimWebHost& pages() { return pages_; }
+    SimClipboard& clipboard() { return clipboard_; }
+    SimCredentialStore& credentials() { return credentials_; }
+    SimFailures& failures() { return failures_; }  // operations of the desktop itself ("app_data_dir")
+
+private:
+    SimDesktopOptions options_;
+    framework::QueueEventLoop loop_;
+    std::unique_ptr<Clock> clock_;
+    SimClock* sim_clock_ = nullptr;
+    SimWindows windows_;
+    SimWebHost pages_;
+    SimClipboard clipboard_;
+    SimCredentialStore credentials_;
+    SimFailures failures_;
+};
+
+}  // namespace tavimore::platform::sim
