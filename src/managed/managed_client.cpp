@@ -1,0 +1,12 @@
+#include "managed/managed_client.h"
+
+namespace tavimore::managed {
+
+ManagedClient::ManagedClient(Result<ManagedEndpoint> endpoint, platform::CredentialStore& credentials,
+                             platform::Clock& clock, ManagedTimeouts timeouts)
+    : connection_(std::move(endpoint), timeouts),
+      session_(connection_, credentials, clock),
+      ai_(connection_, session_, clock),
+      accounts_(connection_, session_, [this] { connection_.warm_managed_ai(); }) {}
+
+}  // namespace tavimore::managed
