@@ -1,0 +1,73 @@
+#include "ai/provider_call.h"
+
+#include "ai/text.h"
+#include "net/reply_text.h"
+
+namespace tavimore::ai {
+
+std::string could_not_reach(std::string_view name, const net::Error& error) {
+    return "Could not reach " + std::string(name) + ": " + error.message;
+}
+
+Result<std::string> exchange(const net::Request& request, const ProviderErrors& errors) {
+    const auto reply = net::send(request);
+    if (!reply) {
+        switch (reply.error().kind) {
+        case net::ErrorKind::Setup:
+            return fail("Could not create " + std::string(errors.name) + " client: " + reply.error().message);
+        case net::ErrorKind::Body:
+            return fail("Could not read " + std::string(errors.name) + " response: " + reply.error().message);
+        case net::ErrorKind::Refused:
+        case net::ErrorKind::Connect:
+        case net::ErrorKind::NoReply:
+            return fail(errors.unreachable(reply.error()));
+        }
+    }
+    std::string body = net::valid_utf8(reply->body);
+    if (reply->status < 200 || reply->status > 299) return fail(errors.http_error(reply->status, body));
+    return body;
+}
+
+Result<Json> parse_reply(std::string_view name, std::string_view body) {
+    try {
+        return Json::parse(body);
+    } catch (const Json::exception& e) {
+        return fail(std::string(name) + " returned invalid JSON: " + net::text_prefix(e.what(), net::kQuotedBodyBytes));
+    }
+}
+
+const Json* find_member(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+std::int64_t token_count(const Json& object, std::string_view key) {
+    const Json* found = find_member(object, key);
+    if (found == nullptr) return 0;
+    if (found->is_number_integer() && !found->is_number_unsigned()) return found->get<std::int64_t>();
+    if (found->is_number_unsigned()) {
+        const auto value = found->get<std::uint64_t>();
+        return value <= static_cast<std::uint64_t>(INT64_MAX) ? static_cast<std::int64_t>(value) : 0;
+    }
+    return 0;
+}
+
+std::string http_error_text(std::string_view name, long status, std::string_view body, const Json::json_pointer& message_pointer) {
+    const std::string head = std::string(name) + " request failed with HTTP " + std::to_string(status);
+    try {
+        const Json parsed = Json::parse(body);
+        if (parsed.contains(message_pointer) && parsed.at(message_pointer).is_string()) {
+            const auto& message = parsed.at(message_pointer).get_ref<const std::string&>();
+            return message.empty() ? head : head + ": " + net::text_prefix(message, net::kQuotedBodyBytes);
+        }
+    } catch (const Json::exception&) {
+        // Not JSON, or a pointer into something that is not an object: fall back to the body itself.
+    }
+    const std::string_view trimmed = trim(body);
+    return trimmed.empty() ? head : head + ": " + net::text_prefix(trimmed, net::kQuotedBodyBytes);
+}
+
+std::string dump_body(const Json& body) { return body.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace tavimore::ai
