@@ -1,0 +1,68 @@
+#include "db/database.h"
+
+#include <sys/stat.h>
+
+#include "db/files.h"
+#include "db/migrations.h"
+
+namespace tavimore::db {
+
+DbResult<Db> open_history_database(const std::filesystem::path& app_data_dir) {
+    if (app_data_dir.empty()) return std::unexpected(DbError::app_path_unavailable());
+    if (auto made = create_private_directories(app_data_dir); !made) return std::unexpected(made.error());
+    const std::filesystem::path file = app_data_dir / kDatabaseFileName;
+    auto connection = Connection::open(
+        file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+    if (!connection) return std::unexpected(connection.error());
+    // Before the write-ahead log exists: SQLite gives its -wal and -shm files the mode of the database file.
+    // Anything but a regular file is left for SQLite to refuse below.
+    struct stat info{};
+    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::chmod(file.c_str(), 0600) != 0) {
+        return std::unexpected(last_os_error(file));
+    }
+    if (auto set = connection->exec_batch("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL;"); !set) {
+        return std::unexpected(set.error());
+    }
+    if (auto migrated = migrate(*connection, history_migrations()); !migrated) {
+        return std::unexpected(migrated.error());
+    }
+    auto shared = std::make_unique<Db::Shared>();
+    shared->data_dir = app_data_dir;
+    shared->connection = std::move(*connection);
+    return Db(std::move(shared));
+}
+
+DbGuard::DbGuard(Db::Shared& shared, std::unique_lock<std::mutex> lock)
+    : shared_(&shared), lock_(std::move(lock)), exceptions_at_entry_(std::uncaught_exceptions()) {}
+
+DbGuard::DbGuard(DbGuard&& other) noexcept
+    : shared_(other.shared_), lock_(std::move(other.lock_)), exceptions_at_entry_(other.exceptions_at_entry_) {}
+
+DbGuard::~DbGuard() {
+    if (lock_.owns_lock() && std::uncaught_exceptions() > exceptions_at_entry_) shared_->broken = true;
+}
+
+DbResult<DbGuard> lock_db_connection(Db& db) {
+    std::unique_lock lock(db.shared_->mutex);
+    if (db.shared_->broken) return std::unexpected(DbError::lock("connection mutex poisoned"));
+    return DbGuard(*db.shared_, std::move(lock));
+}
+
+std::filesystem::path images_dir(const Db& db) { return db.data_dir() / kImagesDirName; }
+
+DbResult<std::filesystem::path> ensure_images_dir(const Db& db) {
+    if (db.data_dir().empty()) return std::unexpected(DbError::app_path_unavailable());
+    std::filesystem::path dir = images_dir(db);
+    if (auto made = create_private_directories(dir); !made) return std::unexpected(made.error());
+    return dir;
+}
+
+std::int64_t count_history_rows(Connection& connection) {
+    auto statement = connection.prepare("SELECT COUNT(*) FROM clipboard_history");
+    if (!statement) return 0;
+    auto stepped = statement->step();
+    if (!stepped || *stepped != Statement::Step::Row) return 0;
+    return statement->integer(0).value_or(0);
+}
+
+}  // namespace tavimore::db
