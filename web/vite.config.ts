@@ -1,10 +1,21 @@
 /// <reference types="vitest/config" />
+import { execFileSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 
 const configDir = fileURLToPath(new URL("../config", import.meta.url));
 const fixturesDir = fileURLToPath(new URL("../tests/fixtures", import.meta.url));
+
+function sourceRevision(): string {
+  try {
+    return execFileSync("git", ["rev-parse", "--short=7", "HEAD"], { encoding: "utf8" }).trim();
+  } catch {
+    return "0000000";
+  }
+}
+
+process.env.VITE_BUILD_COMMIT ??= sourceRevision();
 
 export default defineConfig({
   plugins: [react()],

@@ -1,5 +1,6 @@
 import corpus from "@fixtures/sensitive_corpus.json";
-import { cutCodeUnits, historyPreviewText, looksSensitiveText, matchingPatternIds, sensitivePatterns } from "./sensitive";
+import { cutCodeUnits } from "../shared/text";
+import { historyPreviewText, looksSensitiveText, matchingPatternIds, sensitivePatterns } from "./sensitive";
 
 interface Case {
   pattern: string | null;

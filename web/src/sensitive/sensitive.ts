@@ -1,4 +1,5 @@
 import patternTable from "@config/sensitive_patterns.json";
+import { cutCodeUnits } from "../shared/text";
 
 export interface PatternDef {
   id: string;
@@ -25,14 +26,6 @@ export function matchingPatternIds(text: string): string[] {
 
 export const sensitivePreviewText = "Sensitive clipboard item hidden";
 const previewLimit = 180;
-
-/** Cuts to at most `limit` UTF-16 units without splitting a surrogate pair. */
-export function cutCodeUnits(text: string, limit: number): string {
-  if (text.length <= limit) return text;
-  const last = text.charCodeAt(limit - 1);
-  const endsInHighSurrogate = last >= 0xd800 && last <= 0xdbff;
-  return text.slice(0, endsInHighSurrogate ? limit - 1 : limit);
-}
 
 export function historyPreviewText(text: string, sensitive: boolean): string {
   if (sensitive) return sensitivePreviewText;

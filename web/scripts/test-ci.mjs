@@ -1,0 +1,27 @@
+// Runs vitest once and prints one plain summary line for the CI.
+import { spawnSync } from "node:child_process";
+import { readFileSync, rmSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+
+const web = fileURLToPath(new URL("..", import.meta.url));
+const report = fileURLToPath(new URL("../vitest-report.json", import.meta.url));
+rmSync(report, { force: true });
+
+const run = spawnSync(
+  process.execPath,
+  ["node_modules/vitest/vitest.mjs", "run", "--reporter=default", "--reporter=json", `--outputFile=${report}`],
+  { cwd: web, stdio: "inherit" },
+);
+
+let passed = 0;
+let failed = 0;
+try {
+  const result = JSON.parse(readFileSync(report, "utf8"));
+  passed = result.numPassedTests ?? 0;
+  failed = (result.numFailedTests ?? 0) + (result.numFailedTestSuites ?? 0);
+} catch {
+  failed = Math.max(failed, 1);
+}
+rmSync(report, { force: true });
+console.log(`vitest: ${passed} passed, ${failed} failed`);
+process.exit(run.status === 0 && failed === 0 ? 0 : 1);

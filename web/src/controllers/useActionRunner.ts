@@ -1,0 +1,238 @@
+import { useCallback, useRef, useState, type MutableRefObject } from "react";
+import { useTranslation } from "react-i18next";
+import { errorText, inDesktopShell, invoke } from "../bridge";
+import { isImageAction, type ConfiguredAction } from "../catalogues/actions";
+import { looksSensitiveText } from "../sensitive/sensitive";
+import type { AppSettings } from "../settings/types";
+import { writeWebClipboard } from "../shared/clipboard";
+import { playCompletionSound } from "../shared/completionSound";
+import { dailyCapText, type AiUsage } from "../shared/dailyCap";
+import { offlineSampleResult } from "../shared/offlineSample";
+import { dailyCapReached, isTokenCapped } from "../shared/providers";
+import type { SaveResult } from "./historyRules";
+
+interface ImageActionResult {
+  result: string;
+  thumbnailDataUrl: string;
+}
+
+export interface ActionRunnerInputs {
+  input: string;
+  inputSensitive: boolean;
+  settings: AppSettings;
+  hasClipboardImage: boolean;
+  actionById: Readonly<Record<string, ConfiguredAction>>;
+  saveHistory: (text: string, source?: string) => Promise<SaveResult>;
+  lastClipboardRef: MutableRefObject<string>;
+  setImageThumbnail: (dataUrl: string | undefined) => void;
+  result: string;
+  setResult: (text: string) => void;
+  setSelectedAction: (id: string) => void;
+  setWorking: (working: boolean) => void;
+  setStatus: (text: string) => void;
+  refreshAccountStatus: () => Promise<unknown> | void;
+}
+
+const zeroUsage: AiUsage = { requests: 0, inputTokens: 0, outputTokens: 0 };
+
+export function headsUpPercent(provider: string, usage: AiUsage, cap: number): number | undefined {
+  if (!isTokenCapped(provider) || !(cap > 0)) return undefined;
+  const total = usage.inputTokens + usage.outputTokens;
+  const ratio = total / cap;
+  return ratio >= 0.8 && total < cap ? Math.round(ratio * 100) : undefined;
+}
+
+/** The main window's engine for AI actions: one run at a time, its result, status and history saves. */
+export function useActionRunner(inputs: ActionRunnerInputs) {
+  const { t } = useTranslation();
+  const [aiUsage, setAiUsageState] = useState<AiUsage>(zeroUsage);
+  const [needsSignIn, setNeedsSignIn] = useState(false);
+  const latest = useRef(inputs);
+  latest.current = inputs;
+  const usageRef = useRef<AiUsage>(zeroUsage);
+  const busy = useRef(false);
+
+  const setAiUsage = useCallback((usage: AiUsage) => {
+    usageRef.current = usage;
+    setAiUsageState(usage);
+  }, []);
+
+  const refreshAiUsage = useCallback(async (): Promise<AiUsage | undefined> => {
+    if (!inDesktopShell) return undefined;
+    try {
+      const usage = await invoke<AiUsage>("get_ai_usage");
+      const snapshot = {
+        requests: usage?.requests ?? 0,
+        inputTokens: usage?.inputTokens ?? 0,
+        outputTokens: usage?.outputTokens ?? 0,
+      };
+      setAiUsage(snapshot);
+      return snapshot;
+    } catch {
+      return undefined;
+    }
+  }, [setAiUsage]);
+
+  /** A failed save must not turn a good result into an error: the result is already shown. */
+  const saveQuietly = useCallback(async (text: string, source: string) => {
+    try {
+      await latest.current.saveHistory(text, source);
+    } catch {
+      // the history keeps what it had; the run itself succeeded
+    }
+  }, []);
+
+  const runAction = useCallback(
+    async (id: string, target?: string) => {
+      if (busy.current) return;
+      const run = latest.current;
+      const { settings, input } = run;
+      const image = isImageAction(id);
+      if (image && !run.hasClipboardImage) {
+        run.setStatus(t("status.noClipboardImage"));
+        return;
+      }
+      if (!image && input.trim() === "") {
+        run.setStatus(t("status.nothingToProcess"));
+        return;
+      }
+      if (!image && run.inputSensitive) {
+        run.setStatus(t("status.sensitiveBlocked"));
+        return;
+      }
+      const used = usageRef.current.inputTokens + usageRef.current.outputTokens;
+      if (dailyCapReached(settings.provider, used, settings.dailyTokenCap)) {
+        run.setStatus(dailyCapText(used, settings.dailyTokenCap));
+        return;
+      }
+
+      busy.current = true;
+      setNeedsSignIn(false);
+      run.setSelectedAction(id);
+      run.setStatus(t("status.working"));
+      run.setWorking(true);
+      const action = run.actionById[id];
+      const runSettings = target !== undefined ? { ...settings, translateTo: target } : settings;
+      try {
+        if (image) {
+          const reply = inDesktopShell
+            ? await invoke<ImageActionResult>("run_image_ai_action", {
+                action: id,
+                settings: runSettings,
+                instruction: action?.instructions,
+              })
+            : { result: offlineSampleResult(id, input, runSettings), thumbnailDataUrl: "" };
+          run.setResult(reply.result);
+          run.setImageThumbnail(reply.thumbnailDataUrl || undefined);
+          if (settings.playCompletionSounds) playCompletionSound();
+          if (settings.saveAiResults && !looksSensitiveText(reply.result)) await saveQuietly(reply.result, id);
+        } else {
+          run.setImageThumbnail(undefined);
+          const result = inDesktopShell
+            ? await invoke<string>("run_ai_action", {
+                action: id,
+                input,
+                settings: runSettings,
+                instruction: action?.instructions,
+                actionLabel: action?.label,
+              })
+            : offlineSampleResult(id, input, runSettings);
+          run.setResult(result);
+          if (settings.playCompletionSounds) playCompletionSound();
+          await saveQuietly(input, "user");
+          if (settings.saveAiResults) await saveQuietly(result, id);
+        }
+        const usage = await refreshAiUsage();
+        const pct = usage ? headsUpPercent(settings.provider, usage, settings.dailyTokenCap) : undefined;
+        if (pct !== undefined) run.setStatus(t("status.headsUpTokenCap", { pct }));
+        else if (action?.label) run.setStatus(t("status.resultReadyNamed", { action: action.label }));
+        else run.setStatus(t("status.resultReady"));
+      } catch (error) {
+        const message = errorText(error);
+        if (message.toLowerCase().includes("not signed in")) {
+          setNeedsSignIn(true);
+          run.setResult("");
+          run.setStatus("");
+        } else {
+          setNeedsSignIn(false);
+          run.setStatus(t("status.genericError", { detail: message }));
+          run.setResult(`Error:\n${message}`);
+        }
+      } finally {
+        run.setWorking(false);
+        busy.current = false;
+        if (settings.provider === "managed") void Promise.resolve(run.refreshAccountStatus()).catch(() => {});
+      }
+    },
+    [refreshAiUsage, saveQuietly, t],
+  );
+
+  const runActionRef = useRef(runAction);
+  runActionRef.current = runAction;
+
+  const noteCopy = useCallback(() => {
+    if (latest.current.settings.clipboardClearSeconds > 0) invoke("note_clipboard_copy").catch(() => {});
+  }, []);
+
+  const copyResult = useCallback(async () => {
+    const { result, setStatus, lastClipboardRef } = latest.current;
+    if (!result) return;
+    lastClipboardRef.current = result;
+    try {
+      if (inDesktopShell) {
+        await invoke("write_clipboard", { text: result });
+        noteCopy();
+      } else {
+        await writeWebClipboard(result);
+      }
+      setStatus(t("status.copied"));
+    } catch (error) {
+      setStatus(t("status.genericError", { detail: errorText(error) }));
+    }
+  }, [noteCopy, t]);
+
+  const copyAndPasteResult = useCallback(async () => {
+    const { result, setStatus, lastClipboardRef } = latest.current;
+    if (!result) return;
+    lastClipboardRef.current = result;
+    if (!inDesktopShell) {
+      try {
+        await writeWebClipboard(result);
+        setStatus(t("status.copiedPasteBackInApp"));
+      } catch (error) {
+        setStatus(t("status.genericError", { detail: errorText(error) }));
+      }
+      return;
+    }
+    try {
+      await invoke("popup_paste_back", { text: result });
+      noteCopy();
+      setStatus(t("status.pastedToSource"));
+    } catch (error) {
+      const message = errorText(error);
+      if (!message.includes("no source window captured")) {
+        setStatus(t("status.copiedPasteFailed", { reason: message }));
+        return;
+      }
+      try {
+        await invoke("write_clipboard", { text: result });
+        noteCopy();
+      } catch {
+        await writeWebClipboard(result).catch(() => {});
+      }
+      setStatus(t("status.copiedCantPaste"));
+    }
+  }, [noteCopy, t]);
+
+  return {
+    runAction,
+    runActionRef,
+    copyResult,
+    copyAndPasteResult,
+    refreshAiUsage,
+    aiUsage,
+    setAiUsage,
+    needsSignIn,
+    setNeedsSignIn,
+  };
+}

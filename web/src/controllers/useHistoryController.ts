@@ -1,0 +1,259 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { currentWindow, inDesktopShell, invoke, listen, type UnlistenFn } from "../bridge";
+import { readStorage, storageKeys, writeStorage } from "../settings/storage";
+import type { AppSettings } from "../settings/types";
+import {
+  historySaveDecision,
+  matchesIgnoredApp,
+  parseStoredHistory,
+  pollStatus,
+  withRecentEvent,
+  type AppInfo,
+  type HistoryEntry,
+  type RecentEvent,
+  type SaveResult,
+} from "./historyRules";
+
+export const clipboardPollInterval = 1500;
+
+interface ClipboardSnapshot {
+  text: string;
+  sourceApp: AppInfo | null;
+}
+
+export interface HistoryControllerInputs {
+  settings: AppSettings;
+  input: string;
+  setInput: (text: string) => void;
+  setResult: (text: string) => void;
+  setStatus: (text: string) => void;
+  /** The image watch's refresh (force or not). */
+  refreshImage: (force: boolean) => Promise<void>;
+  /** Brings the panel view forward (used when a selection arrives from the inline overlay). */
+  showPanel: () => void;
+}
+
+/** Subscribes in the desktop shell and hands back a cleanup that also covers a late registration. */
+function useBridgeEvent<T>(event: string, handler: (payload: T) => void) {
+  const latest = useRef(handler);
+  latest.current = handler;
+  useEffect(() => {
+    if (!inDesktopShell) return undefined;
+    let off: UnlistenFn | undefined;
+    let gone = false;
+    listen<T>(event, (e) => latest.current(e.payload))
+      .then((unlisten) => {
+        if (gone) unlisten();
+        else off = unlisten;
+      })
+      .catch(() => {});
+    return () => {
+      gone = true;
+      off?.();
+    };
+  }, [event]);
+}
+
+export function useHistoryController(inputs: HistoryControllerInputs) {
+  const { t } = useTranslation();
+  const { settings, input, setInput, setResult, setStatus, refreshImage, showPanel } = inputs;
+  const [history, setHistoryState] = useState<HistoryEntry[]>([]);
+  const [recentEvents, setRecentEvents] = useState<RecentEvent[]>([]);
+  const historyRef = useRef<HistoryEntry[]>([]);
+  const settingsRef = useRef(settings);
+  settingsRef.current = settings;
+  const lastClipboardRef = useRef("");
+  const lastLoadedHistoryTextRef = useRef<string | undefined>(undefined);
+
+  const setHistory = useCallback((entries: HistoryEntry[]) => {
+    historyRef.current = entries;
+    setHistoryState(entries);
+  }, []);
+
+  useEffect(() => {
+    if (lastLoadedHistoryTextRef.current !== undefined && input !== lastLoadedHistoryTextRef.current) {
+      lastLoadedHistoryTextRef.current = undefined;
+    }
+  }, [input]);
+
+  const refreshHistory = useCallback(async () => {
+    const current = settingsRef.current;
+    if (!current.historyEnabled) {
+      setHistory([]);
+      return;
+    }
+    if (!inDesktopShell) {
+      setHistory(parseStoredHistory(readStorage(storageKeys.history)).slice(0, current.maxHistoryItems));
+      return;
+    }
+    setHistory(await invoke<HistoryEntry[]>("list_history", { limit: current.maxHistoryItems }));
+  }, [setHistory]);
+
+  const saveHistory = useCallback(
+    async (text: string, source = "user"): Promise<SaveResult> => {
+      const current = settingsRef.current;
+      const decision = historySaveDecision(text, current, historyRef.current[0]?.text, lastLoadedHistoryTextRef.current);
+      if (!decision.save) return { kept: false, id: null, reason: decision.reason, rowCount: historyRef.current.length };
+      if (!inDesktopShell) {
+        // Web storage is plain text on disk: a text that looks like a secret is never put there.
+        if (decision.sensitive) {
+          return { kept: false, id: null, reason: "sensitive (not persisted)", rowCount: historyRef.current.length };
+        }
+        const now = Date.now();
+        const entry: HistoryEntry = { id: now, text, createdAt: new Date(now).toISOString(), sensitive: false, source };
+        const list = [entry, ...parseStoredHistory(readStorage(storageKeys.history))].slice(0, current.maxHistoryItems);
+        writeStorage(storageKeys.history, JSON.stringify(list));
+        setHistory(list);
+        return { kept: true, id: entry.id, reason: null, rowCount: list.length };
+      }
+      const result = await invoke<SaveResult>("save_history", {
+        text,
+        sensitive: decision.sensitive,
+        ignoredApps: current.ignoredApps,
+        maxItems: current.maxHistoryItems,
+        source,
+      });
+      await refreshHistory();
+      return result;
+    },
+    [refreshHistory, setHistory],
+  );
+
+  const saveScreenshot = useCallback(async (): Promise<SaveResult> => {
+    if (!inDesktopShell) return { kept: false, id: null, reason: "browser", rowCount: historyRef.current.length };
+    const current = settingsRef.current;
+    const result = await invoke<SaveResult>("save_screenshot_history", {
+      maxItems: current.maxHistoryItems,
+      avoidDuplicates: current.avoidDuplicates,
+    });
+    await refreshHistory();
+    return result;
+  }, [refreshHistory]);
+
+  const refreshClipboard = useCallback(async () => {
+    if (!inDesktopShell) {
+      try {
+        const text = await navigator.clipboard.readText();
+        lastClipboardRef.current = text;
+        setInput(text);
+        setStatus(text ? t("status.clipboardLoaded") : t("status.clipboardEmpty"));
+      } catch {
+        setStatus(t("status.clipboardBrowserReadGesture"));
+      }
+      return;
+    }
+    try {
+      const snapshot = await invoke<ClipboardSnapshot>("read_clipboard_snapshot");
+      const text = snapshot?.text ?? "";
+      lastClipboardRef.current = text;
+      setInput(text);
+      setStatus(text ? t("status.clipboardLoaded") : t("status.clipboardEmpty"));
+    } catch (error) {
+      const message = String(error).toLowerCase();
+      const noText = message.includes("not available in the requested format") || message.includes("clipboard is empty");
+      setStatus(noText ? t("status.clipboardEmptyOrNonText") : t("status.clipboardReadFailed"));
+    }
+  }, [setInput, setStatus, t]);
+
+  const pollOnce = useCallback(async () => {
+    void refreshImage(false).catch(() => {});
+    try {
+      const snapshot = await invoke<ClipboardSnapshot>("read_clipboard_snapshot");
+      const text = snapshot?.text ?? "";
+      if (!text || text === lastClipboardRef.current) return;
+      lastClipboardRef.current = text;
+      const current = settingsRef.current;
+      const sourceName = snapshot.sourceApp?.name ?? null;
+      if (current.clipboardClearSeconds > 0) invoke("note_clipboard_copy").catch(() => {});
+      if (matchesIgnoredApp(snapshot.sourceApp, current.ignoredApps)) {
+        setStatus(t("status.ignoredClipboard", { source: sourceName ?? "ignored app" }));
+        setRecentEvents((events) => withRecentEvent(events, sourceName, false));
+        return;
+      }
+      setInput(text);
+      const result = await saveHistory(text, "user");
+      setStatus(pollStatus(t, sourceName, result));
+      setRecentEvents((events) => withRecentEvent(events, sourceName, true));
+    } catch {
+      // a locked or non-text clipboard is simply no new copy
+    }
+  }, [refreshImage, saveHistory, setInput, setStatus, t]);
+
+  // The poll and the focus handling are re-created with the settings, so each tick uses them.
+  useEffect(() => {
+    if (!inDesktopShell) return undefined;
+    const timer = setInterval(() => void pollOnce(), clipboardPollInterval);
+    const offFocus = currentWindow.onFocusChanged((focused) => {
+      if (!focused) return;
+      void refreshClipboard();
+      void refreshHistory().catch(() => {});
+      void refreshImage(true).catch(() => {});
+    });
+    return () => {
+      clearInterval(timer);
+      offFocus();
+    };
+  }, [pollOnce, refreshClipboard, refreshHistory, refreshImage, settings]);
+
+  // Tell the back end whether the panel has focus: its timed clipboard clearing waits on it.
+  useEffect(() => {
+    if (!inDesktopShell) return undefined;
+    const report = (open: boolean) => void invoke("set_panel_open", { open }).catch(() => {});
+    report(document.hasFocus());
+    return currentWindow.onFocusChanged(report);
+  }, []);
+
+  useEffect(() => {
+    void refreshHistory().catch(() => {});
+  }, [refreshHistory, settings.historyEnabled]);
+
+  useBridgeEvent<unknown>("clipboard-self-write", (payload) => {
+    lastClipboardRef.current = typeof payload === "string" ? payload : "";
+  });
+
+  useBridgeEvent<{ width?: unknown; height?: unknown } | null>("capture-complete", (payload) => {
+    void refreshImage(true).catch(() => {});
+    const width = payload?.width;
+    const height = payload?.height;
+    const sized =
+      typeof width === "number" && typeof height === "number" && Number.isFinite(width) && Number.isFinite(height) && width > 0 && height > 0;
+    setStatus(
+      sized
+        ? t("status.captureComplete", { width: Math.round(width), height: Math.round(height) })
+        : t("status.captureCompleteNoDimensions"),
+    );
+    if (settingsRef.current.historyEnabled) void saveScreenshot().catch(() => {});
+  });
+
+  useBridgeEvent<unknown>("capture-error", (payload) => {
+    const detail = typeof payload === "string" ? payload : "";
+    setStatus(detail ? t("status.captureFailed", { detail }) : "Screen capture failed.");
+  });
+
+  useBridgeEvent<unknown>("open-with-selection", (payload) => {
+    if (typeof payload !== "string" || payload === "") return;
+    setInput(payload);
+    setResult("");
+    showPanel();
+    setStatus(t("status.selectionReceived"));
+  });
+
+  const clearRecentEvents = useCallback(() => setRecentEvents([]), []);
+
+  return {
+    history,
+    historyRef,
+    setHistory,
+    refreshClipboard,
+    refreshHistory,
+    saveHistory,
+    saveScreenshot,
+    recentEvents,
+    clearRecentEvents,
+    lastClipboardRef,
+    lastLoadedHistoryTextRef,
+  };
+}
+
+export type HistoryController = ReturnType<typeof useHistoryController>;

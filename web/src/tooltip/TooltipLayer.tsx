@@ -1,0 +1,102 @@
+import { useEffect, useState } from "react";
+import { createPortal } from "react-dom";
+import { choosePlacement, pillPosition, tooltipDelay, type Placement, type TipRect } from "./placement";
+
+interface TooltipState {
+  text: string;
+  rect: TipRect;
+  placement: Placement;
+  wrap: boolean;
+}
+
+function tipElementOf(target: EventTarget | null): Element | null {
+  return target instanceof Element ? target.closest("[data-tip]") : null;
+}
+
+/** One tooltip for every element with "data-tip", in every window. */
+export function TooltipLayer() {
+  const [tip, setTip] = useState<TooltipState | null>(null);
+  const [viewport, setViewport] = useState({ width: window.innerWidth, height: window.innerHeight });
+
+  useEffect(() => {
+    let current: Element | null = null;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let shown = false;
+
+    const clearTimer = () => {
+      if (timer !== undefined) clearTimeout(timer);
+      timer = undefined;
+    };
+    const close = () => {
+      current = null;
+      clearTimer();
+      shown = false;
+      setTip(null);
+    };
+    const open = (element: Element) => {
+      const text = element.getAttribute("data-tip");
+      if (!text) return;
+      const box = element.getBoundingClientRect();
+      const rect = { top: box.top, bottom: box.bottom, left: box.left, width: box.width };
+      shown = true;
+      setViewport({ width: window.innerWidth, height: window.innerHeight });
+      setTip({ text, rect, placement: choosePlacement(rect), wrap: element.classList.contains("tt-wrap") });
+    };
+
+    const onPointerOver = (event: Event) => {
+      const element = tipElementOf(event.target);
+      if (!element || element === current) return;
+      current = element;
+      clearTimer();
+      if (shown) {
+        shown = false;
+        setTip(null);
+      }
+      timer = setTimeout(() => {
+        timer = undefined;
+        if (current === element && element.isConnected) open(element);
+      }, tooltipDelay);
+    };
+    const onPointerOut = (event: Event) => {
+      if (current && tipElementOf((event as PointerEvent).relatedTarget) !== current) close();
+    };
+    const onFocusIn = (event: Event) => {
+      const element = tipElementOf(event.target);
+      if (!element || element === current) return;
+      current = element;
+      clearTimer();
+      open(element);
+    };
+    const onFocusOut = (event: Event) => {
+      if (tipElementOf(event.target) === current) close();
+    };
+    const onDismiss = () => {
+      if (current || shown) close();
+    };
+
+    document.addEventListener("pointerover", onPointerOver, true);
+    document.addEventListener("pointerout", onPointerOut, true);
+    document.addEventListener("pointerdown", onDismiss, true);
+    document.addEventListener("focusin", onFocusIn);
+    document.addEventListener("focusout", onFocusOut);
+    window.addEventListener("scroll", onDismiss, true);
+    return () => {
+      clearTimer();
+      document.removeEventListener("pointerover", onPointerOver, true);
+      document.removeEventListener("pointerout", onPointerOut, true);
+      document.removeEventListener("pointerdown", onDismiss, true);
+      document.removeEventListener("focusin", onFocusIn);
+      document.removeEventListener("focusout", onFocusOut);
+      window.removeEventListener("scroll", onDismiss, true);
+    };
+  }, []);
+
+  if (!tip) return null;
+  const position = pillPosition(tip.rect, tip.placement, viewport.width, viewport.height);
+  return createPortal(
+    <div className={tip.wrap ? "tipPill wrap" : "tipPill"} role="tooltip" style={position}>
+      {tip.text}
+    </div>,
+    document.body,
+  );
+}

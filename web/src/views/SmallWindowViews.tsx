@@ -1,0 +1,35 @@
+import { useTranslation } from "react-i18next";
+import { BrandMark } from "../brand/BrandMark";
+
+function ViewCard({ labelKey }: { labelKey: string }) {
+  const { t } = useTranslation();
+  return (
+    <div className="viewCard" role="dialog" aria-label={t(labelKey)}>
+      <BrandMark size={32} />
+      <span>{t(labelKey)}</span>
+    </div>
+  );
+}
+
+export function InlineOverlayView() {
+  return <ViewCard labelKey="overlay.inline.dialogAriaLabel" />;
+}
+
+export function ImagePaletteView() {
+  return <ViewCard labelKey="overlay.imagePalette.dialogAriaLabel" />;
+}
+
+export function VoicePillView() {
+  return <ViewCard labelKey="voice.title" />;
+}
+
+export function CaptureOverlayView() {
+  const { t } = useTranslation();
+  return (
+    <div className="capture-surface">
+      <div className="capture-toolbar" role="toolbar" aria-label={t("overlay.capture.modeGroupAriaLabel")}>
+        <span className="capture-hint">{t("overlay.capture.hint")}</span>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,13 @@
+import type { ComponentType } from "react";
+import type { WindowKind } from "../shell/windowKind";
+import { CaptureOverlayView, ImagePaletteView, InlineOverlayView, VoicePillView } from "./SmallWindowViews";
+import { MainWindowView } from "./MainWindowView";
+
+/** The view each window mounts; the full views replace these entries as they land. */
+export const views: Readonly<Record<WindowKind, ComponentType>> = {
+  main: MainWindowView,
+  overlay: InlineOverlayView,
+  capture: CaptureOverlayView,
+  "image-palette": ImagePaletteView,
+  voice: VoicePillView,
+};

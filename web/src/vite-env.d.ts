@@ -1,0 +1,6 @@
+/// <reference types="vite/client" />
+
+interface ImportMetaEnv {
+  readonly VITE_BUILD_COMMIT?: string;
+  readonly VITE_MAKER_SITE?: string;
+}
