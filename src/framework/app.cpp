@@ -213,6 +213,7 @@ App::~App() {
         core_->ready_promise.set_value(false);
     } catch (const std::future_error&) {
     }
+    for (auto& plugin : core_->plugins) plugin->shutdown();
 }
 
 AppHandle App::handle() const { return AppHandle(core_); }
@@ -234,9 +235,9 @@ int App::run() {
             if (auto view = core->desktop.web->create_view(spec); !view) return fatal_stop(view.error());
             labels.push_back(spec.label);
         }
+        auto* web = core->desktop.web;
         core->bus.set_page_sender(
-            [core](std::string_view label, const std::string& json) { core->desktop.web->deliver_event(label, json); },
-            labels);
+            [web](std::string_view label, const std::string& json) { web->deliver_event(label, json); }, labels);
         if (core->setup) {
             if (auto ok = core->setup(app); !ok)
                 return fatal_stop("error encountered during setup hook: " + ok.error());

@@ -74,6 +74,8 @@ public:
     }
     // Answers one call of this group; false when the group has no such command.
     virtual bool handle(std::string_view command, Invocation& call, AppHandle app) = 0;
+    // Runs when the application is torn down: stop threads, drop copies of the handle.
+    virtual void shutdown() {}
 };
 
 using SetupHook = std::function<Result<void>(AppHandle app)>;

@@ -1,0 +1,14 @@
+#pragma once
+// The built-in configuration: identity, the five windows, the security policy, the permission set and the
+// updater settings. Nothing of it is read from disk at run time.
+#include "framework/context.h"
+
+namespace tavimore::config {
+
+// The application context, with the embedded front end moved into it.
+framework::AppContext build_generated_context(framework::AssetSet assets);
+
+// The embedded front end of this build.
+framework::AssetSet embedded_assets();
+
+}  // namespace tavimore::config

@@ -1,0 +1,14 @@
+#include "main/glue.h"
+
+namespace tavimore::app {
+
+const CommandTable& command_table() {
+    static const CommandTable table = [] {
+        CommandTable t;
+        add_shell_commands(t);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace tavimore::app

@@ -1,0 +1,12 @@
+#pragma once
+// Each area of the back end adds the glue of its own commands to the one command table.
+#include "main/command.h"
+
+namespace tavimore::app {
+
+void add_shell_commands(CommandTable& table);
+
+// The whole table, built once.
+const CommandTable& command_table();
+
+}  // namespace tavimore::app

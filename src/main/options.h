@@ -1,0 +1,28 @@
+#pragma once
+// Command-line options: which host shows the pages and which desktop serves the system work.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/result.h"
+
+namespace tavimore::app {
+
+enum class HostKind { Gtk, Browser };
+enum class DesktopKind { Linux, Sim };
+
+struct Options {
+    std::optional<HostKind> host;        // none: chosen by what this machine has
+    std::optional<DesktopKind> desktop;  // none: chosen with the host
+    std::uint16_t port = 0;              // browser host; 0 lets the system choose
+    std::optional<std::filesystem::path> data_dir;
+    bool help = false;
+    std::vector<std::string> arguments;  // as given, handed to a running instance
+};
+
+Result<Options> parse_options(const std::vector<std::string>& args);
+std::string usage_text();
+
+}  // namespace tavimore::app

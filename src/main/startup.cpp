@@ -1,0 +1,81 @@
+#include "main/startup.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "config/app_config.h"
+#include "main/dispatcher.h"
+#include "main/setup.h"
+#include "main/single_instance.h"
+
+namespace tavimore::app {
+
+namespace {
+
+constexpr std::size_t kConfigStackSize = 8u * 1024u * 1024u;
+
+struct ConfigJob {
+    std::optional<framework::AppContext> context;
+    std::string failure;
+};
+
+void* build_config(void* arg) {
+    auto* job = static_cast<ConfigJob*>(arg);
+    try {
+        job->context = config::build_generated_context(config::embedded_assets());
+    } catch (const std::exception& e) {
+        job->failure = e.what();
+    }
+    return nullptr;
+}
+
+// The configuration is built on a thread of its own with a large stack; the start-up thread waits for it.
+Result<framework::AppContext> build_context_on_thread() {
+    ConfigJob job;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kConfigStackSize);
+    pthread_t thread;
+    int rc = pthread_create(&thread, &attr, build_config, &job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) return fail("unable to create thread with 8MiB stack: " + std::string(std::strerror(rc)));
+    pthread_join(thread, nullptr);
+    if (!job.context) return fail("the generated configuration failed during creation: " + job.failure);
+    return std::move(*job.context);
+}
+
+}  // namespace
+
+int app_main(const Options& options, platform::Desktop desktop) {
+    framework::AppBuilder builder;
+
+    if (auto dir = desktop.app_data_dir(); dir) {
+        if (auto socket = SingleInstancePlugin::socket_path_for(*dir); socket) {
+            builder.plugin(std::make_unique<SingleInstancePlugin>(
+                *socket, options.arguments,
+                [](framework::AppHandle app, std::vector<std::string>, std::string) { on_second_instance(app); }));
+        } else {
+            std::fprintf(stderr, "single instance unavailable: %s\n", socket.error().c_str());
+        }
+    }
+    builder.setup(setup_app).invoke_handler(invoke_handler);
+
+    auto context = build_context_on_thread();
+    if (!context) {
+        std::fprintf(stderr, "%s\n", context.error().c_str());
+        return 101;
+    }
+    auto built = builder.build(std::move(*context), std::move(desktop));
+    if (!built) {
+        std::fprintf(stderr, "error while building Bexona Tavimore: %s\n", built.error().c_str());
+        return 101;
+    }
+    if (built->exit_code) return *built->exit_code;
+    return built->app->run();
+}
+
+}  // namespace tavimore::app
