@@ -1,0 +1,142 @@
+// Every provider call against the same broken servers: each failure maps to that provider's text.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ai/anthropic.h"
+#include "ai/ollama.h"
+#include "ai/openai.h"
+#include "harness.h"
+#include "support/raw_socket_server.h"
+
+namespace tavimore::ai {
+namespace {
+
+using testing::Harness;
+using test::RawSocketServer;
+
+struct ProviderCase {
+    const char* label;
+    const char* name;       // as it appears in the error texts
+    const char* method;
+    const char* path;       // where the fake answers
+    const char* success;    // a 2xx body that yields "ok"
+    std::function<Result<std::string>(Harness&, const std::string& base)> call;
+};
+
+// Points the provider at base and runs it; Ollama takes its address from the settings.
+const std::vector<ProviderCase>& providers() {
+    static const std::vector<ProviderCase> cases = {
+        {"openai text", "OpenAI", "POST", "/v1/responses", R"({"output_text":"ok"})",
+         [](Harness& h, const std::string& base) {
+             h.point_at(base);
+             return openai_run_text(h.app, "expand", "x", h.settings("openai"), std::nullopt);
+         }},
+        {"openai models", "OpenAI", "GET", "/v1/models", R"({"data":[{"id":"gpt-ok"}]})",
+         [](Harness& h, const std::string& base) -> Result<std::string> {
+             h.point_at(base);
+             auto models = fetch_openai_models(h.app);
+             if (!models) return fail(models.error());
+             return models->empty() ? "" : "ok";
+         }},
+        {"anthropic text", "Anthropic", "POST", "/v1/messages", R"({"content":[{"type":"text","text":"ok"}]})",
+         [](Harness& h, const std::string& base) {
+             h.point_at(base);
+             return anthropic_run_text(h.app, "expand", "x", h.settings("anthropic"), std::nullopt);
+         }},
+        {"ollama text", "Ollama", "POST", "/api/chat", R"({"message":{"content":"ok"}})",
+         [](Harness& h, const std::string& base) {
+             h.point_at(base);
+             AiSettings settings = h.settings("ollama", "m");
+             settings.ollama_base_url = base;
+             return ollama_run_text(h.app, "expand", "x", settings, std::nullopt);
+         }},
+        {"ollama models", "Ollama", "GET", "/api/tags", R"({"models":[{"name":"ok"}]})",
+         [](Harness& h, const std::string& base) -> Result<std::string> {
+             h.point_at(base);
+             auto models = fetch_ollama_models(h.app, base);
+             if (!models) return fail(models.error());
+             return models->empty() ? "" : models->front();
+         }},
+    };
+    return cases;
+}
+
+void expect_unreachable(const ProviderCase& p, const Result<std::string>& result, const std::string& base) {
+    ASSERT_FALSE(result.has_value()) << p.label;
+    if (std::string_view(p.name) == "Ollama") {
+        EXPECT_EQ(result.error(), "Ollama isn't running at " + base + " \u2014 start Ollama and try again.") << p.label;
+    } else {
+        EXPECT_TRUE(result.error().starts_with("Could not reach " + std::string(p.name) + ": ")) << p.label << ": " << result.error();
+    }
+}
+
+TEST(ProviderFailures, SuccessThroughTheSameHarness) {
+    for (const auto& p : providers()) {
+        Harness h;
+        h.server.script(p.method, p.path, test::Reply{200, p.success});
+        EXPECT_EQ(p.call(h, h.server.url()), "ok") << p.label;
+    }
+}
+
+TEST(ProviderFailures, ClosedPortIsUnreachable) {
+    const std::string base = "http://127.0.0.1:" + std::to_string(test::unused_loopback_port());
+    for (const auto& p : providers()) {
+        Harness h;
+        expect_unreachable(p, p.call(h, base), base);
+    }
+}
+
+TEST(ProviderFailures, ServerThatNeverAnswersTimesOutAsUnreachable) {
+    RawSocketServer raw("", RawSocketServer::After::Hold);
+    for (const auto& p : providers()) {
+        Harness h;
+        expect_unreachable(p, p.call(h, raw.url()), raw.url());
+    }
+}
+
+TEST(ProviderFailures, BodyCutShortOrStalledCannotBeRead) {
+    RawSocketServer truncated(RawSocketServer::truncated_reply(R"({"output_text":"o)", 200), RawSocketServer::After::Close);
+    RawSocketServer stalled(RawSocketServer::truncated_reply(R"({"output_text":"o)", 200), RawSocketServer::After::Hold);
+    for (const auto* raw : {&truncated, &stalled}) {
+        for (const auto& p : providers()) {
+            Harness h;
+            const auto result = p.call(h, raw->url());
+            ASSERT_FALSE(result.has_value()) << p.label;
+            EXPECT_TRUE(result.error().starts_with("Could not read " + std::string(p.name) + " response: ")) << p.label << ": " << result.error();
+        }
+    }
+}
+
+TEST(ProviderFailures, MalformedJsonIsReported) {
+    for (const char* body : {"{\"output_text\":", "<html>ok</html>", ""}) {
+        for (const auto& p : providers()) {
+            Harness h;
+            h.server.script(p.method, p.path, test::Reply{200, body, "text/html"});
+            const auto result = p.call(h, h.server.url());
+            ASSERT_FALSE(result.has_value()) << p.label;
+            EXPECT_TRUE(result.error().starts_with(std::string(p.name) + " returned invalid JSON: ")) << p.label << ": " << result.error();
+        }
+    }
+}
+
+TEST(ProviderFailures, HttpErrorsQuoteTheServer) {
+    for (const auto& p : providers()) {
+        Harness h;
+        const bool ollama = std::string_view(p.name) == "Ollama";
+        h.server.script(p.method, p.path, test::Reply{500, ollama ? R"({"error":"boom"})" : R"({"error":{"message":"boom"}})"});
+        EXPECT_EQ(p.call(h, h.server.url()).error(), std::string(p.name) + " request failed with HTTP 500: boom") << p.label;
+        EXPECT_TRUE(h.usage.empty()) << p.label;
+    }
+}
+
+TEST(ProviderFailures, IllFormedUtf8InARepliedTextIsReplaced) {
+    Harness h;
+    h.server.script("POST", "/v1/responses", test::Reply{200, "{\"output_text\":\"caf\xE9 \xFF\"}"});
+    EXPECT_EQ(openai_run_text(h.app, "expand", "x", h.settings("openai"), std::nullopt), "caf\xEF\xBF\xBD \xEF\xBF\xBD");
+    h.server.script("GET", "/v1/models", test::Reply{418, "\xC3(teapot"});
+    EXPECT_EQ(fetch_openai_models(h.app).error(), "OpenAI request failed with HTTP 418: \xEF\xBF\xBD(teapot");
+}
+
+}  // namespace
+}  // namespace tavimore::ai
