@@ -1,0 +1,10 @@
+#include "main/shell_state.h"
+
+namespace tavimore::app {
+
+ShellState& shell_state() {
+    static ShellState state;
+    return state;
+}
+
+}  // namespace tavimore::app

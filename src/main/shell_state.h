@@ -1,0 +1,57 @@
+#pragma once
+// Process-wide flags, timestamps and source records shared by the shell, the selection and the capture code.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "platform/foreground.h"
+#include "platform/windows.h"
+
+namespace tavimore::app {
+
+// A value under its own lock, locked only to copy it in or out.
+template <class T>
+class Guarded {
+public:
+    void set(T value) {
+        std::lock_guard lock(mutex_);
+        value_ = std::move(value);
+    }
+    T get() const {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    T value_{};
+};
+
+// Where a paste-back goes: the window that was in front, and its process.
+struct SourceRecord {
+    Guarded<std::optional<platform::NativeWindow>> window;
+    Guarded<std::optional<std::uint32_t>> process_id;
+
+    void clear() {
+        window.set(std::nullopt);
+        process_id.set(std::nullopt);
+    }
+};
+
+struct ShellState {
+    std::atomic<bool> main_shown{false};
+    std::atomic<bool> inline_overlay_shown{false};  // shown as the action palette
+    std::atomic<bool> image_palette_shown{false};
+    std::atomic<bool> inline_shortcut_enabled{true};
+    std::atomic<std::uint64_t> last_user_ctrl_c_ms{0};
+    std::atomic<std::uint64_t> last_overlay_drag_ms{0};
+    Guarded<std::optional<platform::PhysicalPosition>> inline_drag_origin;
+    SourceRecord inline_source;
+    SourceRecord popup_source;
+};
+
+// The one instance of the process.
+ShellState& shell_state();
+
+}  // namespace tavimore::app
