@@ -2,9 +2,10 @@
 
 namespace tavimore::app {
 
-ShellState& shell_state() {
-    static ShellState state;
-    return state;
+ShellState& shell_state(const framework::AppHandle& app) {
+    if (auto* state = app.try_state<ShellState>()) return *state;
+    app.manage<ShellState>();
+    return *app.try_state<ShellState>();
 }
 
 }  // namespace tavimore::app

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "framework/app.h"
 #include "platform/foreground.h"
 #include "platform/windows.h"
 
@@ -51,7 +52,7 @@ struct ShellState {
     SourceRecord popup_source;
 };
 
-// The one instance of the process.
-ShellState& shell_state();
+// The application's instance (managed state, so every application in a test process has its own).
+ShellState& shell_state(const framework::AppHandle& app);
 
 }  // namespace tavimore::app
