@@ -14,6 +14,8 @@ class WindowSystem;
 class WebHost;
 class Clipboard;
 class CredentialStore;
+class Tray;
+class Foreground;
 
 struct Desktop {
     EventLoop* loop = nullptr;
@@ -22,6 +24,8 @@ struct Desktop {
     WebHost* web = nullptr;
     Clipboard* clipboard = nullptr;
     CredentialStore* credentials = nullptr;
+    Tray* tray = nullptr;
+    Foreground* foreground = nullptr;
     // The per-user folder of the application's data (history database, screenshots).
     std::function<Result<std::filesystem::path>()> app_data_dir;
 };

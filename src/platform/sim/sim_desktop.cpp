@@ -22,6 +22,7 @@ Desktop SimDesktop::desktop() {
     d.web = options_.web != nullptr ? options_.web : &pages_;
     d.clipboard = &clipboard_;
     d.credentials = &credentials_;
+    d.tray = &tray_;
     d.app_data_dir = [this]() -> Result<std::filesystem::path> {
         if (auto injected = failures_.take("app_data_dir")) return fail(*injected);
         return options_.app_data_dir;

@@ -9,6 +9,7 @@
 #include "platform/sim/sim_clipboard.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_credentials.h"
+#include "platform/sim/sim_tray.h"
 #include "platform/sim/sim_web_host.h"
 #include "platform/sim/sim_windows.h"
 
@@ -34,6 +35,7 @@ public:
     SimWebHost& pages() { return pages_; }
     SimClipboard& clipboard() { return clipboard_; }
     SimCredentialStore& credentials() { return credentials_; }
+    SimTray& tray() { return tray_; }
     SimFailures& failures() { return failures_; }  // operations of the desktop itself ("app_data_dir")
 
 private:
@@ -45,6 +47,7 @@ private:
     SimWebHost pages_;
     SimClipboard clipboard_;
     SimCredentialStore credentials_;
+    SimTray tray_;
     SimFailures failures_;
 };
 
