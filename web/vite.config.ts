@@ -51,7 +51,7 @@ export default defineConfig({
         test: {
           name: "shell",
           include: ["src/**/*.shell.test.{ts,tsx}"],
-          setupFiles: ["src/test/setupShell.ts"],
+          setupFiles: ["src/test/installMockBridge.ts", "src/test/setupShell.ts"],
         },
       },
     ],

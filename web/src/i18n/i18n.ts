@@ -16,9 +16,10 @@ function tellBackEnd(code: string): void {
   invoke("set_locale", { locale: code }).catch(() => {});
 }
 
-/** Creates a translation instance over the tables, synchronously, English as the fallback. */
+/** Creates the page's translation instance over the tables, synchronously, English as the fallback. */
 export function createTranslations(language: string): I18n {
   const i18n = i18next.createInstance();
+  instance = i18n;
   const resources = Object.fromEntries(
     Object.entries(translationTables).map(([code, table]) => [code, { translation: withCompletePluralForms(table, code) }]),
   );
@@ -39,7 +40,6 @@ export function createTranslations(language: string): I18n {
 /** The page's translation set-up; runs once per window before any view renders. */
 export function setupTranslations(startLanguage: string): I18n {
   const i18n = createTranslations(startLanguage);
-  instance = i18n;
   i18n.on("languageChanged", markDocument);
   markDocument(i18n.language || startLanguage);
   tellBackEnd(startLanguage);

@@ -22,6 +22,10 @@ export class MockBridge {
   label = "main";
   calls: Call[] = [];
   emitted: { event: string; payload: unknown; target?: string }[] = [];
+  /** Called as each event is emitted, before delivery. */
+  onEmit: ((event: string, payload: unknown) => void) | undefined;
+  /** When set, every emit rejects with this text. */
+  emitError: string | undefined;
   private handlers = new Map<string, Handler>();
   private listeners: Listener[] = [];
   private nextId = 1;
@@ -31,6 +35,8 @@ export class MockBridge {
     this.emitted = [];
     this.handlers.clear();
     this.listeners = [];
+    this.onEmit = undefined;
+    this.emitError = undefined;
   }
 
   /** Answers `cmd` with the handler's value; a thrown string or a rejected promise rejects. */
@@ -84,10 +90,14 @@ export class MockBridge {
       listen: add(false),
       once: add(true),
       emit: async (event: string, payload?: unknown) => {
+        if (this.emitError !== undefined) return Promise.reject(this.emitError);
+        this.onEmit?.(event, payload);
         this.emitted.push({ event, payload });
         this.deliver(event, payload);
       },
       emitTo: async (label: string, event: string, payload?: unknown) => {
+        if (this.emitError !== undefined) return Promise.reject(this.emitError);
+        this.onEmit?.(event, payload);
         this.emitted.push({ event, payload, target: label });
         this.deliver(event, payload, label);
       },

@@ -1,10 +1,9 @@
 import { cleanup } from "@testing-library/react";
+import { createTranslations } from "../i18n/i18n";
 import { mockBridge } from "./mockBridge";
 
-// Installed before any module loads, as the desktop shell injects it before the page's scripts.
-Object.defineProperty(window, "__TAVIMORE_INTERNALS__", { value: mockBridge.internals(), configurable: false });
-
 beforeEach(() => {
+  createTranslations("en");
   mockBridge.reset();
   window.localStorage.clear();
 });
