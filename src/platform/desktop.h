@@ -15,6 +15,7 @@ class WebHost;
 class Clipboard;
 class CredentialStore;
 class Tray;
+class Shell;
 class Foreground;
 
 struct Desktop {
@@ -25,6 +26,7 @@ struct Desktop {
     Clipboard* clipboard = nullptr;
     CredentialStore* credentials = nullptr;
     Tray* tray = nullptr;
+    Shell* shell = nullptr;
     Foreground* foreground = nullptr;
     // The per-user folder of the application's data (history database, screenshots).
     std::function<Result<std::filesystem::path>()> app_data_dir;

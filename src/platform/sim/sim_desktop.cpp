@@ -23,6 +23,7 @@ Desktop SimDesktop::desktop() {
     d.clipboard = &clipboard_;
     d.credentials = &credentials_;
     d.tray = &tray_;
+    d.shell = &shell_;
     d.app_data_dir = [this]() -> Result<std::filesystem::path> {
         if (auto injected = failures_.take("app_data_dir")) return fail(*injected);
         return options_.app_data_dir;

@@ -9,6 +9,7 @@
 #include "platform/sim/sim_clipboard.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_credentials.h"
+#include "platform/sim/sim_shell.h"
 #include "platform/sim/sim_tray.h"
 #include "platform/sim/sim_web_host.h"
 #include "platform/sim/sim_windows.h"
@@ -36,6 +37,7 @@ public:
     SimClipboard& clipboard() { return clipboard_; }
     SimCredentialStore& credentials() { return credentials_; }
     SimTray& tray() { return tray_; }
+    SimShell& shell() { return shell_; }
     SimFailures& failures() { return failures_; }  // operations of the desktop itself ("app_data_dir")
 
 private:
@@ -48,6 +50,7 @@ private:
     SimClipboard clipboard_;
     SimCredentialStore credentials_;
     SimTray tray_;
+    SimShell shell_;
     SimFailures failures_;
 };
 
