@@ -33,6 +33,10 @@ Result<std::vector<std::uint8_t>> encode_rgba_png(std::uint32_t width, std::uint
     Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!ctx) return fail(encode_error(SPNG_EMEM));
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    // libspng's defaults (try every filter per row, zlib level 6) take ~0.6 s on a 4K screenshot; the Up filter
+    // with a light level keeps screenshots small at a fifth of the time.
+    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
+    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 2);
     spng_ihdr ihdr{};
     ihdr.width = width;
     ihdr.height = height;
