@@ -16,6 +16,8 @@ R WindowHandle::on_loop(std::function<R(platform::WindowSystem&)> op) const {
     return std::move(*out);
 }
 
+const platform::Desktop& WindowHandle::desktop() const { return core_->desktop; }
+
 #define TAVIMORE_WINDOW_OP(name, R, call) \
     R WindowHandle::name const { return on_loop<R>([&](platform::WindowSystem& w) { return w.call; }); }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/result.h"
+#include "platform/desktop.h"
 #include "platform/windows.h"
 
 namespace tavimore::framework {
@@ -17,6 +18,7 @@ public:
     WindowHandle(std::shared_ptr<AppCore> core, std::string label) : core_(std::move(core)), label_(std::move(label)) {}
 
     const std::string& label() const { return label_; }
+    const platform::Desktop& desktop() const;
 
     Result<void> show() const;
     Result<void> hide() const;

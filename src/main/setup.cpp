@@ -1,6 +1,9 @@
 #include "main/setup.h"
 
 #include "db/database.h"
+#include "main/shell_state.h"
+#include "main/tray_menu.h"
+#include "main/window_helpers.h"
 #include "voice/voice_state.h"
 
 namespace tavimore::app {
@@ -16,21 +19,33 @@ Result<void> open_database(const framework::AppHandle& app) {
     return {};
 }
 
+void register_state(const framework::AppHandle& app) {
+    app.manage<voice::VoiceRecorderState>();
+    app.manage<voice::VoicePillState>();
+}
+
+void start_background_work(const framework::AppHandle& app) { start_overlay_topmost_keeper(app); }
+
+// Centred at every start; a close request hides it, so the process lives on in the tray.
+void prepare_main_window(const framework::AppHandle& app) {
+    auto main = app.window("main");
+    if (!main) return;
+    (void)main->center();
+    main->on_window_event([app](platform::WindowEvent event) { on_main_window_event(app, event); });
+}
+
 }  // namespace
 
 Result<void> setup_app(framework::AppHandle app) {
+    shell_state(app);
     if (auto ok = open_database(app); !ok) return ok;
-    app.manage<voice::VoiceRecorderState>();
-    app.manage<voice::VoicePillState>();
+    register_state(app);
+    if (auto ok = build_tray(app); !ok) return ok;
+    start_background_work(app);
+    prepare_main_window(app);
     return {};
 }
 
-void on_second_instance(framework::AppHandle app) {
-    if (auto main = app.window("main")) {
-        (void)main->unminimize();
-        (void)main->show();
-        (void)main->set_focus();
-    }
-}
+void on_second_instance(framework::AppHandle app) { show_main_window(app); }
 
 }  // namespace tavimore::app

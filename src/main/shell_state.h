@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "framework/app.h"
 #include "platform/foreground.h"
@@ -50,6 +51,8 @@ struct ShellState {
     Guarded<std::optional<platform::PhysicalPosition>> inline_drag_origin;
     SourceRecord inline_source;
     SourceRecord popup_source;
+    // The UI language last pushed by the front end, exactly as given; empty until then.
+    Guarded<std::string> current_locale;
 };
 
 // The application's instance (managed state, so every application in a test process has its own).
