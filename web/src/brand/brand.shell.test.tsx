@@ -10,8 +10,9 @@ describe("shell routines in the desktop shell", () => {
     expect(result.current.label).toBe("Unknown");
     await waitFor(() => expect(result.current.label).toBe("Linux"));
     expect(result.current.isLinux).toBe(true);
-    renderHook(() => usePlatform());
-    expect(mockBridge.callsOf("get_platform").length).toBeLessThanOrEqual(1);
+    const second = renderHook(() => usePlatform());
+    await waitFor(() => expect(second.result.current.label).toBe("Linux"));
+    expect(mockBridge.callsOf("get_platform")).toHaveLength(1);
   });
 
   it("opens addresses through the back end and falls back when it refuses", async () => {

@@ -39,8 +39,10 @@ export class MockBridge {
     this.emitError = undefined;
   }
 
-  /** Answers `cmd` with the handler's value; a thrown string or a rejected promise rejects. */
-  handle(cmd: string, handler: Handler | unknown): this {
+  /** Answers `cmd` with the handler's value (or the value itself); a rejected promise rejects. */
+  handle(cmd: string, handler: Handler): this;
+  handle(cmd: string, value: unknown): this;
+  handle(cmd: string, handler: unknown): this {
     this.handlers.set(cmd, typeof handler === "function" ? (handler as Handler) : () => handler);
     return this;
   }
