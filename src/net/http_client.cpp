@@ -118,6 +118,7 @@ HttpResult send(const Request& request) {
     if (has_line_break(request.method) || request.method.empty()) {
         return std::unexpected(Error{ErrorKind::Refused, "invalid request method"});
     }
+    if (has_line_break(request.url)) return std::unexpected(Error{ErrorKind::Refused, "the address holds a line break"});
     for (const auto& part : request.form) {
         if (has_line_break(part.name) || (part.filename && has_line_break(*part.filename)) ||
             (part.content_type && has_line_break(*part.content_type))) {

@@ -94,6 +94,24 @@ TEST_F(AiGlue, OptionalTextsKeepEmptyApartFromAbsent) {
     EXPECT_EQ(managed_->calls[1].args[2], std::nullopt);
 }
 
+TEST_F(AiGlue, OverlappingCallsAnswerIndependently) {
+    // The first call's reply is held until the second call has been answered.
+    std::promise<void> second_answered;
+    auto release = second_answered.get_future().share();
+    server_.script("POST", "/v1/responses", [release](const test::RecordedRequest& request) {
+        if (request.body.find("slow") != std::string::npos) release.wait();
+        return test::Reply{200, request.body.find("slow") != std::string::npos ? R"({"output_text":"slow done"})" : R"({"output_text":"fast done"})"};
+    });
+    auto slow = std::async(std::launch::async, [this] {
+        return call("run_ai_action", Json{{"action", "a"}, {"input", "slow"}, {"settings", settings("openai", "")}});
+    });
+    while (server_.request_count() == 0) std::this_thread::yield();  // the slow request is in the server
+    const auto fast = call("run_ai_action", Json{{"action", "a"}, {"input", "fast"}, {"settings", settings("openai", "")}});
+    EXPECT_EQ(fast.value, "fast done");
+    second_answered.set_value();
+    EXPECT_EQ(slow.get().value, "slow done");
+}
+
 TEST_F(AiGlue, WorkerErrorsPassUnchanged) {
     const auto answer = call("run_ai_action", Json{{"action", "a"}, {"input", "password: hunter22"}, {"settings", settings("openai", "")}});
     EXPECT_FALSE(answer.ok);

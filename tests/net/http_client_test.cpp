@@ -97,11 +97,12 @@ TEST(HttpClient, RefusesLineBreaksInHeadersBeforeSending) {
 }
 
 TEST(HttpClient, RefusesSchemesOtherThanHttp) {
-    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "not a url"}) {
+    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "not a url", "http://127.0.0.1/a\r\nX-Injected: 1"}) {
         const auto result = send(Request{.url = url});
         ASSERT_FALSE(result.has_value()) << url;
         EXPECT_TRUE(result.error().never_sent()) << url;
     }
+    EXPECT_EQ(send(Request{.url = "http://127.0.0.1:1/a\r\nX: 1"}).error().kind, ErrorKind::Refused);
 }
 
 TEST(HttpClient, ClosedPortIsAConnectionNeverMade) {
