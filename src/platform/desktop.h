@@ -17,6 +17,8 @@ class CredentialStore;
 class Tray;
 class Shell;
 class Foreground;
+class ScreenCapture;
+class AudioInput;
 
 struct Desktop {
     EventLoop* loop = nullptr;
@@ -28,6 +30,8 @@ struct Desktop {
     Tray* tray = nullptr;
     Shell* shell = nullptr;
     Foreground* foreground = nullptr;
+    ScreenCapture* screen = nullptr;
+    AudioInput* audio = nullptr;
     // The per-user folder of the application's data (history database, screenshots).
     std::function<Result<std::filesystem::path>()> app_data_dir;
 };

@@ -24,6 +24,8 @@ Desktop SimDesktop::desktop() {
     d.credentials = &credentials_;
     d.tray = &tray_;
     d.shell = &shell_;
+    d.screen = &screen_;
+    d.audio = &audio_;
     d.app_data_dir = [this]() -> Result<std::filesystem::path> {
         if (auto injected = failures_.take("app_data_dir")) return fail(*injected);
         return options_.app_data_dir;

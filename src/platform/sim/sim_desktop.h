@@ -6,9 +6,11 @@
 
 #include "framework/queue_event_loop.h"
 #include "platform/desktop.h"
+#include "platform/sim/sim_audio.h"
 #include "platform/sim/sim_clipboard.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_credentials.h"
+#include "platform/sim/sim_screen.h"
 #include "platform/sim/sim_shell.h"
 #include "platform/sim/sim_tray.h"
 #include "platform/sim/sim_web_host.h"
@@ -38,6 +40,8 @@ public:
     SimCredentialStore& credentials() { return credentials_; }
     SimTray& tray() { return tray_; }
     SimShell& shell() { return shell_; }
+    SimScreen& screen() { return screen_; }
+    SimAudio& audio() { return audio_; }
     SimFailures& failures() { return failures_; }  // operations of the desktop itself ("app_data_dir")
 
 private:
@@ -51,6 +55,8 @@ private:
     SimCredentialStore credentials_;
     SimTray tray_;
     SimShell shell_;
+    SimScreen screen_{windows_};
+    SimAudio audio_;
     SimFailures failures_;
 };
 
