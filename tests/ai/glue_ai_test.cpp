@@ -96,16 +96,21 @@ TEST_F(AiGlue, OptionalTextsKeepEmptyApartFromAbsent) {
 
 TEST_F(AiGlue, OverlappingCallsAnswerIndependently) {
     // The first call's reply is held until the second call has been answered.
+    auto slow_arrived = std::make_shared<std::promise<void>>();
     std::promise<void> second_answered;
     auto release = second_answered.get_future().share();
-    server_.script("POST", "/v1/responses", [release](const test::RecordedRequest& request) {
-        if (request.body.find("slow") != std::string::npos) release.wait();
-        return test::Reply{200, request.body.find("slow") != std::string::npos ? R"({"output_text":"slow done"})" : R"({"output_text":"fast done"})"};
+    server_.script("POST", "/v1/responses", [slow_arrived, release](const test::RecordedRequest& request) {
+        const bool slow = request.body.find("slow") != std::string::npos;
+        if (slow) {
+            slow_arrived->set_value();
+            release.wait();
+        }
+        return test::Reply{200, slow ? R"({"output_text":"slow done"})" : R"({"output_text":"fast done"})"};
     });
     auto slow = std::async(std::launch::async, [this] {
         return call("run_ai_action", Json{{"action", "a"}, {"input", "slow"}, {"settings", settings("openai", "")}});
     });
-    while (server_.request_count() == 0) std::this_thread::yield();  // the slow request is in the server
+    slow_arrived->get_future().wait();
     const auto fast = call("run_ai_action", Json{{"action", "a"}, {"input", "fast"}, {"settings", settings("openai", "")}});
     EXPECT_EQ(fast.value, "fast done");
     second_answered.set_value();
