@@ -23,6 +23,9 @@ MatchScratch::MatchScratch(std::uint32_t match_limit)
 
 SearchOutcome CompiledPattern::search(std::string_view text, const MatchScratch& scratch) const {
     if (!scratch.data() || !scratch.context()) return SearchOutcome::Failed;
+    for (const std::string& literal : required_literals_) {
+        if (text.find(literal) == std::string_view::npos) return SearchOutcome::NoMatch;
+    }
     int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0,
                          scratch.data(), scratch.context());
     if (rc >= 0) return SearchOutcome::Match;
@@ -46,6 +49,7 @@ Result<CompiledPattern> compile_sensitive_pattern(const PatternDef& def) {
     }
     CompiledPattern compiled;
     compiled.code_.reset(code);
+    compiled.required_literals_ = def.required_literals;
     // Without JIT (an unsupported machine) the interpreter runs the same pattern, only slower.
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     return compiled;

@@ -3,6 +3,7 @@
 // per-thread scratch space a search needs.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,7 @@ private:
     friend Result<CompiledPattern> compile_sensitive_pattern(const PatternDef& def);
     struct FreeCode { void operator()(pcre2_code* p) const { pcre2_code_free(p); } };
     std::unique_ptr<pcre2_code, FreeCode> code_;
+    std::vector<std::string> required_literals_;
 };
 
 // Compiles one entry: case-insensitive when its flags hold "i". Error text names the pattern and its id.

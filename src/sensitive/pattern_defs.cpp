@@ -32,7 +32,17 @@ Result<std::vector<PatternDef>> parse_pattern_defs(std::string_view json) {
         if (!pattern) return std::unexpected(pattern.error());
         auto flags = string_member(entry, "flags");
         if (!flags) return std::unexpected(flags.error());
-        defs.push_back({std::move(*id), std::move(*pattern), std::move(*flags)});
+        std::vector<std::string> required_literals;
+        if (auto it = entry.find("requires"); it != entry.end()) {
+            if (!it->is_array()) return fail(std::string(kShapeError) + ": `requires` is not an array");
+            for (const Json& literal : *it) {
+                if (!literal.is_string() || literal.get<std::string>().empty()) {
+                    return fail(std::string(kShapeError) + ": `requires` holds a non-text or empty entry");
+                }
+                required_literals.push_back(literal.get<std::string>());
+            }
+        }
+        defs.push_back({std::move(*id), std::move(*pattern), std::move(*flags), std::move(required_literals)});
     }
     return defs;
 }

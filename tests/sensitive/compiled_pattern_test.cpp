@@ -17,6 +17,8 @@ TEST(ParsePatternDefs, RefusesTextsThatAreNotArraysOfThreeStrings) {
         R"([{"id":"a","pattern":"x"}])",
         R"([{"id":"a","pattern":"x","flags":1}])",
         R"([{"id":null,"pattern":"x","flags":""}])",
+        R"([{"id":"a","pattern":"x","flags":"","requires":"x"}])",
+        R"([{"id":"a","pattern":"x","flags":"","requires":[""]}])",
     };
     for (const char* text : bad) {
         auto defs = parse_pattern_defs(text);
@@ -34,6 +36,19 @@ TEST(ParsePatternDefs, KeepsOrderAndMembers) {
     EXPECT_EQ((*defs)[0].pattern, "x+");
     EXPECT_EQ((*defs)[0].flags, "i");
     EXPECT_EQ((*defs)[1].id, "b");
+    EXPECT_TRUE((*defs)[1].required_literals.empty());
+    auto with_literals = parse_pattern_defs(R"([{"id":"c","pattern":"y","flags":"","requires":["://","@"]}])");
+    ASSERT_TRUE(with_literals);
+    EXPECT_EQ((*with_literals)[0].required_literals, (std::vector<std::string>{"://", "@"}));
+}
+
+TEST(CompileSensitivePattern, ATextWithoutARequiredLiteralSkipsThePattern) {
+    const MatchScratch scratch(1'000'000);
+    auto compiled = compile_sensitive_pattern({"t", "[a-z]+://", "", {"://", "ab"}});
+    ASSERT_TRUE(compiled);
+    EXPECT_EQ(compiled->search("xab://", scratch), SearchOutcome::Match);
+    EXPECT_EQ(compiled->search("xy://", scratch), SearchOutcome::NoMatch);
+    EXPECT_EQ(compiled->search("ab:/", scratch), SearchOutcome::NoMatch);
 }
 
 TEST(CompileSensitivePattern, ErrorQuotesThePatternAndItsId) {

@@ -56,6 +56,21 @@ TEST(SensitiveCorpus, EveryCaseGivesItsAnswer) {
     }
 }
 
+// A required literal is only a speed-up, so it must be part of everything the pattern matches.
+TEST(SensitiveCorpus, EveryPositiveCaseHoldsItsPatternsRequiredLiterals) {
+    std::map<std::string, std::vector<std::string>> literals;
+    const auto defs = parse_pattern_defs(builtin_patterns_json()).value();
+    for (const PatternDef& def : defs) {
+        literals[def.id] = def.required_literals;
+    }
+    for (const CorpusCase& c : load_corpus()) {
+        if (c.pattern.empty() || !c.sensitive) continue;
+        for (const std::string& literal : literals[c.pattern]) {
+            EXPECT_NE(c.text.find(literal), std::string::npos) << c.pattern << ": " << c.text;
+        }
+    }
+}
+
 TEST(SensitiveCorpus, EveryPatternHasPositiveAndNegativeCases) {
     std::map<std::string, std::pair<int, int>> counts;
     for (const CorpusCase& c : load_corpus()) {
