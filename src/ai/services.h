@@ -16,7 +16,8 @@ struct AiServices {
     ProviderEndpoints endpoints = {};
 
     AiContext context(platform::CredentialStore& credentials, platform::Clipboard& clipboard) const {
-        return AiContext{credentials, clipboard, *managed, record_usage, current_locale, endpoints};
+        static SignedOutManagedProvider signed_out;
+        return AiContext{credentials, clipboard, managed ? *managed : signed_out, record_usage, current_locale, endpoints};
     }
 };
 
