@@ -17,4 +17,6 @@ export { SparkleIcon } from "@phosphor-icons/react/dist/csr/Sparkle";
 export { LightningIcon } from "@phosphor-icons/react/dist/csr/Lightning";
 export { StarIcon } from "@phosphor-icons/react/dist/csr/Star";
 export { RobotIcon } from "@phosphor-icons/react/dist/csr/Robot";
+export { SunIcon } from "@phosphor-icons/react/dist/csr/Sun";
+export { MoonIcon } from "@phosphor-icons/react/dist/csr/Moon";
 export type { Icon, IconProps } from "@phosphor-icons/react/dist/lib/types";

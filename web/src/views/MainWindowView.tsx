@@ -1,5 +1,6 @@
 import { useTranslation } from "react-i18next";
 import { Logo } from "../brand/Logo";
+import { MoonIcon, SunIcon } from "../catalogues/icons";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { oppositeTheme } from "../theme/theme";
 import { useTheme } from "../theme/useTheme";
@@ -21,7 +22,7 @@ export function MainWindowView() {
           data-tip={themeTip}
           onClick={() => setThemeSetting(oppositeTheme(effectiveTheme))}
         >
-          {effectiveTheme === "dark" ? "☀" : "☾"}
+          {effectiveTheme === "dark" ? <SunIcon /> : <MoonIcon />}
         </button>
       </header>
       <main className="panel">
