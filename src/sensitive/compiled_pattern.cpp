@@ -1,5 +1,7 @@
 #include "sensitive/compiled_pattern.h"
 
+#include <string.h>
+
 #include <array>
 #include <string>
 
@@ -24,7 +26,7 @@ MatchScratch::MatchScratch(std::uint32_t match_limit)
 SearchOutcome CompiledPattern::search(std::string_view text, const MatchScratch& scratch) const {
     if (!scratch.data() || !scratch.context()) return SearchOutcome::Failed;
     for (const std::string& literal : required_literals_) {
-        if (text.find(literal) == std::string_view::npos) return SearchOutcome::NoMatch;
+        if (!::memmem(text.data(), text.size(), literal.data(), literal.size())) return SearchOutcome::NoMatch;
     }
     int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0,
                          scratch.data(), scratch.context());
