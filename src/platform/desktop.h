@@ -19,6 +19,11 @@ class Shell;
 class Foreground;
 class ScreenCapture;
 class AudioInput;
+class Keyboard;
+class InputHooks;
+class Accessibility;
+class GlobalShortcuts;
+class AppCatalog;
 
 struct Desktop {
     EventLoop* loop = nullptr;
@@ -32,6 +37,11 @@ struct Desktop {
     Foreground* foreground = nullptr;
     ScreenCapture* screen = nullptr;
     AudioInput* audio = nullptr;
+    Keyboard* keyboard = nullptr;
+    InputHooks* input = nullptr;
+    Accessibility* accessibility = nullptr;
+    GlobalShortcuts* shortcuts = nullptr;
+    AppCatalog* apps = nullptr;
     // The per-user folder of the application's data (history database, screenshots).
     std::function<Result<std::filesystem::path>()> app_data_dir;
 };

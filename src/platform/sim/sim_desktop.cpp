@@ -26,6 +26,12 @@ Desktop SimDesktop::desktop() {
     d.shell = &shell_;
     d.screen = &screen_;
     d.audio = &audio_;
+    d.foreground = &foreground_;
+    d.keyboard = &keyboard_;
+    d.input = &input_;
+    d.accessibility = &accessibility_;
+    d.shortcuts = &shortcuts_;
+    d.apps = &apps_;
     d.app_data_dir = [this]() -> Result<std::filesystem::path> {
         if (auto injected = failures_.take("app_data_dir")) return fail(*injected);
         return options_.app_data_dir;

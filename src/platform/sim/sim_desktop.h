@@ -6,12 +6,17 @@
 
 #include "framework/queue_event_loop.h"
 #include "platform/desktop.h"
+#include "platform/sim/sim_accessibility.h"
+#include "platform/sim/sim_app_catalog.h"
 #include "platform/sim/sim_audio.h"
 #include "platform/sim/sim_clipboard.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_credentials.h"
+#include "platform/sim/sim_foreground.h"
+#include "platform/sim/sim_input.h"
 #include "platform/sim/sim_screen.h"
 #include "platform/sim/sim_shell.h"
+#include "platform/sim/sim_shortcuts.h"
 #include "platform/sim/sim_tray.h"
 #include "platform/sim/sim_web_host.h"
 #include "platform/sim/sim_windows.h"
@@ -42,6 +47,13 @@ public:
     SimShell& shell() { return shell_; }
     SimScreen& screen() { return screen_; }
     SimAudio& audio() { return audio_; }
+    // Other applications: processes, windows, the one in front, and their documents.
+    SimForeground& foreground() { return foreground_; }
+    SimKeyboard& keyboard() { return keyboard_; }
+    SimInputHooks& input() { return input_; }
+    SimAccessibility& accessibility() { return accessibility_; }
+    SimShortcuts& shortcuts() { return shortcuts_; }
+    SimAppCatalog& apps() { return apps_; }
     SimFailures& failures() { return failures_; }  // operations of the desktop itself ("app_data_dir")
 
 private:
@@ -57,6 +69,12 @@ private:
     SimShell shell_;
     SimScreen screen_{windows_};
     SimAudio audio_;
+    SimForeground foreground_{clipboard_};
+    SimInputHooks input_{[this] { return clock_->monotonic_ms(); }};
+    SimKeyboard keyboard_{foreground_, input_};
+    SimAccessibility accessibility_;
+    SimShortcuts shortcuts_;
+    SimAppCatalog apps_;
     SimFailures failures_;
 };
 
