@@ -5,20 +5,24 @@ let nextChannelId = 1;
 /**
  * A one-way message stream from a framework command back to this page. It travels as
  * {"channel": id}; the back end delivers each message as the event "channel:<id>"
- * addressed to this window.
+ * addressed to this window. Open it before the command that feeds it, so nothing is missed.
  */
 export class Channel<T = unknown> {
   readonly id = nextChannelId++;
   onmessage: (message: T) => void = () => {};
-  private unlisten: Promise<UnlistenFn> | undefined;
+  private unlisten: UnlistenFn | undefined;
 
-  constructor(onmessage?: (message: T) => void) {
-    if (onmessage) this.onmessage = onmessage;
-    this.unlisten = listen<T>(`channel:${this.id}`, (e) => this.onmessage(e.payload), { target: currentWindow.label });
+  static async open<T>(onmessage?: (message: T) => void): Promise<Channel<T>> {
+    const channel = new Channel<T>();
+    if (onmessage) channel.onmessage = onmessage;
+    channel.unlisten = await listen<T>(`channel:${channel.id}`, (e) => channel.onmessage(e.payload), {
+      target: currentWindow.label,
+    });
+    return channel;
   }
 
   close(): void {
-    void this.unlisten?.then((off) => off()).catch(() => {});
+    this.unlisten?.();
     this.unlisten = undefined;
   }
 

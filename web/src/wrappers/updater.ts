@@ -51,14 +51,18 @@ export class Update extends Resource {
   }
 
   async download(onEvent?: (event: DownloadEvent) => void, options?: DownloadOptions): Promise<void> {
-    const channel = new Channel<DownloadEvent>(onEvent);
-    const bytesRid = await invoke<number>("plugin:updater|download", {
-      onEvent: channel,
-      rid: this.rid,
-      ...options,
-      headers: headerPairs(options?.headers),
-    });
-    this.downloadedBytes = new Resource(bytesRid);
+    const channel = await Channel.open<DownloadEvent>(onEvent);
+    try {
+      const bytesRid = await invoke<number>("plugin:updater|download", {
+        onEvent: channel,
+        rid: this.rid,
+        ...options,
+        headers: headerPairs(options?.headers),
+      });
+      this.downloadedBytes = new Resource(bytesRid);
+    } finally {
+      channel.close();
+    }
   }
 
   async install(): Promise<void> {
@@ -68,13 +72,17 @@ export class Update extends Resource {
   }
 
   async downloadAndInstall(onEvent?: (event: DownloadEvent) => void, options?: DownloadOptions): Promise<void> {
-    const channel = new Channel<DownloadEvent>(onEvent);
-    await invoke("plugin:updater|download_and_install", {
-      onEvent: channel,
-      rid: this.rid,
-      ...options,
-      headers: headerPairs(options?.headers),
-    });
+    const channel = await Channel.open<DownloadEvent>(onEvent);
+    try {
+      await invoke("plugin:updater|download_and_install", {
+        onEvent: channel,
+        rid: this.rid,
+        ...options,
+        headers: headerPairs(options?.headers),
+      });
+    } finally {
+      channel.close();
+    }
   }
 
   override async close(): Promise<void> {
