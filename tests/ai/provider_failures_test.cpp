@@ -93,6 +93,7 @@ TEST(ProviderFailures, ServerThatNeverAnswersTimesOutAsUnreachable) {
         Harness h;
         expect_unreachable(p, p.call(h, raw.url()), raw.url());
     }
+    EXPECT_EQ(raw.connection_count(), providers().size());  // each request was sent once, never retried
 }
 
 TEST(ProviderFailures, BodyCutShortOrStalledCannotBeRead) {

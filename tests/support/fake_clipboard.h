@@ -12,7 +12,6 @@ public:
     std::optional<platform::RgbaImage> image;
     std::optional<std::string> text;
     std::optional<std::string> image_error;  // when set, read_image fails with it
-    int image_reads = 0;
 
     Result<std::string> read_text() override { return text ? Result<std::string>(*text) : fail("no text on the clipboard"); }
     Result<void> write_text(std::string_view value) override {
@@ -20,7 +19,6 @@ public:
         return {};
     }
     Result<platform::RgbaImage> read_image() override {
-        ++image_reads;
         if (image_error) return fail(*image_error);
         return image ? Result<platform::RgbaImage>(*image) : fail("no image on the clipboard");
     }
