@@ -50,9 +50,11 @@ DbResult<DbGuard> lock_db_connection(Db& db) {
 
 std::filesystem::path images_dir(const Db& db) { return db.data_dir() / kImagesDirName; }
 
-DbResult<std::filesystem::path> ensure_images_dir(const Db& db) {
-    if (db.data_dir().empty()) return std::unexpected(DbError::app_path_unavailable());
-    std::filesystem::path dir = images_dir(db);
+DbResult<std::filesystem::path> ensure_images_dir(const Db& db) { return ensure_images_dir(db.data_dir()); }
+
+DbResult<std::filesystem::path> ensure_images_dir(const std::filesystem::path& app_data_dir) {
+    if (app_data_dir.empty()) return std::unexpected(DbError::app_path_unavailable());
+    std::filesystem::path dir = app_data_dir / kImagesDirName;
     if (auto made = create_private_directories(dir); !made) return std::unexpected(made.error());
     return dir;
 }

@@ -60,6 +60,7 @@ DbResult<Db> open_history_database(const std::filesystem::path& app_data_dir);
 DbResult<DbGuard> lock_db_connection(Db& db);
 
 // The images directory beside the database, created (0700) when missing. Takes no lock.
+DbResult<std::filesystem::path> ensure_images_dir(const std::filesystem::path& app_data_dir);
 DbResult<std::filesystem::path> ensure_images_dir(const Db& db);
 std::filesystem::path images_dir(const Db& db);
 

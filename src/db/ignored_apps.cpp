@@ -88,45 +88,7 @@ bool entry_matches(const std::u32string& app_id, const std::u32string& app_name,
     return false;
 }
 
-Result<std::optional<std::string>> optional_string(const Json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::optional<std::string>{};
-    if (!it->is_string()) return fail(std::string("invalid type: expected a string for `") + key + "`");
-    return std::optional<std::string>(it->get<std::string>());
-}
-
-Result<bool> boolean_or_true(const Json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end()) return true;
-    if (!it->is_boolean()) return fail(std::string("invalid type: expected a boolean for `") + key + "`");
-    return it->get<bool>();
-}
-
 }  // namespace
-
-Result<IgnoredAppEntry> ignored_app_from_json(const Json& value) {
-    if (!value.is_object()) return fail("invalid type: expected an ignored application object");
-    IgnoredAppEntry entry;
-    for (auto [key, target] : {std::pair{"name", &entry.name}, std::pair{"id", &entry.id}}) {
-        auto it = value.find(key);
-        if (it == value.end()) return fail(std::string("missing field `") + key + "`");
-        if (!it->is_string()) return fail(std::string("invalid type: expected a string for `") + key + "`");
-        *target = it->get<std::string>();
-    }
-    auto path = optional_string(value, "path");
-    if (!path) return std::unexpected(path.error());
-    entry.path = std::move(*path);
-    auto icon = optional_string(value, "iconBase64");
-    if (!icon) return std::unexpected(icon.error());
-    entry.icon_base64 = std::move(*icon);
-    auto skip_history = boolean_or_true(value, "skipHistory");
-    if (!skip_history) return std::unexpected(skip_history.error());
-    entry.skip_history = *skip_history;
-    auto skip_icon = boolean_or_true(value, "skipInlineIcon");
-    if (!skip_icon) return std::unexpected(skip_icon.error());
-    entry.skip_inline_icon = *skip_icon;
-    return entry;
-}
 
 bool app_matches_ignored(const ForegroundApp& app, const std::vector<IgnoredAppEntry>& entries) {
     const std::u32string app_id = lower(app.id);

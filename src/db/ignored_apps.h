@@ -4,12 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/json.h"
-#include "framework/result.h"
-
 namespace tavimore::db {
 
-// The front end's record of an ignored application.
+// The front end's record of an ignored application; a missing skip flag means true.
 struct IgnoredAppEntry {
     std::string name;
     std::string id;
@@ -18,9 +15,6 @@ struct IgnoredAppEntry {
     bool skip_inline_icon = true;
     std::optional<std::string> icon_base64;
 };
-
-// Decodes {name, id, path?, skipHistory?, skipInlineIcon?, iconBase64?}; other keys are ignored.
-Result<IgnoredAppEntry> ignored_app_from_json(const Json& value);
 
 // The application detected in front; an unknown path is empty.
 struct ForegroundApp {

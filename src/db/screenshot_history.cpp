@@ -113,8 +113,9 @@ DbResult<SaveResult> save_screenshot_history(Db& db, platform::Clipboard& clipbo
     return SaveResult::stored(*id, count_history_rows(connection));
 }
 
-DbResult<void> load_screenshot_to_clipboard(const Db& db, platform::Clipboard& clipboard, std::int64_t id) {
-    auto dir = ensure_images_dir(db);
+DbResult<void> load_screenshot_to_clipboard(const std::filesystem::path& app_data_dir, platform::Clipboard& clipboard,
+                                            std::int64_t id) {
+    auto dir = ensure_images_dir(app_data_dir);
     if (!dir) return std::unexpected(dir.error());
     auto png = read_whole_file(image_file(*dir, id));
     if (!png) return std::unexpected(png.error());

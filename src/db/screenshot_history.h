@@ -18,7 +18,9 @@ DbResult<SaveResult> save_screenshot_history(Db& db, platform::Clipboard& clipbo
                                              std::optional<std::int64_t> max_items,
                                              std::optional<bool> avoid_duplicates);
 
-// Puts the stored screenshot with this row id back on the clipboard. Reads only its file; takes no lock.
-DbResult<void> load_screenshot_to_clipboard(const Db& db, platform::Clipboard& clipboard, std::int64_t id);
+// Puts the stored screenshot with this row id back on the clipboard. Reads only its file in the images
+// directory under app_data_dir; takes no lock and reads no row.
+DbResult<void> load_screenshot_to_clipboard(const std::filesystem::path& app_data_dir, platform::Clipboard& clipboard,
+                                            std::int64_t id);
 
 }  // namespace tavimore::db

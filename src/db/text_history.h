@@ -26,6 +26,12 @@ struct SaveHistoryRequest {
 // Detects the application in front; nothing when it cannot be told.
 using DetectForegroundApp = std::function<std::optional<ForegroundApp>()>;
 
+// Managed state registered at start-up: how the save_history command learns the application in front
+// (the detection belongs to the application module, which this one does not depend on).
+struct HistoryServices {
+    DetectForegroundApp detect_foreground;
+};
+
 // Refuses (with a reason, storing nothing) an oversized text, a copy made in an ignored application or a
 // sensitive text; otherwise stores it and prunes the history. The item counts as kept once its row is
 // stored, even if the pruning after it fails.

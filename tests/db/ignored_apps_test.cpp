@@ -42,29 +42,5 @@ TEST(AppMatchesIgnored, AnyEntryOfTheListMayMatch) {
     EXPECT_FALSE(app_matches_ignored(app, {}));
 }
 
-TEST(IgnoredAppFromJson, DefaultsTheSkipFlagsToTrueAndIgnoresUnknownKeys) {
-    auto decoded = ignored_app_from_json(Json::parse(R"({"name":"Vault","id":"vault","extra":1})"));
-    ASSERT_TRUE(decoded) << decoded.error();
-    EXPECT_EQ(decoded->name, "Vault");
-    EXPECT_EQ(decoded->id, "vault");
-    EXPECT_FALSE(decoded->path);
-    EXPECT_TRUE(decoded->skip_history);
-    EXPECT_TRUE(decoded->skip_inline_icon);
-
-    auto full = ignored_app_from_json(Json::parse(
-        R"({"name":"A","id":"a","path":"/a","skipHistory":false,"skipInlineIcon":false,"iconBase64":"AA=="})"));
-    ASSERT_TRUE(full);
-    EXPECT_EQ(full->path, "/a");
-    EXPECT_FALSE(full->skip_history);
-    EXPECT_EQ(full->icon_base64, "AA==");
-}
-
-TEST(IgnoredAppFromJson, RefusesMissingOrMistypedMembers) {
-    const char* bad[] = {R"({"id":"a"})", R"({"name":"a"})", R"({"name":1,"id":"a"})",
-                         R"({"name":"a","id":"a","skipHistory":"yes"})", R"({"name":"a","id":"a","path":3})",
-                         R"(["a"])"};
-    for (const char* text : bad) EXPECT_FALSE(ignored_app_from_json(Json::parse(text))) << text;
-}
-
 }  // namespace
 }  // namespace tavimore::db

@@ -96,7 +96,7 @@ TEST_F(ScreenshotHistoryTest, ASmallImageIsItsOwnThumbnailAndComesBackFromItsFil
 
     clipboard_.text = "something else";
     clipboard_.image.reset();
-    ASSERT_TRUE(load_screenshot_to_clipboard(db_, clipboard_, id));
+    ASSERT_TRUE(load_screenshot_to_clipboard(tmp_.path(), clipboard_, id));
     ASSERT_TRUE(clipboard_.image);
     EXPECT_EQ(*clipboard_.image, original);
 }
@@ -161,18 +161,18 @@ TEST_F(ScreenshotHistoryTest, LoadingFailsForAMissingFileABadFileOrARefusingClip
     clipboard_.image = gradient(8, 8);
     const std::int64_t id = *save().value().id;
     ASSERT_TRUE(delete_history_item(db_, id));
-    auto missing = load_screenshot_to_clipboard(db_, clipboard_, id);
+    auto missing = load_screenshot_to_clipboard(tmp_.path(), clipboard_, id);
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().text().starts_with("filesystem error: ")) << missing.error().text();
 
     std::ofstream(image_file(images(), 99)) << "not a png";
-    auto bad = load_screenshot_to_clipboard(db_, clipboard_, 99);
+    auto bad = load_screenshot_to_clipboard(tmp_.path(), clipboard_, 99);
     ASSERT_FALSE(bad);
     EXPECT_TRUE(bad.error().text().starts_with("clipboard error: decode captured PNG failed: ")) << bad.error().text();
 
     const std::int64_t kept = *save(std::nullopt, false).value().id;
     clipboard_.refuse_writes = true;
-    EXPECT_EQ(load_screenshot_to_clipboard(db_, clipboard_, kept).error().text(), "clipboard error: clipboard busy");
+    EXPECT_EQ(load_screenshot_to_clipboard(tmp_.path(), clipboard_, kept).error().text(), "clipboard error: clipboard busy");
 }
 
 }  // namespace
