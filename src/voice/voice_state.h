@@ -1,5 +1,6 @@
 #pragma once
 // Managed state of the microphone recorder and of the voice pill window.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,8 @@ struct VoiceRecorderState {
 struct VoicePillState {
     std::mutex mutex;
     std::optional<platform::LogicalSize> size;  // none until the pill reports its size
+    // Grows at every summon from hidden; a delayed re-centring acts only while its number is still current.
+    std::atomic<std::uint64_t> summon_generation{0};
 };
 
 }  // namespace tavimore::voice
