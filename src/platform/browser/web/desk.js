@@ -1,0 +1,71 @@
+// The desk: every window's page in a frame, shown while its window is visible, front window first. Its
+// one event stream carries every window's events; each framed page attaches to it when its bridge loads.
+(function () {
+  "use strict";
+  const kHeldLimit = 1000;
+  const held = new Map();
+  const pages = new Map();
+  const frames = new Map();
+
+  const desk = Object.freeze({
+    attach(label, deliver) {
+      pages.set(label, deliver);
+      const waiting = held.get(label) || [];
+      held.delete(label);
+      for (const message of waiting) hand(label, message);
+    },
+  });
+  Object.defineProperty(window, "__TAVIMORE_DESK__", { value: desk, enumerable: false, configurable: false, writable: false });
+
+  function hand(label, message) {
+    const deliver = pages.get(label);
+    if (deliver) {
+      try {
+        deliver(message);
+      } catch (error) {
+        console.error(error);
+      }
+      return;
+    }
+    const list = held.get(label) || [];
+    list.push(message);
+    if (list.length > kHeldLimit) list.shift();
+    held.set(label, list);
+  }
+
+  const stage = document.getElementById("stage");
+  const empty = document.getElementById("empty");
+
+  function layout(windows) {
+    for (const view of windows) {
+      let entry = frames.get(view.label);
+      if (!entry) {
+        const card = document.createElement("section");
+        card.className = "window";
+        card.dataset.label = view.label;
+        const title = document.createElement("header");
+        const frame = document.createElement("iframe");
+        frame.src = "/" + view.url;
+        card.append(title, frame);
+        stage.append(card);
+        entry = { card, title, frame };
+        frames.set(view.label, entry);
+      }
+      entry.title.textContent = view.title;
+      entry.frame.title = view.title;
+      entry.frame.style.width = Math.round(view.logicalWidth) + "px";
+      entry.frame.style.height = Math.round(view.logicalHeight) + "px";
+      entry.card.hidden = !view.visible;
+      entry.card.style.order = view.visible ? String(view.front) : "0";
+      entry.card.classList.toggle("focused", view.focused === true);
+    }
+    empty.hidden = windows.some((view) => view.visible);
+  }
+
+  const source = new EventSource("/__tavimore/events?desk=1");
+  source.addEventListener("deliver", (event) => {
+    const delivery = JSON.parse(event.data);
+    hand(delivery.window, delivery.message);
+  });
+  source.addEventListener("windows", (event) => layout(JSON.parse(event.data)));
+})();
