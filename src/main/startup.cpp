@@ -50,7 +50,7 @@ Result<framework::AppContext> build_context_on_thread() {
 
 }  // namespace
 
-int app_main(const Options& options, platform::Desktop desktop) {
+Assembled assemble_app(const Options& options, platform::Desktop desktop) {
     framework::AppBuilder builder;
 
     if (auto dir = desktop.app_data_dir(); dir) {
@@ -67,15 +67,21 @@ int app_main(const Options& options, platform::Desktop desktop) {
     auto context = build_context_on_thread();
     if (!context) {
         std::fprintf(stderr, "%s\n", context.error().c_str());
-        return 101;
+        return {nullptr, 101};
     }
     auto built = builder.build(std::move(*context), std::move(desktop));
     if (!built) {
         std::fprintf(stderr, "error while building Bexona Tavimore: %s\n", built.error().c_str());
-        return 101;
+        return {nullptr, 101};
     }
-    if (built->exit_code) return *built->exit_code;
-    return built->app->run();
+    if (built->exit_code) return {nullptr, *built->exit_code};
+    return {std::move(built->app), 0};
+}
+
+int app_main(const Options& options, platform::Desktop desktop) {
+    auto assembled = assemble_app(options, std::move(desktop));
+    if (!assembled.app) return assembled.exit_code;
+    return assembled.app->run();
 }
 
 }  // namespace tavimore::app

@@ -1,8 +1,19 @@
 #pragma once
+#include <memory>
+
+#include "framework/app.h"
 #include "main/options.h"
 #include "platform/desktop.h"
 
 namespace tavimore::app {
+
+// The assembled application, ready to run; or the exit code when the process should end without running
+// (0 handed over to a running instance, 101 a fatal start-up error, reported on standard error).
+struct Assembled {
+    std::unique_ptr<framework::App> app;
+    int exit_code = 0;
+};
+Assembled assemble_app(const Options& options, platform::Desktop desktop);
 
 // Assembles and runs the application over the given desktop; returns the process's exit code
 // (0 normal exit or handed over to a running instance, 101 a fatal start-up error).

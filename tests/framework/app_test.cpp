@@ -1,0 +1,195 @@
+// The command protocol as a page sees it: one answer per call, the permission gate, events to windows and to
+// the back end, the internal channel, and calls that arrive before setup has finished.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <latch>
+#include <thread>
+
+#include "config/app_config.h"
+#include "framework/app.h"
+#include "framework/runtime.h"
+#include "platform/sim/sim_desktop.h"
+#include "support/temp_dir.h"
+
+namespace tavimore::framework {
+namespace {
+
+using platform::sim::SimDesktop;
+
+class Running {
+public:
+    explicit Running(AppBuilder builder) : desktop_({.virtual_time = true, .app_data_dir = temp_.path(), .web = nullptr}) {
+        auto built = builder.build(config::build_generated_context(AssetSet{}), desktop_.desktop());
+        if (!built || !built->app) throw std::runtime_error("build failed");
+        app_ = std::move(built->app);
+        loop_ = std::thread([this] { code_ = app_->run(); });
+    }
+    ~Running() {
+        app_->handle().exit(0);
+        loop_.join();
+    }
+    App::Answer call(std::string_view command, Json args = Json::object(), std::string_view window = "main") {
+        return app_->invoke(window, command, std::move(args)).get();
+    }
+    SimDesktop& desktop() { return desktop_; }
+    App& app() { return *app_; }
+    int code() {
+        loop_.join();
+        loop_ = std::thread([] {});
+        return code_;
+    }
+
+private:
+    testing::TempDir temp_;
+    SimDesktop desktop_;
+    std::unique_ptr<App> app_;
+    std::thread loop_;
+    int code_ = -1;
+};
+
+AppBuilder with_echo() {
+    AppBuilder b;
+    b.invoke_handler([](Invocation& call, AppHandle) {
+        if (call.name != "echo") return false;
+        call.responder.resolve(std::get<Json>(call.payload));
+        return true;
+    });
+    return b;
+}
+
+TEST(Protocol, UnknownNamesAreRefusedExactlyAsSent) {
+    Running app(with_echo());
+    for (std::string name : {"nope", "Echo", "echo ", ""}) {
+        auto answer = app.call(name);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.value, "Command " + name + " not found");
+    }
+    EXPECT_TRUE(app.call("echo", {{"a", 1}}).ok);
+}
+
+TEST(Protocol, FrameworkCommandsOutsideThePermissionSetAreRefused) {
+    Running app(with_echo());
+    for (std::string name : {"plugin:window|show", "plugin:window|set_size", "plugin:dialog|save", "plugin:shell|open"}) {
+        auto answer = app.call(name);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.value, "Command " + name + " not allowed by ACL");
+    }
+    EXPECT_TRUE(app.call("plugin:window|hide").ok);
+    EXPECT_FALSE(*app.desktop().windows().is_visible("main"));
+}
+
+TEST(Protocol, CallsFromAWindowThatIsNotOursAreRefused) {
+    Running app(with_echo());
+    auto answer = app.call("echo", Json::object(), "settings");
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, "Command echo not allowed: unknown window");
+}
+
+TEST(Protocol, EveryMessageGetsExactlyOneAnswer) {
+    Running app(with_echo());
+    ASSERT_TRUE(app.call("echo").ok);
+    auto* ipc = app.desktop().pages().content().ipc;
+    const std::pair<const char*, const char*> messages[] = {
+        {"not json", "invalid IPC message: not a JSON object"},
+        {"[1,2]", "invalid IPC message: not a JSON object"},
+        {R"({"id": 7})", "invalid IPC message: no command name"},
+        {R"({"id": 8, "cmd": "echo", "bytes": "%%%"})", "invalid IPC message: bytes payload is not base64"},
+    };
+    for (const auto& [raw, error] : messages) {
+        std::promise<std::string> reply;
+        int calls = 0;
+        ipc->on_ipc_message("main", raw, [&](std::string json) {
+            if (++calls == 1) reply.set_value(json);
+        });
+        auto json = Json::parse(reply.get_future().get());
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(json["ok"].get<bool>());
+        EXPECT_EQ(json["error"], error);
+    }
+    std::promise<std::string> reply;
+    ipc->on_ipc_message("main", R"({"id": 9, "cmd": "echo", "args": {"k": "v"}})",
+                        [&](std::string json) { reply.set_value(json); });
+    EXPECT_EQ(Json::parse(reply.get_future().get()), Json::parse(R"({"id":9,"ok":true,"value":{"k":"v"}})"));
+}
+
+TEST(Protocol, PageEventsReachEveryWindowAndBackEndListenersButNotTheInternalChannel) {
+    Running app(with_echo());
+    auto handle = app.app().handle();
+    std::atomic<int> bus_hits = 0, internal_hits = 0;
+    handle.listen("selection-gesture", [&](const Json&) { ++bus_hits; });
+    handle.internal().listen("selection-gesture", [&](const Json&) { ++internal_hits; });
+
+    EXPECT_TRUE(app.call("plugin:event|emit", {{"event", "selection-gesture"}, {"payload", {{"x", 1}}}}).ok);
+    EXPECT_EQ(bus_hits, 1);
+    EXPECT_EQ(internal_hits, 0) << "a page cannot raise a back-end signal";
+    for (const auto* label : {"main", "inline_overlay", "capture_overlay", "image_palette", "voice"})
+        EXPECT_EQ(app.desktop().pages().payloads(label, "selection-gesture"), std::vector<Json>({Json{{"x", 1}}}))
+            << label;
+
+    handle.internal().emit("selection-gesture", nullptr);
+    EXPECT_EQ(internal_hits, 1);
+}
+
+TEST(Protocol, EmitToReachesOnlyThatWindow) {
+    Running app(with_echo());
+    EXPECT_TRUE(app.call("plugin:event|emit_to", {{"target", "voice"}, {"event", "voice-expand"}, {"payload", nullptr}}).ok);
+    EXPECT_EQ(app.desktop().pages().payloads("voice", "voice-expand").size(), 1u);
+    EXPECT_TRUE(app.desktop().pages().payloads("main", "voice-expand").empty());
+    auto events = app.desktop().pages().events("voice");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["target"], "voice");
+}
+
+TEST(Protocol, CallsBeforeSetupHasFinishedAreServedAfterIt) {
+    std::latch release(1);
+    std::atomic<bool> setup_done = false;
+    auto builder = with_echo();
+    builder.setup([&](AppHandle) -> Result<void> {
+        release.wait();
+        setup_done = true;
+        return {};
+    });
+    Running app(std::move(builder));
+    auto pending = app.app().invoke("main", "echo", Json::object());
+    EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    release.count_down();
+    EXPECT_TRUE(pending.get().ok);
+    EXPECT_TRUE(setup_done);
+}
+
+TEST(Protocol, ASetupErrorEndsTheRunWith101AndRefusesCalls) {
+    auto builder = with_echo();
+    builder.setup([](AppHandle) -> Result<void> { return fail("database error: disk I/O error"); });
+    ::testing::internal::CaptureStderr();
+    Running app(std::move(builder));
+    auto answer = app.call("echo");
+    EXPECT_EQ(app.code(), 101);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Failed to setup app: error encountered during setup hook: database error: disk I/O error\n");
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, "the application did not start");
+}
+
+TEST(Protocol, TasksAnswerIndependentlyInTheOrderTheyFinish) {
+    std::latch gate(1);
+    AppBuilder b;
+    b.invoke_handler([&gate](Invocation& call, AppHandle app) {
+        if (call.name != "slow" && call.name != "fast") return false;
+        app.runtime().spawn([&gate, call = std::move(call)]() mutable {
+            if (call.name == "slow") gate.wait();
+            call.responder.resolve(call.name);
+        });
+        return true;
+    });
+    Running app(std::move(b));
+    auto slow = app.app().invoke("main", "slow", Json::object());
+    auto fast = app.app().invoke("main", "fast", Json::object());
+    EXPECT_EQ(fast.get().value, "fast") << "the fast call is not held up by the slow one";
+    gate.count_down();
+    EXPECT_EQ(slow.get().value, "slow");
+}
+
+}  // namespace
+}  // namespace tavimore::framework
