@@ -5,6 +5,8 @@
 namespace tavimore::app {
 
 void add_shell_commands(CommandTable& table);
+void add_capture_commands(CommandTable& table);
+void add_voice_commands(CommandTable& table);
 
 // The whole table, built once.
 const CommandTable& command_table();
