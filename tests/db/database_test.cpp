@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "db/migrations.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace tavimore::db {
 namespace {

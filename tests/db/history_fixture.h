@@ -5,7 +5,7 @@
 #include <string>
 
 #include "db/database.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace tavimore::db::testing_support {
 

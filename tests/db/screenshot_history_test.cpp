@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "db/text_history.h"
-#include "fake_clipboard.h"
 #include "history_fixture.h"
 #include "image/base64.h"
 #include "image/png.h"
+#include "platform/sim/sim_clipboard.h"
 
 namespace tavimore::db {
 namespace {
@@ -35,12 +35,12 @@ protected:
         return count;
     }
 
-    testing::FakeClipboard clipboard_;
+    platform::sim::SimClipboard clipboard_;
 };
 
 TEST_F(ScreenshotHistoryTest, NoImageOnTheClipboardStoresNothing) {
-    for (auto text : {std::optional<std::string>{}, std::optional<std::string>{"only text"}}) {
-        clipboard_.text = text;
+    for (bool with_text : {false, true}) {
+        if (with_text) clipboard_.put_text("only text");
         auto saved = save();
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.error().text(), "clipboard error: No image on the clipboard.");
@@ -50,7 +50,7 @@ TEST_F(ScreenshotHistoryTest, NoImageOnTheClipboardStoresNothing) {
 }
 
 TEST_F(ScreenshotHistoryTest, StoresALargeImageWithAThumbnailAndAPrivateFile) {
-    clipboard_.image = gradient(3000, 2000);
+    ASSERT_TRUE(clipboard_.write_image(gradient(3000, 2000)));
     auto saved = save();
     ASSERT_TRUE(saved) << saved.error().text();
     ASSERT_TRUE(saved->kept);
@@ -86,23 +86,21 @@ TEST_F(ScreenshotHistoryTest, StoresALargeImageWithAThumbnailAndAPrivateFile) {
 }
 
 TEST_F(ScreenshotHistoryTest, ASmallImageIsItsOwnThumbnailAndComesBackFromItsFile) {
-    clipboard_.image = gradient(100, 50);
-    const auto original = *clipboard_.image;
+    ASSERT_TRUE(clipboard_.write_image(gradient(100, 50)));
+    const auto original = clipboard_.read_image().value();
     const std::int64_t id = *save().value().id;
     auto thumb = *list_history(db_, 1).value()[0].thumb;
     auto thumb_image =
         image::decode_png_rgba(image::decode_base64(thumb.substr(image::kPngDataUrlPrefix.size())).value()).value();
     EXPECT_EQ(thumb_image, original);
 
-    clipboard_.text = "something else";
-    clipboard_.image.reset();
+    clipboard_.put_text("something else");
     ASSERT_TRUE(load_screenshot_to_clipboard(tmp_.path(), clipboard_, id));
-    ASSERT_TRUE(clipboard_.image);
-    EXPECT_EQ(*clipboard_.image, original);
+    EXPECT_EQ(clipboard_.read_image().value(), original);
 }
 
 TEST_F(ScreenshotHistoryTest, SkipsTheNewestScreenshotAgainUnlessDuplicatesAreAllowed) {
-    clipboard_.image = gradient(40, 30);
+    ASSERT_TRUE(clipboard_.write_image(gradient(40, 30)));
     ASSERT_TRUE(save().value().kept);
     SaveHistoryRequest text{"a text in between", false, std::nullopt, std::nullopt, std::nullopt};
     ASSERT_TRUE(save_history(db_, text, nullptr).value().kept);
@@ -111,23 +109,23 @@ TEST_F(ScreenshotHistoryTest, SkipsTheNewestScreenshotAgainUnlessDuplicatesAreAl
     EXPECT_TRUE(save(std::nullopt, false).value().kept);
     EXPECT_EQ(png_files(), 2u);
 
-    clipboard_.image = gradient(40, 30, 7);
+    ASSERT_TRUE(clipboard_.write_image(gradient(40, 30, 7)));
     ASSERT_TRUE(save().value().kept);
-    clipboard_.image = gradient(40, 30);
+    ASSERT_TRUE(clipboard_.write_image(gradient(40, 30)));
     EXPECT_TRUE(save().value().kept) << "only the newest screenshot counts";
 }
 
 TEST_F(ScreenshotHistoryTest, PrunesToTwentyRowsOfAnyKindByDefault) {
     exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 30) "
          "INSERT INTO clipboard_history (text, created_at) SELECT 'row ' || i, 't' FROM k");
-    clipboard_.image = gradient(8, 8);
+    ASSERT_TRUE(clipboard_.write_image(gradient(8, 8)));
     EXPECT_EQ(save().value().row_count, 20);
     EXPECT_EQ(rows(), 20);
 }
 
 TEST_F(ScreenshotHistoryTest, AFileThatCannotBeWrittenStoresNoRow) {
     std::filesystem::create_directories(images() / "1.png");  // where the first row's file would go
-    clipboard_.image = gradient(8, 8);
+    ASSERT_TRUE(clipboard_.write_image(gradient(8, 8)));
     auto saved = save();
     ASSERT_FALSE(saved);
     EXPECT_TRUE(saved.error().text().starts_with("filesystem error: ")) << saved.error().text();
@@ -137,7 +135,7 @@ TEST_F(ScreenshotHistoryTest, AFileThatCannotBeWrittenStoresNoRow) {
 TEST_F(ScreenshotHistoryTest, ADatabaseFailureAfterTheFileWasWrittenLeavesNoOrphanFile) {
     exec("CREATE TRIGGER no_path BEFORE UPDATE OF image_path ON clipboard_history "
          "BEGIN SELECT RAISE(ABORT, 'update refused'); END");
-    clipboard_.image = gradient(8, 8);
+    ASSERT_TRUE(clipboard_.write_image(gradient(8, 8)));
     auto saved = save();
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().text(), "database error: update refused");
@@ -149,7 +147,7 @@ TEST_F(ScreenshotHistoryTest, AFailedPruneStillAnswersThatTheScreenshotWasKept) 
     exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 30) "
          "INSERT INTO clipboard_history (text, created_at) SELECT 'row ' || i, 't' FROM k;"
          "CREATE TRIGGER keep_all BEFORE DELETE ON clipboard_history BEGIN SELECT RAISE(ABORT, 'blocked'); END");
-    clipboard_.image = gradient(8, 8);
+    ASSERT_TRUE(clipboard_.write_image(gradient(8, 8)));
     auto saved = save();
     ASSERT_TRUE(saved) << saved.error().text();
     EXPECT_TRUE(saved->kept);
@@ -158,7 +156,7 @@ TEST_F(ScreenshotHistoryTest, AFailedPruneStillAnswersThatTheScreenshotWasKept) 
 }
 
 TEST_F(ScreenshotHistoryTest, LoadingFailsForAMissingFileABadFileOrARefusingClipboard) {
-    clipboard_.image = gradient(8, 8);
+    ASSERT_TRUE(clipboard_.write_image(gradient(8, 8)));
     const std::int64_t id = *save().value().id;
     ASSERT_TRUE(delete_history_item(db_, id));
     auto missing = load_screenshot_to_clipboard(tmp_.path(), clipboard_, id);
@@ -171,7 +169,7 @@ TEST_F(ScreenshotHistoryTest, LoadingFailsForAMissingFileABadFileOrARefusingClip
     EXPECT_TRUE(bad.error().text().starts_with("clipboard error: decode captured PNG failed: ")) << bad.error().text();
 
     const std::int64_t kept = *save(std::nullopt, false).value().id;
-    clipboard_.refuse_writes = true;
+    clipboard_.failures().inject("write_image", "clipboard busy");
     EXPECT_EQ(load_screenshot_to_clipboard(tmp_.path(), clipboard_, kept).error().text(), "clipboard error: clipboard busy");
 }
 
