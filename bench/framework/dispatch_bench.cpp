@@ -7,6 +7,7 @@
 
 #include "config/app_config.h"
 #include "framework/app.h"
+#include "framework/thread_pool.h"
 #include "main/command.h"
 #include "platform/sim/sim_desktop.h"
 #include "support/temp_dir.h"

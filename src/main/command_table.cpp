@@ -6,6 +6,7 @@ const CommandTable& command_table() {
     static const CommandTable table = [] {
         CommandTable t;
         add_shell_commands(t);
+        add_ai_commands(t);
         add_capture_commands(t);
         add_voice_commands(t);
         return t;

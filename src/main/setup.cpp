@@ -1,5 +1,7 @@
 #include "main/setup.h"
 
+#include "ai/services.h"
+#include "db/ai_usage.h"
 #include "db/database.h"
 #include "main/shell_state.h"
 #include "main/tray_menu.h"
@@ -22,6 +24,16 @@ Result<void> open_database(const framework::AppHandle& app) {
 void register_state(const framework::AppHandle& app) {
     app.manage<voice::VoiceRecorderState>();
     app.manage<voice::VoicePillState>();
+
+    ai::AiServices services;
+    auto* database = app.try_state<db::Db>();
+    services.record_usage = [database](std::int64_t input_tokens, std::int64_t output_tokens) {
+        // Counting is best effort: a failed count never fails the action that was answered.
+        (void)db::record_ai_usage(*database, input_tokens, output_tokens);
+    };
+    auto* shell = &shell_state(app);  // state lives as long as the application; a handle here would be a cycle
+    services.current_locale = [shell] { return shell->current_locale.get(); };
+    app.manage<ai::AiServices>(std::move(services));
 }
 
 void start_background_work(const framework::AppHandle& app) { start_overlay_topmost_keeper(app); }
