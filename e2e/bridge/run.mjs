@@ -1,0 +1,177 @@
+// Starts the real program with the browser host on the simulated desktop and drives its pages with
+// Chromium: the page loads under its security policy, the bridge answers commands and carries events,
+// and the desk shows the visible windows. Needs the built `tavimore` (TAVIMORE_BINARY, else
+// <TAVIMORE_BUILD_DIR or build>/tavimore).
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, existsSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+
+const repoDir = fileURLToPath(new URL("../../", import.meta.url));
+const { chromium } = createRequire(join(repoDir, "web/package.json"))("playwright-core");
+const binary = process.env.TAVIMORE_BINARY || join(repoDir, process.env.TAVIMORE_BUILD_DIR || "build", "tavimore");
+const kStartLine = /^tavimore: open (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([A-Za-z0-9_-]+))$/;
+
+const results = [];
+
+async function check(name, body) {
+  try {
+    await body();
+    results.push({ name, ok: true });
+  } catch (error) {
+    results.push({ name, ok: false, error: error instanceof Error ? error.message : String(error) });
+  }
+}
+
+function expectEqual(actual, expected, what) {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
+}
+
+/** Starts the program and resolves with its address once it printed it. */
+function startProgram(dataDir) {
+  const child = spawn(binary, ["--host=browser", "--desktop=sim", "--port=0", `--data-dir=${dataDir}`], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  const started = new Promise((resolve, reject) => {
+    const lines = createInterface({ input: child.stdout });
+    lines.once("line", (line) => {
+      const match = kStartLine.exec(line);
+      if (match) resolve({ url: match[1], origin: `http://127.0.0.1:${match[2]}`, token: match[3] });
+      else reject(new Error(`unexpected first line: ${line}`));
+    });
+    child.once("exit", (code) => reject(new Error(`tavimore exited with ${code} before it was ready: ${stderr}`)));
+  });
+  return { child, started };
+}
+
+/** A page of ours with everything that went wrong on it collected. */
+async function openPage(context, url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("console", (message) => {
+    if (message.type() === "error" || /Content Security Policy/i.test(message.text())) {
+      problems.push(`console ${message.type()}: ${message.text()}`);
+    }
+  });
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  const response = await page.goto(url, { waitUntil: "load" });
+  return { page, problems, response };
+}
+
+const invokeIn = (target, cmd, args) =>
+  target.evaluate(
+    ([c, a]) =>
+      window.__TAVIMORE_INTERNALS__.invoke(c, a).then(
+        (value) => ({ ok: true, value }),
+        (error) => ({ ok: false, error }),
+      ),
+    [cmd, args],
+  );
+
+// Listens for one event in the page, then emits it through the back end and waits for it to come back.
+const eventRoundTrip = (target, name, payload) =>
+  target.evaluate(
+    ([event, value]) =>
+      new Promise((resolve, reject) => {
+        const internals = window.__TAVIMORE_INTERNALS__;
+        internals
+          .listen(event, (message) => resolve(message.payload))
+          .then(() => internals.emit(event, value))
+          .catch(reject);
+      }),
+    [name, payload],
+  );
+
+async function main() {
+  if (!existsSync(binary)) throw new Error(`no program at ${binary}: build the tavimore target first`);
+  const dataDir = mkdtempSync(join(tmpdir(), "tavimore-e2e-bridge-"));
+  const program = startProgram(dataDir);
+  let browser;
+  try {
+    const { url, origin } = await program.started;
+    browser = await chromium.launch({
+      executablePath: "/usr/bin/chromium",
+      headless: true,
+      args: ["--no-sandbox", "--headless", '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
+    });
+    const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+
+    // The first visit carries the token; the cookie it sets admits the rest.
+    const desk = await openPage(context, url);
+    const main = await openPage(context, `${origin}/index.html`);
+
+    await check("the main page loads under the security policy", async () => {
+      expectEqual(main.response.status(), 200, "status");
+      const policy = main.response.headers()["content-security-policy"] || "";
+      if (!policy.includes("script-src 'self'")) throw new Error(`no policy on the page: ${policy}`);
+      await main.page.waitForFunction(() => document.getElementById("root")?.childElementCount > 0);
+      expectEqual(main.problems, [], "problems on the page");
+    });
+
+    await check("the bridge is installed", async () => {
+      expectEqual(await main.page.evaluate(() => typeof window.__TAVIMORE_INTERNALS__), "object", "internals");
+      expectEqual(await main.page.evaluate(() => window.__TAVIMORE_INTERNALS__.currentWindow.label), "main", "label");
+    });
+
+    await check('invoke("get_platform") resolves "linux"', async () => {
+      expectEqual(await invokeIn(main.page, "get_platform", {}), { ok: true, value: "linux" }, "answer");
+    });
+
+    await check("an unknown command rejects with its text", async () => {
+      expectEqual(await invokeIn(main.page, "nope", {}), { ok: false, error: "Command nope not found" }, "answer");
+    });
+
+    await check("a framework command outside the permission set is refused", async () => {
+      expectEqual(
+        await invokeIn(main.page, "plugin:window|show", {}),
+        { ok: false, error: "Command plugin:window|show not allowed by ACL" },
+        "answer",
+      );
+    });
+
+    await check("an event emitted by the page comes back through the event stream", async () => {
+      expectEqual(await eventRoundTrip(main.page, "e2e-ping", { n: 1 }), { n: 1 }, "payload");
+    });
+
+    await check("a request without the token is refused", async () => {
+      const response = await fetch(`${origin}/index.html`);
+      expectEqual(response.status, 401, "status");
+    });
+
+    await check("the desk shows the visible main window and serves its page", async () => {
+      const card = desk.page.locator('section.window[data-label="main"]');
+      await card.waitFor({ state: "visible" });
+      const hidden = await desk.page.locator('section.window[data-label="voice"]').isHidden();
+      expectEqual(hidden, true, "voice card hidden");
+      const frame = desk.page.frameLocator('section.window[data-label="main"] iframe');
+      await frame.locator("#root > *").first().waitFor();
+      const mainFrame = desk.page.frames().find((f) => f.url() === `${origin}/index.html`);
+      if (!mainFrame) throw new Error("no frame of the main window");
+      expectEqual(await invokeIn(mainFrame, "get_platform", {}), { ok: true, value: "linux" }, "answer in the desk");
+      expectEqual(await eventRoundTrip(mainFrame, "e2e-desk-ping", "hi"), "hi", "event in the desk");
+      expectEqual(desk.problems, [], "problems on the desk");
+    });
+  } finally {
+    if (browser) await browser.close();
+    program.child.kill("SIGTERM");
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+try {
+  await main();
+} catch (error) {
+  results.push({ name: "setup", ok: false, error: error instanceof Error ? error.message : String(error) });
+}
+for (const r of results) console.log(`${r.ok ? "ok  " : "FAIL"} ${r.name}${r.ok ? "" : `: ${r.error}`}`);
+const passed = results.filter((r) => r.ok).length;
+const failed = results.length - passed;
+console.log(`e2e: ${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
