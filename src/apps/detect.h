@@ -1,0 +1,31 @@
+#pragma once
+// The application in front, and what can be told about a process for the selection watcher's gates.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "apps/app_info.h"
+#include "framework/app.h"
+#include "main/shell_state.h"
+#include "platform/foreground.h"
+
+namespace tavimore::apps {
+
+struct AppsState {
+    // The last application other than ourselves that was found in front.
+    app::Guarded<std::optional<AppInfo>> last_external;
+};
+AppsState& apps_state(const framework::AppHandle& app);
+
+// The application in front (a host process mapped to the application its title names). With our own window
+// in front, the last other application seen; none before any.
+std::optional<AppInfo> detect_foreground_app(const framework::AppHandle& app);
+
+// The lower-cased executable file name of a process ("chrome.exe"), read without the privileged open so that
+// it is known for elevated processes too; none for pid 0 or a process that has gone.
+std::optional<std::string> process_exe_name(platform::Foreground& foreground, std::uint32_t pid);
+
+// True when the privileged query of the process fails (elevated, another user's).
+bool process_looks_elevated(platform::Foreground& foreground, std::uint32_t pid);
+
+}  // namespace tavimore::apps

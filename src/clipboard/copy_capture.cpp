@@ -1,0 +1,80 @@
+#include "clipboard/copy_capture.h"
+
+#include "apps/text.h"
+#include "clipboard/keystrokes.h"
+#include "clipboard/moments.h"
+#include "clipboard/snapshot.h"
+#include "main/shell_state.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+
+namespace tavimore::clipboard {
+
+CopyOutcome decide_copy_outcome(const Result<std::string>& new_text, const std::string& old_text, std::uint64_t seq_before,
+                                std::uint64_t seq_after_read) {
+    const bool moved = seq_after_read != seq_before;
+    if (!new_text) return {std::nullopt, moved};
+    const bool fresh = !apps::is_blank(*new_text) && *new_text != old_text;
+    if (fresh && moved) return {*new_text, true};
+    return {std::nullopt, moved};
+}
+
+bool may_restore(std::uint64_t seq_after_read, std::uint64_t seq_now, std::uint64_t user_ctrl_c_moment, std::uint64_t copy_moment) {
+    return seq_now == seq_after_read && user_ctrl_c_moment < copy_moment;
+}
+
+namespace {
+
+struct OldContent {
+    std::string text;
+    std::optional<platform::RgbaImage> image;  // read only when there is no text
+    std::optional<ClipboardSnapshot> snapshot;
+};
+
+void put_back(const framework::AppHandle& app, platform::Clipboard& clipboard, const OldContent& old) {
+    if (old.image) {
+        (void)clipboard.write_image(*old.image);
+        return;
+    }
+    if (!old.text.empty()) {
+        // Tells the pages that this change of the clipboard is ours, not a copy by the user.
+        app.emit("clipboard-self-write", Json(old.text));
+        if (old.snapshot) restore_clipboard(clipboard, *old.snapshot);
+        else (void)clipboard.write_text(old.text);
+        return;
+    }
+    if (old.snapshot) restore_clipboard(clipboard, *old.snapshot);
+}
+
+}  // namespace
+
+std::optional<std::string> capture_selection_via_copy(const framework::AppHandle& app) {
+    const auto& desktop = app.desktop();
+    if (desktop.clipboard == nullptr || desktop.keyboard == nullptr) return std::nullopt;
+    auto& clipboard = *desktop.clipboard;
+    auto& clock = *desktop.clock;
+
+    OldContent old;
+    old.text = clipboard.read_text().value_or(std::string());
+    if (old.text.empty()) {
+        if (auto image = clipboard.read_image()) old.image = std::move(*image);
+    }
+    old.snapshot = snapshot_clipboard(clipboard);
+    const auto seq_before = clipboard.sequence_number();
+    const auto copy_moment = moment_now(clock);
+
+    if (!send_copy_keystroke(*desktop.keyboard)) return std::nullopt;
+    clock.sleep_ms(kCopySettleMs);
+
+    const auto new_text = clipboard.read_text();
+    const auto seq_after_read = clipboard.sequence_number();
+    auto outcome = decide_copy_outcome(new_text, old.text, seq_before, seq_after_read);
+    if (outcome.restore_check) {
+        const auto user_ctrl_c = app::shell_state(app).last_user_ctrl_c_ms.load();
+        if (may_restore(seq_after_read, clipboard.sequence_number(), user_ctrl_c, copy_moment)) put_back(app, clipboard, old);
+    }
+    return outcome.selection;
+}
+
+}  // namespace tavimore::clipboard

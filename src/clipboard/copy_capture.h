@@ -1,0 +1,30 @@
+#pragma once
+// Reads the selection of the application in front by making it copy (a simulated Ctrl+C), then puts the
+// user's clipboard back when nobody else touched it meanwhile.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "framework/app.h"
+#include "framework/result.h"
+
+namespace tavimore::clipboard {
+
+inline constexpr std::int64_t kCopySettleMs = 200;
+
+// What the copy produced, decided from the reads around it.
+struct CopyOutcome {
+    std::optional<std::string> selection;
+    bool restore_check = false;  // the copy moved the clipboard, so the old content may need putting back
+};
+CopyOutcome decide_copy_outcome(const Result<std::string>& new_text, const std::string& old_text, std::uint64_t seq_before,
+                                std::uint64_t seq_after_read);
+
+// The old content goes back only when nobody wrote since the new text was read and the user pressed no real
+// Ctrl+C since just before our copy (moments as in clipboard/moments.h).
+bool may_restore(std::uint64_t seq_after_read, std::uint64_t seq_now, std::uint64_t user_ctrl_c_moment, std::uint64_t copy_moment);
+
+// The selection exactly as copied (untrimmed), or none. Blocks the caller for 200 ms unless the keystroke fails.
+std::optional<std::string> capture_selection_via_copy(const framework::AppHandle& app);
+
+}  // namespace tavimore::clipboard
