@@ -9,6 +9,13 @@
 #include "main/startup.h"
 #include "platform/browser/browser_host.h"
 #include "platform/sim/sim_desktop.h"
+#ifdef TAVIMORE_HAVE_GTK
+#include "platform/gtk/autostart_plugin.h"
+#include "platform/gtk/clipboard_plugin.h"
+#include "platform/gtk/dialog_plugin.h"
+#include "platform/gtk/gtk_desktop.h"
+#include "platform/gtk/process_plugin.h"
+#endif
 
 namespace {
 
@@ -41,6 +48,48 @@ int run_browser_on_sim(const app::Options& options) {
     return code;
 }
 
+#ifdef TAVIMORE_HAVE_GTK
+constexpr std::string_view kAppId = "app.tavimore.desktop";
+constexpr std::string_view kProductName = "Bexona Tavimore";
+
+int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>& argv) {
+    namespace gtk = platform::gtk;
+    auto program = gtk::current_program();
+    if (!program) {
+        std::fprintf(stderr, "tavimore: %s\n", program.error().c_str());
+        return 101;
+    }
+    const char* console = std::getenv("TAVIMORE_WEBVIEW_CONSOLE");
+    auto desktop = gtk::GtkDesktop::open({
+        .app_data_dir = options.data_dir.value_or(gtk::GtkDesktop::default_app_data_dir(kAppId)),
+        .app_id = std::string(kAppId),
+        .console_to_stderr = console != nullptr && std::string_view(console) == "1",
+    });
+    if (!desktop) {
+        std::fprintf(stderr, "tavimore: GTK host failed to start: %s\n", desktop.error().c_str());
+        return 101;
+    }
+    app::HostPlugins plugins;
+    if (auto dir = gtk::AutostartPlugin::autostart_dir(); dir) {
+        plugins.autostart = std::make_unique<gtk::AutostartPlugin>(*dir / (std::string(kAppId) + ".desktop"),
+                                                                   std::string(kProductName), *program);
+    } else {
+        std::fprintf(stderr, "tavimore: start at login unavailable: %s\n", dir.error().c_str());
+    }
+    plugins.clipboard = std::make_unique<gtk::ClipboardPlugin>();
+    plugins.dialog = std::make_unique<gtk::DialogPlugin>();
+    auto relaunch = std::make_shared<gtk::RelaunchRequest>();
+    plugins.process = std::make_unique<gtk::ProcessPlugin>(relaunch);
+    int code = app::app_main(options, (*desktop)->desktop(), std::move(plugins));
+    if (code == 0 && relaunch->requested) {
+        std::fflush(nullptr);
+        std::fprintf(stderr, "tavimore: %s\n", gtk::relaunch_in_place(*program, argv).c_str());
+        return 101;
+    }
+    return code;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +109,10 @@ int main(int argc, char** argv) {
     int code = 0;
     if (host == app::HostKind::Browser && desktop == app::DesktopKind::Sim) {
         code = run_browser_on_sim(*options);
+#ifdef TAVIMORE_HAVE_GTK
+    } else if (host == app::HostKind::Gtk && desktop == app::DesktopKind::Linux) {
+        code = run_gtk_on_linux(*options, std::vector<std::string>(argv, argv + argc));
+#endif
     } else if (!options->host && !options->desktop) {
         // No GTK host in this build: fall back to the browser on the simulated desktop.
         code = run_browser_on_sim(*options);

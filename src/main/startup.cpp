@@ -50,7 +50,7 @@ Result<framework::AppContext> build_context_on_thread() {
 
 }  // namespace
 
-Assembled assemble_app(const Options& options, platform::Desktop desktop) {
+Assembled assemble_app(const Options& options, platform::Desktop desktop, HostPlugins plugins) {
     framework::AppBuilder builder;
 
     if (auto dir = desktop.app_data_dir(); dir) {
@@ -62,6 +62,8 @@ Assembled assemble_app(const Options& options, platform::Desktop desktop) {
             std::fprintf(stderr, "single instance unavailable: %s\n", socket.error().c_str());
         }
     }
+    for (auto* plugin : {&plugins.autostart, &plugins.clipboard, &plugins.dialog, &plugins.process})
+        if (*plugin) builder.plugin(std::move(*plugin));
     builder.setup(setup_app).invoke_handler(invoke_handler);
 
     auto context = build_context_on_thread();
@@ -78,8 +80,8 @@ Assembled assemble_app(const Options& options, platform::Desktop desktop) {
     return {std::move(built->app), 0};
 }
 
-int app_main(const Options& options, platform::Desktop desktop) {
-    auto assembled = assemble_app(options, std::move(desktop));
+int app_main(const Options& options, platform::Desktop desktop, HostPlugins plugins) {
+    auto assembled = assemble_app(options, std::move(desktop), std::move(plugins));
     if (!assembled.app) return assembled.exit_code;
     return assembled.app->run();
 }

@@ -7,16 +7,25 @@
 
 namespace tavimore::app {
 
+// The framework plugins a host brings (each optional), registered after single instance in this order:
+// start at login, clipboard, dialogs, process relaunch.
+struct HostPlugins {
+    std::unique_ptr<framework::Plugin> autostart;
+    std::unique_ptr<framework::Plugin> clipboard;
+    std::unique_ptr<framework::Plugin> dialog;
+    std::unique_ptr<framework::Plugin> process;
+};
+
 // The assembled application, ready to run; or the exit code when the process should end without running
 // (0 handed over to a running instance, 101 a fatal start-up error, reported on standard error).
 struct Assembled {
     std::unique_ptr<framework::App> app;
     int exit_code = 0;
 };
-Assembled assemble_app(const Options& options, platform::Desktop desktop);
+Assembled assemble_app(const Options& options, platform::Desktop desktop, HostPlugins plugins = {});
 
 // Assembles and runs the application over the given desktop; returns the process's exit code
 // (0 normal exit or handed over to a running instance, 101 a fatal start-up error).
-int app_main(const Options& options, platform::Desktop desktop);
+int app_main(const Options& options, platform::Desktop desktop, HostPlugins plugins = {});
 
 }  // namespace tavimore::app

@@ -1,0 +1,44 @@
+#include "platform/gtk/gtk_desktop.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+namespace tavimore::platform::gtk {
+
+Result<std::unique_ptr<GtkDesktop>> GtkDesktop::open(GtkDesktopOptions options) {
+    // Our windows are X11 windows: global shortcuts and key grabs need X11 (XWayland on a Wayland session).
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+    return std::unique_ptr<GtkDesktop>(new GtkDesktop(std::move(options)));
+}
+
+std::filesystem::path GtkDesktop::default_app_data_dir(std::string_view app_id) {
+    return std::filesystem::path(g_get_user_data_dir()) / std::string(app_id);
+}
+
+GtkDesktop::GtkDesktop(GtkDesktopOptions options)
+    : options_(std::move(options)),
+      web_(loop_, windows_, shell_,
+           {.storage_dir = options_.app_data_dir / "webview", .console_to_stderr = options_.console_to_stderr}),
+      tray_(loop_, options_.app_id, options_.app_data_dir / "tray"),
+      stand_ins_({.virtual_time = false, .app_data_dir = options_.app_data_dir, .web = nullptr}) {
+    std::fputs("tavimore: simulated stand-ins for clipboard, credentials, foreground, screen, audio, keyboard, "
+               "input hooks, accessibility and application list (no Linux desktop services yet)\n",
+               stderr);
+}
+
+Desktop GtkDesktop::desktop() {
+    Desktop d = stand_ins_.desktop();
+    d.loop = &loop_;
+    d.clock = &clock_;
+    d.windows = &windows_;
+    d.web = &web_;
+    d.tray = &tray_;
+    d.shell = &shell_;
+    d.shortcuts = &shortcuts_;
+    d.app_data_dir = [dir = options_.app_data_dir]() -> Result<std::filesystem::path> { return dir; };
+    return d;
+}
+
+}  // namespace tavimore::platform::gtk

@@ -1,0 +1,52 @@
+#pragma once
+// The desktop of a GTK run: the GTK loop, windows, web views, tray, global shortcuts and shell of this
+// folder. Facilities the Linux desktop does not offer yet come from the simulated desktop, said on stderr.
+#include <filesystem>
+#include <memory>
+
+#include "framework/system_clock.h"
+#include "platform/desktop.h"
+#include "platform/gtk/gio_shell.h"
+#include "platform/gtk/gtk_event_loop.h"
+#include "platform/gtk/gtk_shortcuts.h"
+#include "platform/gtk/gtk_tray.h"
+#include "platform/gtk/gtk_web_host.h"
+#include "platform/gtk/gtk_windows.h"
+#include "platform/sim/sim_desktop.h"
+
+namespace tavimore::platform::gtk {
+
+struct GtkDesktopOptions {
+    std::filesystem::path app_data_dir;
+    std::string app_id;  // names the tray icon
+    bool console_to_stderr = false;
+};
+
+class GtkDesktop {
+public:
+    // Connects to the display; an error when there is none.
+    static Result<std::unique_ptr<GtkDesktop>> open(GtkDesktopOptions options);
+
+    Desktop desktop();
+    GtkEventLoop& loop() { return loop_; }
+    GtkWindows& windows() { return windows_; }
+    GtkTray& tray() { return tray_; }
+
+    // The default per-user data folder: $XDG_DATA_HOME/<app id>.
+    static std::filesystem::path default_app_data_dir(std::string_view app_id);
+
+private:
+    explicit GtkDesktop(GtkDesktopOptions options);
+
+    GtkDesktopOptions options_;
+    GtkEventLoop loop_;
+    framework::SystemClock clock_;
+    GtkWindows windows_;
+    GioShell shell_{loop_};
+    GtkWebHost web_;
+    GtkTray tray_;
+    GtkShortcuts shortcuts_{loop_};
+    sim::SimDesktop stand_ins_;
+};
+
+}  // namespace tavimore::platform::gtk

@@ -1,0 +1,282 @@
+#include "platform/gtk/gtk_web_host.h"
+
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+
+#include "platform/gtk/navigation.h"
+
+namespace tavimore::platform::gtk {
+
+namespace {
+
+constexpr const char* kHandlerName = "tavimore";
+// Captured at document start, before any page script could replace what it reaches.
+constexpr std::string_view kTransportJs =
+    "((handler) => (message) => handler.postMessage(message))(window.webkit.messageHandlers.tavimore)";
+// A page that never loads must not hold events without bound.
+constexpr std::size_t kMaxQueuedEvents = 1000;
+
+}  // namespace
+
+struct GtkWebHost::View {
+    EventLoop* loop = nullptr;
+    IpcSink* ipc = nullptr;
+    std::string label;
+    WebKitWebView* web_view = nullptr;
+    WebKitUserContentManager* content_manager = nullptr;
+    bool loaded = false;
+    std::deque<std::string> pending;  // events waiting for the page to load
+};
+
+namespace {
+
+// A reply handle that WebKit gave us, kept until the back end answers; released on the loop thread.
+struct PendingReply {
+    EventLoop& loop;
+    WebKitScriptMessageReply* reply;
+    JSCContext* js;
+    PendingReply(EventLoop& l, WebKitScriptMessageReply* r, JSCContext* c)
+        : loop(l), reply(webkit_script_message_reply_ref(r)), js(JSC_CONTEXT(g_object_ref(c))) {}
+    ~PendingReply() {
+        auto release = [r = reply, c = js] {
+            webkit_script_message_reply_unref(r);
+            g_object_unref(c);
+        };
+        if (loop.on_loop_thread()) release();
+        else loop.post(release);
+    }
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+};
+
+void send_to_page(WebKitWebView* web_view, const std::string& event_json) {
+    GVariantBuilder args;
+    g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&args, "{sv}", "m", g_variant_new_string(event_json.c_str()));
+    // The payload travels as an argument and is parsed in the page: no text is ever joined into code.
+    webkit_web_view_call_async_javascript_function(web_view, "window.__TAVIMORE_DELIVER__(JSON.parse(m));", -1,
+                                                   g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto* pages = static_cast<const PageSource*>(data);
+    auto path = own_page_path(webkit_uri_scheme_request_get_uri(request));
+    if (!path || pages == nullptr) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not one of our pages");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    PageResponse page = pages->serve(*path);
+    auto body_size = static_cast<gint64>(page.body.size());
+    GBytes* bytes = g_bytes_new(page.body.data(), page.body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, body_size);
+    g_object_unref(stream);
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(page.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response, page.content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : page.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* view = static_cast<GtkWebHost::View*>(data);
+    const char* uri = webkit_web_view_get_uri(view->web_view);
+    // Only our own pages speak to the back end.
+    if (uri == nullptr || !own_page_path(uri) || view->ipc == nullptr) {
+        webkit_script_message_reply_return_error_message(reply, "not allowed from this page");
+        return TRUE;
+    }
+    gchar* raw = jsc_value_to_json(value, 0);
+    if (raw == nullptr) {
+        webkit_script_message_reply_return_error_message(reply, "invalid IPC message: not JSON");
+        return TRUE;
+    }
+    std::string message(raw);
+    g_free(raw);
+    auto pending = std::make_shared<PendingReply>(*view->loop, reply, jsc_value_get_context(value));
+    EventLoop* loop = view->loop;
+    view->ipc->on_ipc_message(view->label, message, [loop, pending](std::string reply_json) {
+        loop->post([pending, reply_json = std::move(reply_json)] {
+            JSCValue* answer = jsc_value_new_from_json(pending->js, reply_json.c_str());
+            if (answer == nullptr) {
+                webkit_script_message_reply_return_error_message(pending->reply, "invalid reply from the back end");
+                return;
+            }
+            webkit_script_message_reply_return_value(pending->reply, answer);
+            g_object_unref(answer);
+        });
+    });
+    return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer shell) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const bool link_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                            webkit_navigation_action_is_user_gesture(action);
+    switch (decide_navigation(uri != nullptr ? uri : "", type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+                              link_click)) {
+        case NavigationVerdict::Allow:
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        case NavigationVerdict::OpenOutside:
+            if (auto opened = static_cast<Shell*>(shell)->open_uri(uri); !opened)
+                std::fprintf(stderr, "%s\n", opened.error().c_str());
+            break;
+        case NavigationVerdict::Refuse:
+            std::fprintf(stderr, "navigation refused: %s\n", uri != nullptr ? uri : "");
+            break;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* view = static_cast<GtkWebHost::View*>(data);
+    if (event == WEBKIT_LOAD_STARTED) view->loaded = false;
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    view->loaded = true;
+    while (!view->pending.empty()) {
+        send_to_page(view->web_view, view->pending.front());
+        view->pending.pop_front();
+    }
+}
+
+void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* view = static_cast<GtkWebHost::View*>(data);
+    std::fprintf(stderr, "the page of %s ended (%s); loading it again\n", view->label.c_str(),
+                 reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
+    webkit_web_view_reload(web_view);
+}
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    // Our pages may use the clipboard; nothing else (camera, location, notifications) is ever granted.
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) webkit_permission_request_allow(request);
+    else webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+}  // namespace
+
+GtkWebHost::GtkWebHost(EventLoop& loop, GtkWindows& windows, Shell& shell, GtkWebHostOptions options)
+    : loop_(loop), windows_(windows), shell_(shell), options_(std::move(options)) {}
+
+GtkWebHost::~GtkWebHost() {
+    // The views belong to their windows and may outlive this host by a little: cut their ties to it.
+    for (auto& [label, view] : views_) {
+        g_signal_handlers_disconnect_by_data(view->web_view, view.get());
+        g_signal_handlers_disconnect_by_data(view->content_manager, view.get());
+    }
+    if (settings_ != nullptr) g_object_unref(settings_);
+    if (context_ != nullptr) g_object_unref(context_);
+}
+
+void GtkWebHost::attach(WebContent content) { content_ = std::move(content); }
+
+Result<void> GtkWebHost::ensure_context() {
+    if (context_ != nullptr) return {};
+    const auto data = options_.storage_dir / "data";
+    const auto cache = options_.storage_dir / "cache";
+    for (const auto& dir : {options_.storage_dir, data, cache}) {
+        if (g_mkdir_with_parents(dir.c_str(), 0700) != 0)
+            return fail("cannot create the web storage folder " + dir.string());
+    }
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    context_ = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_register_uri_scheme(context_, std::string(kPageScheme).c_str(), on_scheme_request,
+                                           const_cast<PageSource*>(content_.pages), nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kPageScheme).c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kPageScheme).c_str());
+
+    settings_ = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings_, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings_, FALSE);
+    // Software GL under X costs memory for nothing our pages need.
+    webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings_, options_.console_to_stderr);
+    return {};
+}
+
+Result<void> GtkWebHost::create_view(const WindowSpec& spec) {
+    GtkWidget* window = windows_.widget(spec.label);
+    if (window == nullptr) return fail(spec.label + " window not found");
+    if (views_.contains(spec.label)) return fail("the page of " + spec.label + " already exists");
+    if (!content_.pages || !content_.ipc || !content_.bridge_script) return fail("the web host is not attached");
+    if (auto ok = ensure_context(); !ok) return ok;
+
+    auto view = std::make_unique<View>();
+    view->loop = &loop_;
+    view->ipc = content_.ipc;
+    view->label = spec.label;
+    view->content_manager = webkit_user_content_manager_new();
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(view->content_manager, kHandlerName,
+                                                                                nullptr))
+        return fail("cannot register the bridge of " + spec.label);
+    const std::string bridge = content_.bridge_script(spec.label, kTransportJs);
+    WebKitUserScript* script =
+        webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(view->content_manager, script);
+    webkit_user_script_unref(script);
+
+    // All views share the first view's web process: about a third of the memory of one process each.
+    WebKitWebView* related = views_.empty() ? nullptr : views_.begin()->second->web_view;
+    GObject* object = related != nullptr
+                          ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                                  view->content_manager, "settings", settings_, nullptr))
+                          : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                                  view->content_manager, "settings", settings_, nullptr));
+    view->web_view = WEBKIT_WEB_VIEW(object);
+    g_object_unref(view->content_manager);  // the view holds it now
+    View* raw = view.get();
+    g_signal_connect(view->content_manager, "script-message-with-reply-received::tavimore", G_CALLBACK(on_message), raw);
+    g_signal_connect(view->web_view, "decide-policy", G_CALLBACK(on_decide_policy), &shell_);
+    g_signal_connect(view->web_view, "load-changed", G_CALLBACK(on_load_changed), raw);
+    g_signal_connect(view->web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
+    g_signal_connect(view->web_view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    g_signal_connect(view->web_view, "create", G_CALLBACK(on_create), nullptr);
+    if (windows_.see_through(spec.label)) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view->web_view, &clear);
+    }
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view->web_view));
+    gtk_widget_show(GTK_WIDGET(view->web_view));
+    webkit_web_view_load_uri(view->web_view, page_address(spec.url).c_str());
+    views_.emplace(spec.label, std::move(view));
+    return {};
+}
+
+void GtkWebHost::deliver_event(std::string_view window_label, const std::string& event_json) {
+    loop_.post([this, label = std::string(window_label), event_json] { deliver_on_loop(label, event_json); });
+}
+
+void GtkWebHost::deliver_on_loop(const std::string& label, std::string event_json) {
+    auto it = views_.find(label);
+    if (it == views_.end()) return;
+    View& view = *it->second;
+    if (view.loaded) {
+        send_to_page(view.web_view, event_json);
+        return;
+    }
+    if (view.pending.size() >= kMaxQueuedEvents) view.pending.pop_front();
+    view.pending.push_back(std::move(event_json));
+}
+
+}  // namespace tavimore::platform::gtk

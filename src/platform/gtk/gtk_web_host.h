@@ -1,0 +1,54 @@
+#pragma once
+// WebKitGTK views for our windows: one web context and one data store for all of them (shared, persistent
+// web storage), the embedded pages from a custom scheme with the security policy header, and the bridge
+// over a script-message handler that replies. The label of a message is the view's, never the message's.
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/event_loop.h"
+#include "platform/gtk/gtk_windows.h"
+#include "platform/shell.h"
+#include "platform/webview.h"
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitSettings WebKitSettings;
+
+namespace tavimore::platform::gtk {
+
+struct GtkWebHostOptions {
+    std::filesystem::path storage_dir;  // web storage and cache live here
+    bool console_to_stderr = false;     // page console lines (script errors, policy refusals) on stderr
+};
+
+class GtkWebHost final : public WebHost {
+public:
+    GtkWebHost(EventLoop& loop, GtkWindows& windows, Shell& shell, GtkWebHostOptions options);
+    ~GtkWebHost() override;
+    GtkWebHost(const GtkWebHost&) = delete;
+    GtkWebHost& operator=(const GtkWebHost&) = delete;
+
+    void attach(WebContent content) override;
+    Result<void> create_view(const WindowSpec& spec) override;
+    // Safe from any thread: the event goes to the loop, and waits there until the page has loaded.
+    void deliver_event(std::string_view window_label, const std::string& event_json) override;
+
+    struct View;
+
+private:
+    Result<void> ensure_context();
+    void deliver_on_loop(const std::string& label, std::string event_json);
+
+    EventLoop& loop_;
+    GtkWindows& windows_;
+    Shell& shell_;
+    GtkWebHostOptions options_;
+    WebContent content_;
+    WebKitWebContext* context_ = nullptr;
+    WebKitSettings* settings_ = nullptr;
+    std::map<std::string, std::unique_ptr<View>, std::less<>> views_;
+};
+
+}  // namespace tavimore::platform::gtk

@@ -1,0 +1,383 @@
+#include "platform/gtk/gtk_windows.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cmath>
+
+namespace tavimore::platform::gtk {
+
+struct GtkWindows::Window {
+    WindowSpec spec;
+    GtkWidget* widget = nullptr;
+    bool minimized = false;
+    bool above = false;
+    bool see_through = false;
+    std::function<void(WindowEvent)> handler;
+};
+
+namespace {
+
+std::int32_t to_physical(int logical, int scale) { return static_cast<std::int32_t>(logical * scale); }
+int to_logical(std::int32_t physical, int scale) { return static_cast<int>(std::floor(double(physical) / scale)); }
+
+Monitor monitor_of(GdkMonitor* monitor, int index) {
+    GdkRectangle geometry;
+    GdkRectangle work;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    gdk_monitor_get_workarea(monitor, &work);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    Monitor m;
+    m.name = model != nullptr ? model : "monitor-" + std::to_string(index);
+    m.position = {to_physical(geometry.x, scale), to_physical(geometry.y, scale)};
+    m.size = {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)};
+    m.work_area_position = {to_physical(work.x, scale), to_physical(work.y, scale)};
+    m.work_area_size = {static_cast<std::uint32_t>(work.width * scale), static_cast<std::uint32_t>(work.height * scale)};
+    m.scale_factor = scale;
+    return m;
+}
+
+int index_of(GdkDisplay* display, GdkMonitor* monitor) {
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i)
+        if (gdk_display_get_monitor(display, i) == monitor) return i;
+    return 0;
+}
+
+int scale_of(GtkWidget* widget) { return std::max(1, gtk_widget_get_scale_factor(widget)); }
+
+gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* window = static_cast<GtkWindows::Window*>(data);
+    // Our windows live as long as the process: a close request only tells the owner, or hides.
+    if (window->handler) window->handler(WindowEvent::CloseRequested);
+    else gtk_widget_hide(widget);
+    return TRUE;
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* window = static_cast<GtkWindows::Window*>(data);
+    if (window->handler) window->handler(WindowEvent::Focused);
+    return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* window = static_cast<GtkWindows::Window*>(data);
+    if (window->handler) window->handler(WindowEvent::Blurred);
+    return FALSE;
+}
+
+gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* window = static_cast<GtkWindows::Window*>(data);
+    window->minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    window->above = (event->new_window_state & GDK_WINDOW_STATE_ABOVE) != 0;
+    return FALSE;
+}
+
+GdkMonitor* monitor_at_window(GtkWidget* widget) {
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk != nullptr && gtk_widget_get_realized(widget))
+        return gdk_display_get_monitor_at_window(display, gdk);
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    return gdk_display_get_monitor_at_point(display, x, y);
+}
+
+}  // namespace
+
+GtkWindows::GtkWindows() = default;
+
+GtkWindows::~GtkWindows() {
+    for (auto& [label, window] : windows_)
+        if (window->widget != nullptr) gtk_widget_destroy(window->widget);
+}
+
+GtkWindows::Window* GtkWindows::find(std::string_view label) const {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+Result<GtkWindows::Window*> GtkWindows::get(std::string_view label) const {
+    if (auto* window = find(label)) return window;
+    return fail(std::string(label) + " window not found");
+}
+
+Result<void> GtkWindows::create(const WindowSpec& spec) {
+    if (find(spec.label) != nullptr) return fail("window " + spec.label + " already exists");
+    auto window = std::make_unique<Window>();
+    window->spec = spec;
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (widget == nullptr) return fail("cannot create the window " + spec.label);
+    GtkWindow* win = GTK_WINDOW(widget);
+    gtk_window_set_title(win, spec.title.c_str());
+    gtk_window_set_role(win, spec.label.c_str());
+    gtk_window_set_default_size(win, static_cast<int>(std::lround(spec.size.width)),
+                                static_cast<int>(std::lround(spec.size.height)));
+    if (spec.min_size) {
+        GdkGeometry hints{};
+        hints.min_width = static_cast<int>(std::lround(spec.min_size->width));
+        hints.min_height = static_cast<int>(std::lround(spec.min_size->height));
+        gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    gtk_window_set_decorated(win, spec.decorations);
+    gtk_window_set_resizable(win, spec.resizable);
+    gtk_window_set_keep_above(win, spec.always_on_top);
+    window->above = spec.always_on_top;
+    if (spec.skip_taskbar) {
+        gtk_window_set_skip_taskbar_hint(win, TRUE);
+        gtk_window_set_skip_pager_hint(win, TRUE);
+        gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_UTILITY);
+    }
+    // A window that must not take the focus when shown still accepts it when clicked for typing.
+    if (!spec.focus) gtk_window_set_focus_on_map(win, FALSE);
+    if (spec.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(widget);
+        GdkVisual* rgba = gdk_screen_get_rgba_visual(screen);
+        // Without a compositing manager see-through areas would paint black: stay opaque then.
+        if (rgba != nullptr && gdk_screen_is_composited(screen)) {
+            gtk_widget_set_visual(widget, rgba);
+            gtk_widget_set_app_paintable(widget, TRUE);
+            window->see_through = true;
+        }
+    }
+    window->widget = widget;
+    Window* raw = window.get();
+    g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), raw);
+    g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), raw);
+    g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus_out), raw);
+    g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), raw);
+    {
+        std::lock_guard lock(mutex_);
+        windows_.emplace(spec.label, std::move(window));
+    }
+    if (spec.visible) return show(spec.label);
+    return {};
+}
+
+bool GtkWindows::exists(std::string_view label) const { return find(label) != nullptr; }
+
+GtkWidget* GtkWindows::widget(std::string_view label) const {
+    auto* window = find(label);
+    return window != nullptr ? window->widget : nullptr;
+}
+
+bool GtkWindows::see_through(std::string_view label) const {
+    auto* window = find(label);
+    return window != nullptr && window->see_through;
+}
+
+Result<void> GtkWindows::show(std::string_view label) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    GtkWidget* widget = (*window)->widget;
+    if ((*window)->spec.focus) gtk_window_present(GTK_WINDOW(widget));
+    else gtk_widget_show(widget);
+    return {};
+}
+
+Result<void> GtkWindows::hide(std::string_view label) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    gtk_widget_hide((*window)->widget);
+    return {};
+}
+
+Result<void> GtkWindows::focus(std::string_view label) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    GtkWidget* widget = (*window)->widget;
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    // The X server's time makes the window manager treat this as a fresh user request, not focus stealing.
+    if (gdk != nullptr && GDK_IS_X11_WINDOW(gdk))
+        gtk_window_present_with_time(GTK_WINDOW(widget), gdk_x11_get_server_time(gdk));
+    else
+        gtk_window_present(GTK_WINDOW(widget));
+    return {};
+}
+
+Result<void> GtkWindows::unminimize(std::string_view label) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    gtk_window_deiconify(GTK_WINDOW((*window)->widget));
+    return {};
+}
+
+Result<void> GtkWindows::minimize(std::string_view label) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    gtk_window_iconify(GTK_WINDOW((*window)->widget));
+    return {};
+}
+
+Result<void> GtkWindows::set_always_on_top(std::string_view label, bool on) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    gtk_window_set_keep_above(GTK_WINDOW((*window)->widget), on);
+    (*window)->above = on;
+    return {};
+}
+
+Result<void> GtkWindows::set_size(std::string_view label, LogicalSize size) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    if (!(size.width >= 1 && size.height >= 1)) return fail("invalid window size");
+    const int width = static_cast<int>(std::lround(std::min(size.width, 32767.0)));
+    const int height = static_cast<int>(std::lround(std::min(size.height, 32767.0)));
+    GtkWindow* win = GTK_WINDOW((*window)->widget);
+    // A window the user cannot resize takes its size from its request, not from resize().
+    if (!(*window)->spec.resizable) gtk_widget_set_size_request((*window)->widget, width, height);
+    gtk_window_resize(win, width, height);
+    return {};
+}
+
+Result<void> GtkWindows::set_position(std::string_view label, PhysicalPosition position) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    const int scale = scale_of((*window)->widget);
+    gtk_window_move(GTK_WINDOW((*window)->widget), to_logical(position.x, scale), to_logical(position.y, scale));
+    return {};
+}
+
+Result<void> GtkWindows::center(std::string_view label) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    GtkWidget* widget = (*window)->widget;
+    GdkMonitor* monitor = monitor_at_window(widget);
+    if (monitor == nullptr) return fail("no monitor for window " + std::string(label));
+    GdkRectangle work;
+    gdk_monitor_get_workarea(monitor, &work);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    gtk_window_move(GTK_WINDOW(widget), work.x + std::max(0, (work.width - width) / 2),
+                    work.y + std::max(0, (work.height - height) / 2));
+    return {};
+}
+
+Result<void> GtkWindows::set_focusable(std::string_view label, bool focusable) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    gtk_window_set_accept_focus(GTK_WINDOW((*window)->widget), focusable);
+    return {};
+}
+
+Result<bool> GtkWindows::is_visible(std::string_view label) const {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    return gtk_widget_get_visible((*window)->widget) != FALSE;
+}
+
+Result<bool> GtkWindows::is_minimized(std::string_view label) const {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    return (*window)->minimized;
+}
+
+Result<bool> GtkWindows::is_always_on_top(std::string_view label) const {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    return (*window)->above;
+}
+
+Result<PhysicalPosition> GtkWindows::outer_position(std::string_view label) const {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    GtkWidget* widget = (*window)->widget;
+    const int scale = scale_of(widget);
+    if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk != nullptr && gtk_widget_get_visible(widget)) {
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(gdk, &frame);
+        return PhysicalPosition{to_physical(frame.x, scale), to_physical(frame.y, scale)};
+    }
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
+}
+
+Result<PhysicalSize> GtkWindows::outer_size(std::string_view label) const {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    GtkWidget* widget = (*window)->widget;
+    if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk != nullptr && gtk_widget_get_visible(widget)) {
+        const int scale = scale_of(widget);
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(gdk, &frame);
+        return PhysicalSize{static_cast<std::uint32_t>(frame.width * scale),
+                            static_cast<std::uint32_t>(frame.height * scale)};
+    }
+    return inner_size(label);
+}
+
+Result<PhysicalSize> GtkWindows::inner_size(std::string_view label) const {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    GtkWidget* widget = (*window)->widget;
+    const int scale = scale_of(widget);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    return PhysicalSize{static_cast<std::uint32_t>(std::max(0, width * scale)),
+                        static_cast<std::uint32_t>(std::max(0, height * scale))};
+}
+
+Result<double> GtkWindows::scale_factor(std::string_view label) const {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    return double(scale_of((*window)->widget));
+}
+
+Result<std::optional<Monitor>> GtkWindows::current_monitor(std::string_view label) const {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    GdkMonitor* monitor = monitor_at_window((*window)->widget);
+    if (monitor == nullptr) return std::optional<Monitor>();
+    return std::optional<Monitor>(monitor_of(monitor, index_of(gdk_monitor_get_display(monitor), monitor)));
+}
+
+std::vector<Monitor> GtkWindows::monitors() const {
+    std::vector<Monitor> out;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return out;
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i)
+        out.push_back(monitor_of(gdk_display_get_monitor(display, i), i));
+    return out;
+}
+
+std::optional<Monitor> GtkWindows::primary_monitor() const {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return std::nullopt;
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    if (primary == nullptr && gdk_display_get_n_monitors(display) > 0) primary = gdk_display_get_monitor(display, 0);
+    if (primary == nullptr) return std::nullopt;
+    return monitor_of(primary, index_of(display, primary));
+}
+
+std::optional<Monitor> GtkWindows::monitor_from_point(double x, double y) const {
+    for (const auto& m : monitors()) {
+        const double right = double(m.position.x) + m.size.width;
+        const double bottom = double(m.position.y) + m.size.height;
+        if (x >= m.position.x && x < right && y >= m.position.y && y < bottom) return m;
+    }
+    return std::nullopt;
+}
+
+Result<PhysicalPosition> GtkWindows::cursor_position() const {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return fail("no pointer device");
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+    const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
+}
+
+void GtkWindows::on_window_event(std::string_view label, std::function<void(WindowEvent)> handler) {
+    if (auto* window = find(label)) window->handler = std::move(handler);
+}
+
+}  // namespace tavimore::platform::gtk

@@ -1,0 +1,63 @@
+#pragma once
+// Our top-level windows as GTK windows on X11. Every call is made on the GTK main loop's thread, except
+// exists(), which any thread may ask.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/windows.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace tavimore::platform::gtk {
+
+class GtkWindows final : public WindowSystem {
+public:
+    GtkWindows();
+    ~GtkWindows() override;
+    GtkWindows(const GtkWindows&) = delete;
+    GtkWindows& operator=(const GtkWindows&) = delete;
+
+    Result<void> create(const WindowSpec& spec) override;
+    bool exists(std::string_view label) const override;
+    Result<void> show(std::string_view label) override;
+    Result<void> hide(std::string_view label) override;
+    Result<void> focus(std::string_view label) override;
+    Result<void> unminimize(std::string_view label) override;
+    Result<void> minimize(std::string_view label) override;
+    Result<void> set_always_on_top(std::string_view label, bool on) override;
+    Result<void> set_size(std::string_view label, LogicalSize size) override;
+    Result<void> set_position(std::string_view label, PhysicalPosition position) override;
+    Result<void> center(std::string_view label) override;
+    Result<void> set_focusable(std::string_view label, bool focusable) override;
+    Result<bool> is_visible(std::string_view label) const override;
+    Result<bool> is_minimized(std::string_view label) const override;
+    Result<bool> is_always_on_top(std::string_view label) const override;
+    Result<PhysicalPosition> outer_position(std::string_view label) const override;
+    Result<PhysicalSize> outer_size(std::string_view label) const override;
+    Result<PhysicalSize> inner_size(std::string_view label) const override;
+    Result<double> scale_factor(std::string_view label) const override;
+    Result<std::optional<Monitor>> current_monitor(std::string_view label) const override;
+    std::vector<Monitor> monitors() const override;
+    std::optional<Monitor> primary_monitor() const override;
+    std::optional<Monitor> monitor_from_point(double x, double y) const override;
+    Result<PhysicalPosition> cursor_position() const override;
+    void on_window_event(std::string_view label, std::function<void(WindowEvent)> handler) override;
+
+    // For the web host: the GTK window of a label (null when unknown), and whether its see-through
+    // areas really show what is below (a transparent window on a compositing screen).
+    GtkWidget* widget(std::string_view label) const;
+    bool see_through(std::string_view label) const;
+
+    struct Window;
+
+private:
+    Window* find(std::string_view label) const;
+    Result<Window*> get(std::string_view label) const;
+
+    mutable std::mutex mutex_;  // guards the map only; the windows are touched on the loop thread
+    std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
+};
+
+}  // namespace tavimore::platform::gtk

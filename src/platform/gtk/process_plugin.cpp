@@ -1,0 +1,34 @@
+#include "platform/gtk/process_plugin.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tavimore::platform::gtk {
+
+bool ProcessPlugin::handle(std::string_view command, framework::Invocation& call, framework::AppHandle app) {
+    if (command != "restart") return false;
+    request_->requested = true;
+    call.responder.resolve(nullptr);
+    app.exit(0);
+    return true;
+}
+
+Result<std::filesystem::path> current_program() {
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return fail("cannot tell this program's path: " + ec.message());
+    return path;
+}
+
+std::string relaunch_in_place(const std::filesystem::path& program, const std::vector<std::string>& argv) {
+    if (argv.empty()) return "no program to start";
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(program.c_str(), args.data());
+    return std::string("cannot start the program again: ") + std::strerror(errno);
+}
+
+}  // namespace tavimore::platform::gtk

@@ -1,0 +1,35 @@
+#pragma once
+// The framework plugin "process" with restart: the application ends as on quit, and the program then
+// starts again in place (same executable and arguments) once the framework has cleaned up.
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/app.h"
+
+namespace tavimore::platform::gtk {
+
+struct RelaunchRequest {
+    std::atomic<bool> requested{false};
+};
+
+class ProcessPlugin final : public framework::Plugin {
+public:
+    explicit ProcessPlugin(std::shared_ptr<RelaunchRequest> request) : request_(std::move(request)) {}
+    std::string_view group() const override { return "process"; }
+    bool handle(std::string_view command, framework::Invocation& call, framework::AppHandle app) override;
+
+private:
+    std::shared_ptr<RelaunchRequest> request_;
+};
+
+// This program's executable, read once at start: a later relaunch then runs an updated file at that path.
+Result<std::filesystem::path> current_program();
+
+// Replaces this process with the program at that path and these arguments (argv[0] first); returns only
+// on failure, with its reason.
+std::string relaunch_in_place(const std::filesystem::path& program, const std::vector<std::string>& argv);
+
+}  // namespace tavimore::platform::gtk
