@@ -1,6 +1,6 @@
 #include "managed/ai_request.h"
 
-#include "managed/text.h"
+#include "ai/text.h"
 
 namespace tavimore::managed {
 
@@ -9,14 +9,14 @@ std::string text_instruction(std::string_view action, const std::optional<std::s
     std::string text = instruction ? *instruction : "Apply the '" + std::string(action) + "' action to the text.";
     if (action == "translate") {
         text += "\n\nTarget language: ";
-        text += trim_white_space(translate_to);
+        text += ai::trim(translate_to);
     }
     return text;
 }
 
 std::string transcribe_instruction(const std::optional<std::string>& language) {
     std::string text = "Transcribe this audio recording verbatim into text. ";
-    if (language && !trim_white_space(*language).empty()) text += "The audio is in " + *language + ". ";
+    if (language && !ai::trim(*language).empty()) text += "The audio is in " + *language + ". ";
     text += "Respond with only the transcript text, no commentary.";
     return text;
 }

@@ -7,6 +7,7 @@ ManagedClient::ManagedClient(Result<ManagedEndpoint> endpoint, platform::Credent
     : connection_(std::move(endpoint), timeouts),
       session_(connection_, credentials, clock),
       ai_(connection_, session_, clock),
-      accounts_(connection_, session_, [this] { connection_.warm_managed_ai(); }) {}
+      accounts_(connection_, session_, [this] { connection_.warm_managed_ai(); }),
+      provider_(ai_) {}
 
 }  // namespace tavimore::managed

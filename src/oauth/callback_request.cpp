@@ -1,7 +1,8 @@
 #include "oauth/callback_request.h"
 
-#include <cstdint>
 #include <vector>
+
+#include "net/reply_text.h"
 
 namespace tavimore::oauth {
 
@@ -21,49 +22,7 @@ std::vector<std::string_view> split_whitespace(std::string_view text) {
     return pieces;
 }
 
-// Length of the valid UTF-8 sequence at the start of bytes, or 0 when it is not one.
-std::size_t valid_sequence_length(std::string_view bytes) {
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    if (b0 < 0x80) return 1;
-    std::size_t length = 0;
-    std::uint32_t min = 0;
-    std::uint32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        length = 2, min = 0x80, cp = b0 & 0x1Fu;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3, min = 0x800, cp = b0 & 0x0Fu;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4, min = 0x10000, cp = b0 & 0x07u;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
-
 }  // namespace
-
-std::string replace_invalid_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        const std::size_t length = valid_sequence_length(bytes);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            bytes.remove_prefix(1);
-        } else {
-            out.append(bytes.substr(0, length));
-            bytes.remove_prefix(length);
-        }
-    }
-    return out;
-}
 
 CallbackParams parse_callback_query(std::string_view query) {
     CallbackParams params;
@@ -85,7 +44,8 @@ CallbackParams parse_callback_query(std::string_view query) {
 }
 
 std::optional<CallbackParams> parse_callback_request_line(std::string_view line) {
-    const std::string text = replace_invalid_utf8(line);
+    // Invalid bytes become U+FFFD, so a hostile line cannot break the JSON the code ends up in.
+    const std::string text = net::valid_utf8(line);
     const auto pieces = split_whitespace(text);
     if (pieces.size() < 2 || pieces[0] != "GET") return std::nullopt;
     const std::string_view target = pieces[1];

@@ -19,7 +19,4 @@ std::optional<CallbackParams> parse_callback_request_line(std::string_view line)
 // "code" and "error" from a query; the last of a repeated key wins; values stay percent-encoded.
 CallbackParams parse_callback_query(std::string_view query);
 
-// Invalid UTF-8 bytes become U+FFFD, so a hostile line cannot break the JSON it ends up in.
-std::string replace_invalid_utf8(std::string_view bytes);
-
 }  // namespace tavimore::oauth

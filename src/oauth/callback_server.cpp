@@ -60,11 +60,6 @@ int poll_timeout(std::int64_t ms) {
     return static_cast<int>(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<int>::max()));
 }
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-    if (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b) return std::numeric_limits<std::int64_t>::max();
-    return a + b;
-}
-
 }  // namespace
 
 std::string_view signed_in_page() { return kSignedInPage; }
@@ -76,16 +71,15 @@ void answer_browser(Socket& browser, bool signed_in) {
     browser.close();
 }
 
-Result<ReceivedCallback> serve_oauth_callback(LoopbackListener listener, std::int64_t timeout_ms,
+Result<ReceivedCallback> serve_oauth_callback(LoopbackListener listener, std::int64_t deadline_ms,
                                               platform::Clock& clock, const std::function<bool()>& should_stop,
                                               const CallbackServerLimits& limits) {
-    const std::int64_t deadline = saturating_add(clock.monotonic_ms(), timeout_ms);
     std::vector<Pending> pending;
 
     while (true) {
         if (should_stop()) return fail("canceled");
         const std::int64_t now = std::max(clock.monotonic_ms(), std::int64_t{0});
-        if (now >= deadline) return fail("timeout");
+        if (now >= deadline_ms) return fail("timeout");
 
         std::erase_if(pending, [&](const Pending& p) { return now - p.opened_ms >= limits.request_line_ms; });
 
@@ -110,9 +104,12 @@ Result<ReceivedCallback> serve_oauth_callback(LoopbackListener listener, std::in
             const bool line_done = newline != std::string::npos || p.received.size() >= limits.request_line_bytes;
             if (!line_done && got > 0) continue;
 
-            // A complete line, a full buffer, or the peer gave up: this request is decided now.
-            if (auto params = parse_callback_request_line(std::string_view(p.received).substr(0, newline))) {
-                return ReceivedCallback{std::move(*params), std::move(p.socket)};
+            // A complete line, a full buffer, or the peer gave up: this request is decided now. Only a whole
+            // line counts; a cut-off one is never a callback.
+            if (newline != std::string::npos) {
+                if (auto params = parse_callback_request_line(std::string_view(p.received).substr(0, newline))) {
+                    return ReceivedCallback{std::move(*params), std::move(p.socket)};
+                }
             }
             if (!p.received.empty()) send_bounded(p.socket, kNotFound);
             p.socket.close();
@@ -128,7 +125,9 @@ Result<ReceivedCallback> serve_oauth_callback(LoopbackListener listener, std::in
                 return fail("accept: " + std::system_category().message(errno));
             }
             // Beyond the bound a newcomer is turned away rather than an older, maybe real, request.
-            if (pending.size() < limits.pending_connections) pending.push_back({std::move(accepted), {}, now});
+            if (pending.size() < limits.pending_connections) {
+                pending.push_back({std::move(accepted), {}, clock.monotonic_ms()});
+            }
         }
     }
 }

@@ -26,9 +26,9 @@ struct ReceivedCallback {
     Socket browser;  // kept open so the page can tell how the sign-in ended
 };
 
-// Ends with the callback, or with "canceled" (should_stop said so), "timeout" or "accept: " + cause.
-// The listener is closed when this returns.
-Result<ReceivedCallback> serve_oauth_callback(LoopbackListener listener, std::int64_t timeout_ms,
+// Ends with the callback, or with "canceled" (should_stop said so), "timeout" (the clock's monotonic time
+// reached deadline_ms) or "accept: " + cause. The listener is closed when this returns.
+Result<ReceivedCallback> serve_oauth_callback(LoopbackListener listener, std::int64_t deadline_ms,
                                               platform::Clock& clock, const std::function<bool()>& should_stop,
                                               const CallbackServerLimits& limits = {});
 
