@@ -311,6 +311,8 @@ Result<void> BrowserHost::start() {
     impl.server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     impl.server.set_payload_max_length(kMaxBody);
     impl.server.set_keep_alive_timeout(1);
+    impl.server.set_keep_alive_max_count(1000);
+    impl.server.set_tcp_nodelay(true);  // headers and body go out in separate writes
     // Without SO_REUSEPORT: no other process may bind our port beside us.
     impl.server.set_socket_options([](int sock) {
         int yes = 1;
