@@ -1,0 +1,83 @@
+#include "selection_watcher/copy_check.h"
+
+#include "apps/detect.h"
+#include "apps/names.h"
+#include "apps/text.h"
+#include "clipboard/copy_capture.h"
+#include "clipboard/moments.h"
+#include "main/shell_state.h"
+#include "platform/clock.h"
+#include "platform/foreground.h"
+#include "platform/keyboard.h"
+#include "selection_watcher/emit_gate.h"
+#include "selection_watcher/watcher_state.h"
+
+namespace tavimore::selection_watcher {
+
+namespace {
+
+// Clears the busy flag however the check ends.
+struct BusyRelease {
+    std::atomic<bool>& busy;
+    ~BusyRelease() { busy.store(false); }
+};
+
+// Steps after the busy flag was taken; answers the payload to announce, if any.
+std::optional<SelectionDetected> copy_under_gates(const framework::AppHandle& app, const WatcherConfig& config) {
+    const auto& desktop = app.desktop();
+    auto& clock = *desktop.clock;
+    auto& shell = app::shell_state(app);
+    if (clipboard::within(shell.last_overlay_drag_ms, clock, kAfterOverlayDragMs)) return std::nullopt;
+    if (clipboard::within(shell.last_user_ctrl_c_ms, clock, kAfterUserCopyMs)) return std::nullopt;
+    if (desktop.keyboard == nullptr || desktop.keyboard->control_down() || desktop.foreground == nullptr) return std::nullopt;
+    auto& foreground = *desktop.foreground;
+
+    auto front = foreground.foreground_window();
+    if (!front) return std::nullopt;
+    auto pid = foreground.window_process_id(*front);
+    if (!pid || *pid == 0) return std::nullopt;
+    auto name = apps::process_exe_name(foreground, *pid);
+    if (!name) return std::nullopt;
+    if (apps::is_terminal_app(*name) || config.ignores(*name) || *pid == foreground.own_process_id()) return std::nullopt;
+    if (apps::process_looks_elevated(foreground, *pid)) {
+        app.emit("uac-likely-elevated", Json(*name));
+        return std::nullopt;
+    }
+
+    const auto before = foreground_window_and_pid(foreground);
+    auto text = clipboard::capture_selection_via_copy(app);
+    if (!text) return std::nullopt;
+    const auto chars = apps::char_count(*text);
+    if (chars < config.min_text_length) return std::nullopt;
+    const auto after = foreground_window_and_pid(foreground);
+    if (after == before) watcher_state(app).last_selection.set(LastSelection{*text, before.first, before.second});
+    else watcher_state(app).last_selection.set(LastSelection{*text, std::nullopt, std::nullopt});
+    auto [x, y] = cursor_or_origin(app);
+    return SelectionDetected{x, y, chars, *name, "ctrl_c"};
+}
+
+}  // namespace
+
+void check_selection_via_copy(const framework::AppHandle& app) {
+    auto& state = watcher_state(app);
+    const auto config = state.config.get();
+    if (!config.active()) return;
+    if (clipboard::within(state.last_selection_emit, *app.desktop().clock, kEmitSpacingMs)) return;
+    bool idle = false;
+    if (!state.check_busy.compare_exchange_strong(idle, true)) return;
+    std::optional<SelectionDetected> payload;
+    {
+        BusyRelease release{state.check_busy};
+        payload = copy_under_gates(app, config);
+    }
+    if (payload) emit_selection_detected(app, *payload);
+}
+
+void listen_selection_gesture(const framework::AppHandle& app) {
+    app.internal().listen("selection-gesture", [app](const Json&) {
+        if (!watcher_state(app).config.get().active()) return;
+        app.desktop().clock->after(kCheckDelayMs, [app] { check_selection_via_copy(app); });
+    });
+}
+
+}  // namespace tavimore::selection_watcher

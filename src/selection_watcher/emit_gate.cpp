@@ -1,0 +1,44 @@
+#include "selection_watcher/emit_gate.h"
+
+#include "clipboard/moments.h"
+#include "platform/keyboard.h"
+#include "platform/windows.h"
+#include "selection_watcher/watcher_state.h"
+
+namespace tavimore::selection_watcher {
+
+Json selection_detected_json(const SelectionDetected& payload) {
+    Json out = Json::object();
+    out["x"] = payload.x;
+    out["y"] = payload.y;
+    out["rect_valid"] = false;
+    out["length"] = payload.length;
+    out["app_name"] = payload.app_name;
+    out["source"] = payload.source;
+    return out;
+}
+
+std::pair<std::int32_t, std::int32_t> cursor_or_origin(const framework::AppHandle& app) {
+    auto* windows = app.desktop().windows;
+    if (windows == nullptr) return {0, 0};
+    auto cursor = windows->cursor_position();
+    if (!cursor) return {0, 0};
+    return {cursor->x, cursor->y};
+}
+
+bool emit_selection_detected(const framework::AppHandle& app, const SelectionDetected& payload) {
+    auto& state = watcher_state(app);
+    auto& clock = *app.desktop().clock;
+    if (clipboard::within(state.last_selection_emit, clock, kEmitSpacingMs)) return false;
+    if (auto* keyboard = app.desktop().keyboard) {
+        if (keyboard->alt_down() || keyboard->is_down(platform::Key::LeftSuper) || keyboard->is_down(platform::Key::RightSuper))
+            return false;
+    }
+    auto since_gesture = clipboard::ms_since(state.last_gesture, clock);
+    if (!since_gesture || *since_gesture > kGestureFreshMs) return false;
+    clipboard::stamp(state.last_selection_emit, clock);
+    app.emit("selection-detected", selection_detected_json(payload));
+    return true;
+}
+
+}  // namespace tavimore::selection_watcher
