@@ -118,4 +118,15 @@ Result<void> OAuthSignIn::start(std::string_view provider, const std::optional<s
     return {};
 }
 
+std::unique_ptr<OAuthSignIn> make_oauth_signin(managed::ManagedClient& client, EventEmitter emit, UrlOpener open_url,
+                                               platform::Clock& clock, OAuthSignIn::Options options) {
+    const auto& endpoint = client.connection().endpoint();
+    Result<std::string> base_url = endpoint ? Result<std::string>(endpoint->base_url) : fail(endpoint.error());
+    CodeExchange exchange = [&accounts = client.accounts()](const std::string& code, const std::string& verifier) {
+        return accounts.exchange_oauth_code(code, verifier);
+    };
+    return std::make_unique<OAuthSignIn>(std::move(base_url), std::move(exchange), std::move(emit), std::move(open_url),
+                                         clock, options);
+}
+
 }  // namespace tavimore::oauth

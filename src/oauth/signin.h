@@ -15,6 +15,7 @@
 #include "framework/json.h"
 #include "framework/result.h"
 #include "managed/account.h"
+#include "managed/managed_client.h"
 #include "platform/clock.h"
 
 namespace tavimore::oauth {
@@ -56,5 +57,9 @@ private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };
+
+// The sign-in of the managed client: its base address and its code exchange.
+std::unique_ptr<OAuthSignIn> make_oauth_signin(managed::ManagedClient& client, EventEmitter emit, UrlOpener open_url,
+                                               platform::Clock& clock, OAuthSignIn::Options options = {});
 
 }  // namespace tavimore::oauth
