@@ -1,0 +1,115 @@
+#include "shortcuts/shortcuts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "ai/text.h"
+#include "capture/overlay.h"
+#include "inline/trigger.h"
+#include "main/shell_state.h"
+#include "main/window_helpers.h"
+#include "voice/pill.h"
+
+namespace tavimore::shortcuts {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kRoleWords = {"panel", "inline-mode", "capture", "voice"};
+constexpr std::array<Role, 4> kRoles = {Role::Panel, Role::InlineMode, Role::Capture, Role::Voice};
+
+struct Registered {
+    Role role;
+    platform::Accelerator accelerator;
+};
+
+// The set now in force, and one registration at a time.
+struct ShortcutsState {
+    std::mutex mutex;
+    std::vector<Registered> in_force;
+};
+
+ShortcutsState& shortcuts_state(const framework::AppHandle& app) {
+    if (auto* state = app.try_state<ShortcutsState>()) return *state;
+    app.manage<ShortcutsState>();
+    return *app.try_state<ShortcutsState>();
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string failure(std::size_t role, std::string_view text, std::string_view error) {
+    return "Could not register " + std::string(kRoleWords[role]) + " shortcut " + std::string(text) + ": " + std::string(error);
+}
+
+Result<void> register_all(const framework::AppHandle& app, platform::GlobalShortcuts& shortcuts, const std::vector<Registered>& set,
+                          std::size_t* failed_at) {
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const auto role = set[i].role;
+        auto done = shortcuts.register_shortcut(set[i].accelerator, [app, role](platform::ShortcutState state) { on_shortcut(app, role, state); });
+        if (!done) {
+            if (failed_at != nullptr) *failed_at = i;
+            return done;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void on_shortcut(const framework::AppHandle& app, Role role, platform::ShortcutState state) {
+    if (state != platform::ShortcutState::Pressed) return;
+    switch (role) {
+        case Role::Panel:
+            app::show_main_window(app);
+            break;
+        case Role::InlineMode:
+            if (app::shell_state(app).inline_shortcut_enabled.load()) inline_overlay::trigger_inline_mode(app);
+            break;
+        case Role::Capture:
+            capture::show_capture_overlay_command(app);
+            break;
+        case Role::Voice:
+            voice::toggle_voice_pill(app);
+            break;
+    }
+}
+
+Result<std::string> register_shortcuts(const framework::AppHandle& app, std::array<std::string, 4> accelerators) {
+    for (auto& text : accelerators) text = std::string(ai::trim(text));
+    for (std::size_t i = 0; i < accelerators.size(); ++i)
+        for (std::size_t j = i + 1; j < accelerators.size(); ++j)
+            if (!accelerators[i].empty() && ascii_iequals(accelerators[i], accelerators[j])) return fail("Shortcuts must all be different.");
+
+    // Every text is checked before anything is unregistered, so a bad one leaves the working set in force.
+    std::vector<Registered> wanted;
+    std::vector<std::size_t> wanted_roles;
+    for (std::size_t i = 0; i < accelerators.size(); ++i) {
+        if (accelerators[i].empty()) continue;
+        auto parsed = platform::parse_accelerator(accelerators[i]);
+        if (!parsed) return fail(failure(i, accelerators[i], parsed.error()));
+        wanted.push_back({kRoles[i], *parsed});
+        wanted_roles.push_back(i);
+    }
+
+    auto* shortcuts = app.desktop().shortcuts;
+    if (shortcuts == nullptr) return fail("global shortcuts are not available on this desktop");
+    auto& state = shortcuts_state(app);
+    std::lock_guard lock(state.mutex);
+    (void)shortcuts->unregister_all();
+    std::size_t failed_at = 0;
+    if (auto done = register_all(app, *shortcuts, wanted, &failed_at); !done) {
+        (void)shortcuts->unregister_all();
+        (void)register_all(app, *shortcuts, state.in_force, nullptr);
+        const auto role = wanted_roles[failed_at];
+        return fail(failure(role, accelerators[role], done.error()));
+    }
+    state.in_force = std::move(wanted);
+    return "Shortcuts registered (panel: " + accelerators[0] + ", inline: " + accelerators[1] + ", capture: " + accelerators[2] +
+           ", voice: " + accelerators[3] + ").";
+}
+
+}  // namespace tavimore::shortcuts

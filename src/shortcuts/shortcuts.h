@@ -1,0 +1,27 @@
+#pragma once
+// The panel, inline-mode, capture and voice shortcuts. A new set is checked whole before anything changes,
+// and a registration that fails puts the previous set back.
+#include <array>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/app.h"
+#include "framework/result.h"
+#include "platform/shortcuts.h"
+
+namespace tavimore::shortcuts {
+
+enum class Role { Panel, InlineMode, Capture, Voice };
+
+inline constexpr std::array<std::string_view, 4> kDefaultAccelerators = {"Alt+V", "Alt+Shift+V", "Alt+Shift+S", "Alt+Shift+R"};
+
+// What a press of the role's shortcut does.
+void on_shortcut(const framework::AppHandle& app, Role role, platform::ShortcutState state);
+
+// The four texts in role order (panel, inline mode, capture, voice); an empty one leaves its role without a
+// shortcut. Answers "Shortcuts registered (panel: ..., inline: ..., capture: ..., voice: ...)." or an error.
+Result<std::string> register_shortcuts(const framework::AppHandle& app, std::array<std::string, 4> accelerators);
+
+}  // namespace tavimore::shortcuts
