@@ -6,13 +6,13 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, existsSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 
 const repoDir = fileURLToPath(new URL("../../", import.meta.url));
 const { chromium } = createRequire(join(repoDir, "web/package.json"))("playwright-core");
-const binary = process.env.TAVIMORE_BINARY || join(repoDir, process.env.TAVIMORE_BUILD_DIR || "build", "tavimore");
+const binary = process.env.TAVIMORE_BINARY || join(resolve(repoDir, process.env.TAVIMORE_BUILD_DIR || "build"), "tavimore");
 const kStartLine = /^tavimore: open (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([A-Za-z0-9_-]+))$/;
 
 const results = [];

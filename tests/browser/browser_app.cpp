@@ -63,6 +63,7 @@ BrowserApp::BrowserApp()
     framework::AppBuilder builder;
     builder.invoke_handler([this](framework::Invocation& call, framework::AppHandle) {
         const auto& args = std::get<Json>(call.payload);
+        ++calls_;
         if (call.name == "echo") {
             call.responder.resolve(args);
         } else if (call.name == "fail_with") {

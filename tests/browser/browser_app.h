@@ -6,6 +6,7 @@
 //   hold {}             keeps the call unanswered until release_held()
 #include <httplib.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
@@ -38,6 +39,8 @@ public:
     httplib::Result ipc(std::string_view window, const std::string& body) const;
     httplib::Result control(std::string_view verb, const std::string& body) const;
 
+    // How many calls have reached the command handler.
+    int calls() const { return calls_.load(); }
     // Resolves when a `hold` call has reached its command.
     std::future<void> held_arrived() { return held_arrived_.get_future(); }
     void release_held(std::string value);
@@ -49,6 +52,7 @@ private:
     std::thread loop_;
     std::promise<void> held_arrived_;
     std::optional<framework::Responder> held_;
+    std::atomic<int> calls_{0};
 };
 
 }  // namespace tavimore::test

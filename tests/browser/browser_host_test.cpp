@@ -92,6 +92,24 @@ TEST_F(BrowserHostTest, RefusesRequestsWithoutTheTokenOrFromAnotherHostOrOrigin)
     }
 }
 
+TEST_F(BrowserHostTest, ARefusedMessageNeverReachesACommand) {
+    const std::string port = std::to_string(fixture.host().port());
+    const std::string token = fixture.host().token();
+    const int before = fixture.calls();
+    const httplib::Headers refused[] = {
+        {},
+        {{"X-Tavimore-Token", token}, {"Origin", "http://evil.example"}},
+        {{"X-Tavimore-Token", token}, {"Host", "evil.example:" + port}},
+    };
+    for (const auto& headers : refused) {
+        auto response = fixture.client(false)->Post("/__tavimore/ipc?window=main", headers, R"({"id":1,"cmd":"echo"})",
+                                                    "application/json");
+        ASSERT_TRUE(response);
+        EXPECT_NE(response->status, 200);
+    }
+    EXPECT_EQ(fixture.calls(), before);
+}
+
 TEST_F(BrowserHostTest, TheTokenInTheQuerySetsAStrictHttpOnlyCookieThatLaterRequestsCarry) {
     auto client = fixture.client(false);
     auto first = client->Get(("/?token=" + fixture.host().token()).c_str());
@@ -282,6 +300,27 @@ TEST_F(BrowserHostTest, TheDeskPageLoadsItsOwnScriptAndStyle) {
         ASSERT_TRUE(asset);
         EXPECT_EQ(asset->status, 200) << path;
     }
+}
+
+TEST(BrowserHostAlone, WithoutTheSimulatedDesktopTheDeskShowsTheWindowTable) {
+    BrowserHost host({});
+    ASSERT_TRUE(host.start());
+    platform::WindowSpec main;
+    main.label = "main";
+    main.url = "index.html";
+    main.title = "Main";
+    main.size = {980, 760};
+    main.visible = true;
+    ASSERT_TRUE(host.create_view(main));
+    httplib::Client client("127.0.0.1", host.port());
+    std::string received;
+    client.Get("/__tavimore/events?desk=1", {{"X-Tavimore-Token", host.token()}}, [&](const char* data, std::size_t length) {
+        received.append(data, length);
+        return received.find("event: windows") == std::string::npos;
+    });
+    EXPECT_NE(received.find(R"("label":"main","title":"Main","url":"index.html","visible":true,"focused":false,"front":0)"),
+              std::string::npos)
+        << received;
 }
 
 }  // namespace
