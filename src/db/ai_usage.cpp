@@ -52,15 +52,10 @@ Result<AiUsageDay> get_ai_usage(Db& db) {
     auto stepped = query->step();
     if (!stepped) return fail(stepped.error().detail);
     if (*stepped == Statement::Step::Done) return AiUsageDay{today, 0, 0, 0};
-    auto day = query->text(0);
-    auto requests = query->integer(1);
-    auto input = query->integer(2);
-    auto output = query->integer(3);
-    for (const DbError* error : {day ? nullptr : &day.error(), requests ? nullptr : &requests.error(),
-                                 input ? nullptr : &input.error(), output ? nullptr : &output.error()}) {
-        if (error) return fail(error->detail);
-    }
-    return AiUsageDay{*day, *requests, *input, *output};
+    RowReader read(*query);
+    AiUsageDay usage{read.text(0), read.integer(1), read.integer(2), read.integer(3)};
+    if (read.error()) return fail(read.error()->detail);
+    return usage;
 }
 
 Result<void> reset_ai_usage_today(Db& db) {

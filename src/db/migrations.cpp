@@ -32,15 +32,9 @@ DbResult<void> run_single(Connection& connection, const char* sql) {
 DbResult<std::set<std::int64_t>> applied_versions(Connection& connection) {
     auto statement = connection.prepare("SELECT version FROM schema_migrations");
     if (!statement) return std::unexpected(statement.error());
-    std::set<std::int64_t> versions;
-    for (;;) {
-        auto stepped = statement->step();
-        if (!stepped) return std::unexpected(stepped.error());
-        if (*stepped == Statement::Step::Done) return versions;
-        auto version = statement->integer(0);
-        if (!version) return std::unexpected(version.error());
-        versions.insert(*version);
-    }
+    auto versions = statement->first_column_integers();
+    if (!versions) return std::unexpected(versions.error());
+    return std::set<std::int64_t>(versions->begin(), versions->end());
 }
 
 DbResult<void> apply(Connection& connection, const Migration& migration) {

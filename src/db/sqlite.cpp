@@ -100,6 +100,18 @@ DbResult<std::optional<std::string>> Statement::optional_text(int column) const 
     return text(column);
 }
 
+DbResult<std::vector<std::int64_t>> Statement::first_column_integers() {
+    std::vector<std::int64_t> values;
+    for (;;) {
+        auto stepped = step();
+        if (!stepped) return std::unexpected(stepped.error());
+        if (*stepped == Step::Done) return values;
+        auto value = integer(0);
+        if (!value) return std::unexpected(value.error());
+        values.push_back(*value);
+    }
+}
+
 DbResult<Transaction> Transaction::begin(Connection& connection) {
     if (auto begun = connection.exec_batch("BEGIN DEFERRED"); !begun) return std::unexpected(begun.error());
     return Transaction(connection);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/db_error.h"
 
@@ -49,12 +50,36 @@ public:
     DbResult<std::optional<std::int64_t>> optional_integer(int column) const;
     DbResult<std::optional<std::string>> optional_text(int column) const;
 
+    // Steps through every row and collects its first column as an integer.
+    DbResult<std::vector<std::int64_t>> first_column_integers();
+
 private:
     friend class Connection;
     DbError error() const;
     DbError conversion_error(int column, const char* wanted) const;
     struct Finalize { void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); } };
     std::unique_ptr<sqlite3_stmt, Finalize> stmt_;
+};
+
+// Reads the current row's columns in order and keeps the first error, for mapping a row into a record.
+class RowReader {
+public:
+    explicit RowReader(const Statement& row) : row_(row) {}
+    std::int64_t integer(int column) { return take(row_.integer(column)); }
+    std::string text(int column) { return take(row_.text(column)); }
+    std::optional<std::int64_t> optional_integer(int column) { return take(row_.optional_integer(column)); }
+    std::optional<std::string> optional_text(int column) { return take(row_.optional_text(column)); }
+    const std::optional<DbError>& error() const { return error_; }
+
+private:
+    template <class T>
+    T take(DbResult<T> column) {
+        if (column) return std::move(*column);
+        if (!error_) error_ = column.error();
+        return T{};
+    }
+    const Statement& row_;
+    std::optional<DbError> error_;
 };
 
 // "BEGIN DEFERRED" now; "ROLLBACK" on destruction unless commit() succeeded.

@@ -32,33 +32,15 @@ std::optional<std::string> refusal(const SaveHistoryRequest& request, const Dete
     return std::nullopt;
 }
 
-DbResult<std::vector<std::int64_t>> ids_of(Statement& statement) {
-    std::vector<std::int64_t> ids;
-    for (;;) {
-        auto stepped = statement.step();
-        if (!stepped) return std::unexpected(stepped.error());
-        if (*stepped == Statement::Step::Done) return ids;
-        auto id = statement.integer(0);
-        if (!id) return std::unexpected(id.error());
-        ids.push_back(*id);
-    }
-}
-
 DbResult<HistoryEntry> entry_of(const Statement& row) {
-    std::optional<DbError> error;
-    auto take = [&error](auto column) {
-        using Value = typename decltype(column)::value_type;
-        if (column) return std::move(*column);
-        if (!error) error = column.error();
-        return Value{};
-    };
+    RowReader read(row);
     // Braced initialisation reads the columns in order, so the first failing column is the one reported.
-    HistoryEntry entry{take(row.integer(0)),          take(row.text(1)),
-                       take(row.text(2)),             take(row.integer(3)) != 0,
-                       take(row.text(4)),             take(row.optional_text(5)).value_or("text"),
-                       take(row.optional_text(6)),    take(row.optional_integer(7)),
-                       take(row.optional_integer(8))};
-    if (error) return std::unexpected(*error);
+    HistoryEntry entry{read.integer(0),       read.text(1),
+                       read.text(2),          read.integer(3) != 0,
+                       read.text(4),          read.optional_text(5).value_or("text"),
+                       read.optional_text(6), read.optional_integer(7),
+                       read.optional_integer(8)};
+    if (read.error()) return std::unexpected(*read.error());
     return entry;
 }
 
@@ -96,7 +78,7 @@ DbResult<void> prune_history(Connection& connection, const std::filesystem::path
     auto cutoff_query = connection.prepare("SELECT id FROM clipboard_history ORDER BY id DESC LIMIT 1 OFFSET ?1");
     if (!cutoff_query) return std::unexpected(cutoff_query.error());
     if (auto bound = cutoff_query->bind(1, keep - 1); !bound) return bound;
-    auto cutoff_ids = ids_of(*cutoff_query);
+    auto cutoff_ids = cutoff_query->first_column_integers();
     if (!cutoff_ids) return std::unexpected(cutoff_ids.error());
     if (cutoff_ids->empty()) return {};
     const std::int64_t cutoff = cutoff_ids->front();
@@ -104,7 +86,7 @@ DbResult<void> prune_history(Connection& connection, const std::filesystem::path
     auto images_query = connection.prepare("SELECT id FROM clipboard_history WHERE id < ?1 AND kind = 'image'");
     if (!images_query) return std::unexpected(images_query.error());
     if (auto bound = images_query->bind(1, cutoff); !bound) return bound;
-    auto image_ids = ids_of(*images_query);
+    auto image_ids = images_query->first_column_integers();
     if (!image_ids) return std::unexpected(image_ids.error());
 
     auto remove = connection.prepare("DELETE FROM clipboard_history WHERE id < ?1");
