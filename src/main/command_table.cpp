@@ -9,6 +9,7 @@ const CommandTable& command_table() {
         add_ai_commands(t);
         add_capture_commands(t);
         add_voice_commands(t);
+        add_selection_commands(t);
         return t;
     }();
     return table;

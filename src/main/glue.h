@@ -8,6 +8,7 @@ void add_shell_commands(CommandTable& table);
 void add_ai_commands(CommandTable& table);
 void add_capture_commands(CommandTable& table);
 void add_voice_commands(CommandTable& table);
+void add_selection_commands(CommandTable& table);
 
 // The whole table, built once.
 const CommandTable& command_table();

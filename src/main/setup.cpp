@@ -3,6 +3,7 @@
 #include "ai/services.h"
 #include "db/ai_usage.h"
 #include "db/database.h"
+#include "main/setup_selection.h"
 #include "main/shell_state.h"
 #include "main/tray_menu.h"
 #include "main/window_helpers.h"
@@ -24,6 +25,7 @@ Result<void> open_database(const framework::AppHandle& app) {
 void register_state(const framework::AppHandle& app) {
     app.manage<voice::VoiceRecorderState>();
     app.manage<voice::VoicePillState>();
+    register_clipboard_clear_state(app);
 
     ai::AiServices services;
     auto* database = app.try_state<db::Db>();
@@ -36,7 +38,10 @@ void register_state(const framework::AppHandle& app) {
     app.manage<ai::AiServices>(std::move(services));
 }
 
-void start_background_work(const framework::AppHandle& app) { start_overlay_topmost_keeper(app); }
+void start_background_work(const framework::AppHandle& app) {
+    start_selection_watchers(app);
+    start_overlay_topmost_keeper(app);
+}
 
 // Centred at every start; a close request hides it, so the process lives on in the tray.
 void prepare_main_window(const framework::AppHandle& app) {
@@ -53,7 +58,9 @@ Result<void> setup_app(framework::AppHandle app) {
     if (auto ok = open_database(app); !ok) return ok;
     register_state(app);
     if (auto ok = build_tray(app); !ok) return ok;
+    register_default_shortcuts(app);
     start_background_work(app);
+    listen_selection_gesture(app);
     prepare_main_window(app);
     return {};
 }
