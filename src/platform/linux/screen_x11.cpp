@@ -1,0 +1,354 @@
+#include "platform/linux/screen_x11.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+namespace tavimore::platform::linux_desktop {
+
+namespace {
+
+// X errors arrive through one process-wide handler. Ours are recorded per connection; those of other
+// connections (the GTK host's) go on to the handler that was there before.
+std::mutex g_errors_mutex;
+std::map<Display*, int> g_errors;  // our connections -> the last error code, 0 when none
+XErrorHandler g_previous_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* event) {
+    {
+        std::lock_guard lock(g_errors_mutex);
+        if (auto it = g_errors.find(display); it != g_errors.end()) {
+            it->second = event->error_code;
+            return 0;
+        }
+    }
+    return g_previous_handler != nullptr ? g_previous_handler(display, event) : 0;
+}
+
+void install_error_handler() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_previous_handler = XSetErrorHandler(on_x_error); });
+}
+
+// Whether an X error came back since the last call (after a round trip).
+bool take_error(Display* display) {
+    XSync(display, False);
+    std::lock_guard lock(g_errors_mutex);
+    return std::exchange(g_errors[display], 0) != 0;
+}
+
+struct Rect {
+    std::int64_t x = 0, y = 0, width = 0, height = 0;
+};
+
+Rect intersect(Rect a, Rect b) {
+    const auto left = std::max(a.x, b.x);
+    const auto top = std::max(a.y, b.y);
+    const auto right = std::min(a.x + a.width, b.x + b.width);
+    const auto bottom = std::min(a.y + a.height, b.y + b.height);
+    return {left, top, std::max<std::int64_t>(0, right - left), std::max<std::int64_t>(0, bottom - top)};
+}
+
+// One colour channel of a pixel under its mask, widened to 8 bits.
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const unsigned long value = (pixel & mask) >> shift;
+    const unsigned long max = bits >= 64 ? ~0ul : (1ul << bits) - 1;
+    return static_cast<std::uint8_t>(value * 255 / max);
+}
+
+RgbaImage to_rgba(XImage& image) {
+    RgbaImage out{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), {}};
+    out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+    auto* dst = out.rgba.data();
+    const bool bgrx = image.bits_per_pixel == 32 && image.byte_order == LSBFirst && image.red_mask == 0xff0000 &&
+                      image.green_mask == 0xff00 && image.blue_mask == 0xff;
+    for (int row = 0; row < image.height; ++row) {
+        if (bgrx) {
+            const auto* src = reinterpret_cast<const std::uint8_t*>(image.data) + static_cast<std::ptrdiff_t>(row) * image.bytes_per_line;
+            for (int col = 0; col < image.width; ++col, src += 4, dst += 4) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+                dst[3] = 255;  // the fourth byte is padding, not alpha
+            }
+        } else {
+            for (int col = 0; col < image.width; ++col, dst += 4) {
+                const unsigned long pixel = XGetPixel(&image, col, row);
+                dst[0] = channel(pixel, image.red_mask);
+                dst[1] = channel(pixel, image.green_mask);
+                dst[2] = channel(pixel, image.blue_mask);
+                dst[3] = 255;
+            }
+        }
+    }
+    return out;
+}
+
+double scale_from_resources(Display* display) {
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr) return 1.0;
+    const std::string_view text(resources);
+    const auto at = text.find("Xft.dpi:");
+    if (at == std::string_view::npos) return 1.0;
+    const double dpi = std::strtod(std::string(text.substr(at + 8, 16)).c_str(), nullptr);
+    return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+}  // namespace
+
+struct X11ScreenCapture::Connection {
+    Display* display = nullptr;
+    Window root = 0;
+
+    ~Connection() {
+        if (display == nullptr) return;
+        XCloseDisplay(display);
+        std::lock_guard lock(g_errors_mutex);
+        g_errors.erase(display);
+    }
+
+    Rect root_rect() const {
+        const int screen = XDefaultScreen(display);
+        return {0, 0, XDisplayWidth(display, screen), XDisplayHeight(display, screen)};
+    }
+
+    Atom atom(const char* name) const { return XInternAtom(display, name, False); }
+
+    // A property's items (32-bit formats arrive as longs); none when it is missing.
+    std::optional<std::vector<unsigned long>> longs(Window w, Atom property, Atom type) const {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, w, property, 0, 1 << 16, False, type, &actual, &format, &count, &after, &data) != Success)
+            return std::nullopt;
+        std::optional<std::vector<unsigned long>> out;
+        if (data != nullptr && format == 32) {
+            const auto* items = reinterpret_cast<const unsigned long*>(data);
+            out.emplace(items, items + count);
+        }
+        if (data != nullptr) XFree(data);
+        return out;
+    }
+
+    std::optional<std::string> utf8_property(Window w, const char* name) const {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, w, atom(name), 0, 1 << 16, False, atom("UTF8_STRING"), &actual, &format, &count, &after, &data) !=
+            Success)
+            return std::nullopt;
+        std::optional<std::string> out;
+        if (data != nullptr && format == 8) out.emplace(reinterpret_cast<const char*>(data), count);
+        if (data != nullptr) XFree(data);
+        return out;
+    }
+
+    std::optional<std::string> title(Window w) const {
+        if (auto name = utf8_property(w, "_NET_WM_NAME")) return name;
+        XTextProperty property{};
+        if (XGetWMName(display, w, &property) == 0) return std::nullopt;
+        std::optional<std::string> out;
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(display, &property, &list, &count) >= Success && count > 0 && list != nullptr) out.emplace(list[0]);
+        if (list != nullptr) XFreeStringList(list);
+        if (property.value != nullptr) XFree(property.value);
+        return out;
+    }
+
+    std::optional<std::string> app_name(Window w) const {
+        XClassHint hint{};
+        if (XGetClassHint(display, w, &hint) == 0) return std::nullopt;
+        std::optional<std::string> out;
+        if (hint.res_class != nullptr) out.emplace(hint.res_class);
+        else if (hint.res_name != nullptr) out.emplace(hint.res_name);
+        if (hint.res_name != nullptr) XFree(hint.res_name);
+        if (hint.res_class != nullptr) XFree(hint.res_class);
+        return out;
+    }
+
+    bool has_atom(Window w, const char* property, const char* value) const {
+        auto items = longs(w, atom(property), XA_ATOM);
+        if (!items) return false;
+        const Atom wanted = atom(value);
+        return std::ranges::find(*items, wanted) != items->end();
+    }
+
+    std::optional<Rect> on_screen_rect(Window w) const {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, w, &attributes) == 0) return std::nullopt;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child) == 0) return std::nullopt;
+        return Rect{x, y, attributes.width, attributes.height};
+    }
+
+    Result<RgbaImage> grab(Rect wanted) {
+        const Rect r = intersect(wanted, root_rect());
+        if (r.width <= 0 || r.height <= 0) return fail("the area is off the screen");
+        XImage* image = XGetImage(display, root, static_cast<int>(r.x), static_cast<int>(r.y), static_cast<unsigned>(r.width),
+                                  static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+        const bool error = take_error(display);
+        if (image == nullptr || error) {
+            if (image != nullptr) XDestroyImage(image);
+            return fail("XGetImage failed");
+        }
+        auto rgba = to_rgba(*image);
+        XDestroyImage(image);
+        return rgba;
+    }
+};
+
+X11ScreenCapture::X11ScreenCapture(std::string display_name) : display_name_(std::move(display_name)) {}
+
+X11ScreenCapture::~X11ScreenCapture() = default;
+
+Result<X11ScreenCapture::Connection*> X11ScreenCapture::connect() {
+    if (connection_) return connection_.get();
+    install_error_handler();
+    Display* display = XOpenDisplay(display_name_.empty() ? nullptr : display_name_.c_str());
+    if (display == nullptr) return fail("cannot open the X display");
+    {
+        std::lock_guard lock(g_errors_mutex);
+        g_errors[display] = 0;
+    }
+    connection_ = std::make_unique<Connection>();
+    connection_->display = display;
+    connection_->root = XDefaultRootWindow(display);
+    return connection_.get();
+}
+
+Result<std::vector<ScreenMonitor>> X11ScreenCapture::monitors() {
+    std::lock_guard lock(mutex_);
+    auto c = connect();
+    if (!c) return fail(c.error());
+    Display* d = (*c)->display;
+    const double scale = scale_from_resources(d);
+    std::vector<ScreenMonitor> out;
+    int event_base = 0, error_base = 0, count = 0;
+    XRRMonitorInfo* info = XRRQueryExtension(d, &event_base, &error_base) ? XRRGetMonitors(d, (*c)->root, True, &count) : nullptr;
+    for (int i = 0; info != nullptr && i < count; ++i) {
+        ScreenMonitor m;
+        m.id = static_cast<std::uint64_t>(i);
+        if (char* name = XGetAtomName(d, info[i].name)) {
+            m.name = name;
+            XFree(name);
+        }
+        m.x = info[i].x;
+        m.y = info[i].y;
+        m.width = static_cast<std::uint32_t>(std::max(0, info[i].width));
+        m.height = static_cast<std::uint32_t>(std::max(0, info[i].height));
+        m.scale_factor = scale;
+        if (info[i].primary) out.insert(out.begin(), std::move(m));
+        else out.push_back(std::move(m));
+    }
+    if (info != nullptr) XRRFreeMonitors(info);
+    if (out.empty()) {  // no RandR monitors: the whole screen is one
+        const Rect r = (*c)->root_rect();
+        ScreenMonitor m;
+        m.name = "screen";
+        m.width = static_cast<std::uint32_t>(r.width);
+        m.height = static_cast<std::uint32_t>(r.height);
+        m.scale_factor = scale;
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+Result<RgbaImage> X11ScreenCapture::capture_monitor(const ScreenMonitor& monitor) {
+    if (!monitor.x || !monitor.y) return fail("monitor position unknown");
+    return capture_screen_area({*monitor.x, *monitor.y}, {monitor.width, monitor.height});
+}
+
+Result<RgbaImage> X11ScreenCapture::capture_monitor_area(const ScreenMonitor& monitor, std::uint32_t x, std::uint32_t y,
+                                                         std::uint32_t width, std::uint32_t height) {
+    if (!monitor.x || !monitor.y) return fail("monitor position unknown");
+    if (static_cast<std::uint64_t>(x) + width > monitor.width || static_cast<std::uint64_t>(y) + height > monitor.height)
+        return fail("area outside the monitor");
+    std::lock_guard lock(mutex_);
+    auto c = connect();
+    if (!c) return fail(c.error());
+    return (*c)->grab({static_cast<std::int64_t>(*monitor.x) + x, static_cast<std::int64_t>(*monitor.y) + y, width, height});
+}
+
+Result<RgbaImage> X11ScreenCapture::capture_screen_area(PhysicalPosition origin, PhysicalSize size) {
+    std::lock_guard lock(mutex_);
+    auto c = connect();
+    if (!c) return fail(c.error());
+    return (*c)->grab({origin.x, origin.y, size.width, size.height});
+}
+
+Result<std::vector<ScreenWindow>> X11ScreenCapture::windows() {
+    std::lock_guard lock(mutex_);
+    auto c = connect();
+    if (!c) return fail(c.error());
+    Connection& x = **c;
+    // The window manager's list, bottom to top; without one, the root's mapped children.
+    auto stacking = x.longs(x.root, x.atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+    const bool managed = stacking.has_value();
+    std::vector<Window> list;
+    if (managed) {
+        list.assign(stacking->begin(), stacking->end());
+    } else {
+        Window root_return = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(x.display, x.root, &root_return, &parent, &children, &count) == 0) return fail("XQueryTree failed");
+        list.assign(children, children + count);
+        if (children != nullptr) XFree(children);
+    }
+    std::ranges::reverse(list);
+
+    std::vector<ScreenWindow> out;
+    for (const Window w : list) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(x.display, w, &attributes) == 0 || attributes.c_class == InputOnly) continue;
+        const bool viewable = attributes.map_state == IsViewable;
+        if (!managed && !viewable) continue;
+        if (x.has_atom(w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK") ||
+            x.has_atom(w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP"))
+            continue;
+        ScreenWindow s;
+        s.id = w;
+        s.title = x.title(w);
+        s.app_name = x.app_name(w);
+        s.minimized = !viewable || x.has_atom(w, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN");
+        if (auto r = x.on_screen_rect(w)) {
+            s.x = static_cast<std::int32_t>(r->x);
+            s.y = static_cast<std::int32_t>(r->y);
+        }
+        out.push_back(std::move(s));
+    }
+    (void)take_error(x.display);  // windows that vanished while being read
+    return out;
+}
+
+Result<RgbaImage> X11ScreenCapture::capture_window(NativeWindow window) {
+    std::lock_guard lock(mutex_);
+    auto c = connect();
+    if (!c) return fail(c.error());
+    Connection& x = **c;
+    const auto w = static_cast<Window>(window);
+    XWindowAttributes attributes{};
+    const bool known = XGetWindowAttributes(x.display, w, &attributes) != 0;
+    if (take_error(x.display) || !known) return fail("no such window");
+    if (attributes.map_state != IsViewable) return fail("the window is not on screen");
+    auto rect = x.on_screen_rect(w);
+    if (!rect) return fail("the window's position is unknown");
+    // The screen's pixels where the window is: what the user sees of it.
+    return x.grab(*rect);
+}
+
+}  // namespace tavimore::platform::linux_desktop
