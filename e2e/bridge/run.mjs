@@ -158,6 +158,16 @@ async function main() {
       expectEqual(await eventRoundTrip(mainFrame, "e2e-desk-ping", "hi"), "hi", "event in the desk");
       expectEqual(desk.problems, [], "problems on the desk");
     });
+
+    await check("on the desk a window closes by its button and the tray menu shows the main window again", async () => {
+      const card = desk.page.locator('section.window[data-label="main"]');
+      await card.locator("header button").click();
+      await card.waitFor({ state: "hidden" });
+      const show = desk.page.locator('#tray button[data-id="show"]');
+      await show.click();
+      await card.waitFor({ state: "visible" });
+      expectEqual(desk.problems, [], "problems on the desk");
+    });
   } finally {
     if (browser) await browser.close();
     program.child.kill("SIGTERM");

@@ -72,6 +72,30 @@ TEST_F(ControlSurfaceTest, ReadsTheEventsDeliveredToAWindow) {
     EXPECT_EQ(answer_of(main)["value"], Json::array());
 }
 
+TEST_F(ControlSurfaceTest, ListsAndChoosesTrayItemsOnTheLoop) {
+    auto none = fixture.control("list_tray_items", "{}");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(answer_of(none)["value"], (Json{{"exists", false}, {"tooltip", ""}, {"items", Json::array()}}));
+
+    std::promise<std::pair<std::string, bool>> chosen;
+    platform::TraySpec spec;
+    spec.tooltip = "Bexona Tavimore";
+    spec.items = {{"show", "Show"}, {"quit", "Quit"}};
+    spec.on_menu = [&](const std::string& id) { chosen.set_value({id, fixture.desktop().loop().on_loop_thread()}); };
+    ASSERT_TRUE(fixture.desktop().tray().create(std::move(spec)));
+
+    auto listed = fixture.control("list_tray_items", "{}");
+    EXPECT_EQ(answer_of(listed)["value"],
+              (Json{{"exists", true},
+                    {"tooltip", "Bexona Tavimore"},
+                    {"items", Json::array({Json{{"id", "show"}, {"label", "Show"}}, Json{{"id", "quit"}, {"label", "Quit"}}})}}));
+    auto unknown = fixture.control("choose_tray_item", R"({"id":"dance"})");
+    EXPECT_EQ(answer_of(unknown), (Json{{"ok", false}, {"error", "no menu item `dance`"}}));
+    auto choose = fixture.control("choose_tray_item", R"({"id":"show"})");
+    EXPECT_EQ(answer_of(choose), (Json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_EQ(chosen.get_future().get(), (std::pair<std::string, bool>{"show", true}));
+}
+
 TEST_F(ControlSurfaceTest, RefusesUnknownVerbsAndBadBodiesWithAnError) {
     const struct {
         const char* verb;

@@ -1,5 +1,6 @@
 #include "platform/browser/control_surface.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <future>
@@ -92,6 +93,23 @@ Result<Json> read_events(ControlContext& context, const Json& body) {
     return out;
 }
 
+Result<Json> list_tray_items(ControlContext& context, const Json&) {
+    auto& tray = context.desktop.tray();
+    Json items = Json::array();
+    for (const auto& item : tray.items()) items.push_back({{"id", item.id}, {"label", item.label}});
+    return Json{{"exists", tray.exists()}, {"tooltip", tray.tooltip()}, {"items", std::move(items)}};
+}
+
+Result<Json> choose_tray_item(ControlContext& context, const Json& body) {
+    const Payload payload = body;
+    auto id = Args("choose_tray_item", payload).get<std::string>("id");
+    auto items = context.desktop.tray().items();
+    if (std::ranges::none_of(items, [&](const auto& item) { return item.id == id; })) return fail("no menu item `" + id + "`");
+    auto chosen = on_desktop_loop(context.desktop, [&desktop = context.desktop, id] { desktop.tray().choose(id); });
+    if (!chosen) return fail(chosen.error());
+    return Json(nullptr);
+}
+
 // One row per verb. Foreground application, selection, shortcuts, gestures, keystrokes and pastes of the
 // simulated desktop get their rows here as those facilities arrive.
 constexpr std::array kVerbs = {
@@ -100,6 +118,8 @@ constexpr std::array kVerbs = {
     ControlVerb{"list_windows", list_windows},
     ControlVerb{"raise_window_event", raise_window_event},
     ControlVerb{"read_events", read_events},
+    ControlVerb{"list_tray_items", list_tray_items},
+    ControlVerb{"choose_tray_item", choose_tray_item},
 };
 
 }  // namespace

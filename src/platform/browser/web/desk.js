@@ -1,5 +1,6 @@
 // The desk: every window's page in a frame, shown while its window is visible, front window first. Its
 // one event stream carries every window's events; each framed page attaches to it when its bridge loads.
+// On the simulated desktop it also offers the tray menu and a close button per window, as a desktop would.
 (function () {
   "use strict";
   const kHeldLimit = 1000;
@@ -35,6 +36,39 @@
 
   const stage = document.getElementById("stage");
   const empty = document.getElementById("empty");
+  const tray = document.getElementById("tray");
+
+  // The simulated desktop's side of things; absent (404) on any other desktop.
+  function control(verb, body) {
+    return fetch("/__control/" + verb, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(body || {}),
+      credentials: "same-origin",
+    }).then((response) => (response.ok ? response.json() : null));
+  }
+
+  function showTray() {
+    control("list_tray_items")
+      .then((answer) => {
+        const menu = answer && answer.ok && answer.value.exists ? answer.value : null;
+        tray.hidden = !menu;
+        if (!menu) return;
+        tray.title = menu.tooltip;
+        tray.replaceChildren(
+          ...menu.items.map((item) => {
+            const button = document.createElement("button");
+            button.textContent = item.label;
+            button.dataset.id = item.id;
+            button.addEventListener("click", () => control("choose_tray_item", { id: item.id }));
+            return button;
+          }),
+        );
+      })
+      .catch(() => {
+        tray.hidden = true;
+      });
+  }
 
   function layout(windows) {
     for (const view of windows) {
@@ -43,10 +77,16 @@
         const card = document.createElement("section");
         card.className = "window";
         card.dataset.label = view.label;
-        const title = document.createElement("header");
+        const header = document.createElement("header");
+        const title = document.createElement("span");
+        const close = document.createElement("button");
+        close.textContent = "\u00d7";
+        close.title = "Close";
+        close.addEventListener("click", () => control("raise_window_event", { window: view.label, event: "close-requested" }));
+        header.append(title, close);
         const frame = document.createElement("iframe");
         frame.src = "/" + view.url;
-        card.append(title, frame);
+        card.append(header, frame);
         stage.append(card);
         entry = { card, title, frame };
         frames.set(view.label, entry);
@@ -67,5 +107,8 @@
     const delivery = JSON.parse(event.data);
     hand(delivery.window, delivery.message);
   });
-  source.addEventListener("windows", (event) => layout(JSON.parse(event.data)));
+  source.addEventListener("windows", (event) => {
+    layout(JSON.parse(event.data));
+    showTray();
+  });
 })();
