@@ -32,7 +32,7 @@ public:
     BrowserHost(const BrowserHost&) = delete;
     BrowserHost& operator=(const BrowserHost&) = delete;
 
-    // Opens /__control/ and lets the desk show the simulated desktop's windows as they are.
+    // Opens /__control/ and lets the desk show the simulated desktop's windows as they are. Before start().
     void enable_control_surface(sim::SimDesktop& desktop);
     // Listens on 127.0.0.1 from the moment it returns.
     Result<void> start();
