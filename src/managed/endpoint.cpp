@@ -1,6 +1,7 @@
 #include "managed/endpoint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 
@@ -89,6 +90,16 @@ Result<ManagedEndpoint> validate_endpoint(std::string base_url, std::string anon
         return misconfigured("managed_anon_key holds characters a header cannot carry");
     }
     return ManagedEndpoint{std::move(base_url), std::move(anon_key)};
+}
+
+std::optional<std::filesystem::path> default_config_dir() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/') {
+        return std::filesystem::path(config) / "tavimore";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
+        return std::filesystem::path(home) / ".config" / "tavimore";
+    }
+    return std::nullopt;
 }
 
 Result<ManagedEndpoint> load_managed_endpoint(const std::filesystem::path& config_dir) {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
+
+#include "support/temp_dir.h"
 
 namespace tavimore::managed {
 namespace {
@@ -55,13 +56,9 @@ TEST(Endpoint, KeyMustBeSafeInAHeader) {
 
 class DeploymentFile : public ::testing::Test {
 protected:
-    DeploymentFile()
-        : dir(std::filesystem::temp_directory_path() / ("tavimore-deploy-" + std::to_string(std::random_device{}()))) {
-        std::filesystem::create_directories(dir);
-    }
-    ~DeploymentFile() override { std::filesystem::remove_all(dir); }
     void write(const std::string& text) { std::ofstream(dir / "deployment.json") << text; }
-    std::filesystem::path dir;
+    tavimore::testing::TempDir tmp;
+    const std::filesystem::path& dir = tmp.path();
 };
 
 TEST_F(DeploymentFile, WithoutFileTheBuildSettingsApply) {

@@ -1,0 +1,71 @@
+// Glue of the managed-service commands. The e-mail sign-in, account, provider and sign-out commands run their
+// worker on the blocking pool; the browser sign-in, its cancel, the warm-up and the session check answer
+// directly (the browser sign-in waits on threads of its own).
+#include "blocking/run_blocking.h"
+#include "main/glue.h"
+#include "oauth/managed_services.h"
+
+namespace tavimore::app {
+namespace {
+
+oauth::ManagedServices& managed_of(const Call& call) { return call.state<oauth::ManagedServices>("managed"); }
+
+template <class T>
+Result<T> off_the_runtime(const Call& call, std::function<Result<T>()> worker) {
+    return blocking::run_blocking<T>(call.app().runtime(), std::move(worker));
+}
+
+Reply account_reply(const Result<managed::ManagedAccount>& account) {
+    if (!account) return fail(account.error());
+    return managed::to_json(*account);
+}
+
+}  // namespace
+
+void add_managed_commands(CommandTable& table) {
+    table.add("warm_managed_ai", CommandKind::Sync, [](Call& call) -> Reply {
+        managed_of(call).client->connection().warm_managed_ai();
+        return null_reply();
+    });
+    table.add("has_managed_session", CommandKind::Sync, [](Call& call) -> Reply {
+        return Json(managed_of(call).client->session().has_managed_session());
+    });
+    table.add("managed_oauth_signin", CommandKind::Sync, [](Call& call) -> Reply {
+        auto provider = call.arg<std::string>("provider");
+        auto email = call.optional_arg<std::string>("email");
+        return reply_of(managed_of(call).signin->start(provider, email));
+    });
+    table.add("managed_oauth_cancel", CommandKind::Sync, [](Call& call) -> Reply {
+        managed_of(call).signin->cancel();
+        return null_reply();
+    });
+
+    table.add("managed_request_code", CommandKind::Async, [](Call& call) -> Reply {
+        auto client = managed_of(call).client;
+        auto email = call.arg<std::string>("email");
+        return reply_of(off_the_runtime<void>(call, [=] { return client->accounts().send_email_code(email); }));
+    });
+    table.add("managed_verify_code", CommandKind::Async, [](Call& call) -> Reply {
+        auto client = managed_of(call).client;
+        auto email = call.arg<std::string>("email");
+        auto code = call.arg<std::string>("code");
+        return account_reply(off_the_runtime<managed::ManagedAccount>(
+            call, [=] { return client->accounts().verify_email_code(email, code); }));
+    });
+    table.add("managed_account_status", CommandKind::Async, [](Call& call) -> Reply {
+        auto client = managed_of(call).client;
+        return account_reply(
+            off_the_runtime<managed::ManagedAccount>(call, [=] { return client->accounts().fetch_account_status(); }));
+    });
+    table.add("managed_enabled_providers", CommandKind::Async, [](Call& call) -> Reply {
+        auto client = managed_of(call).client;
+        return reply_of(off_the_runtime<std::vector<std::string>>(
+            call, [=] { return client->accounts().fetch_enabled_providers(); }));
+    });
+    table.add("managed_sign_out", CommandKind::Async, [](Call& call) -> Reply {
+        auto client = managed_of(call).client;
+        return reply_of(off_the_runtime<void>(call, [=] { return client->session().sign_out_session(); }));
+    });
+}
+
+}  // namespace tavimore::app
