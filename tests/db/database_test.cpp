@@ -122,8 +122,11 @@ TEST(OpenHistoryDatabase, AMissingFirstMigrationIsAppliedAloneAndUnknownVersions
     auto db = open_history_database(tmp.path());
     ASSERT_TRUE(db) << db.error().text();
     EXPECT_EQ(versions(*db), (std::vector<std::int64_t>{1, 2, 3, 7}));
-    EXPECT_TRUE(columns(*db, "clipboard_history").contains("source"));
     EXPECT_FALSE(columns(*db, "clipboard_history").contains("kind"));  // 3 counts as applied
+    auto guard = lock_db_connection(*db).value();
+    auto row = guard.connection().prepare("SELECT source FROM clipboard_history").value();
+    ASSERT_EQ(row.step().value(), Statement::Step::Row);
+    EXPECT_EQ(row.text(0).value(), "user") << "rows from before the column get its default";
 }
 
 TEST(OpenHistoryDatabase, AColumnMadeWithoutItsMigrationRowFailsTheOpen) {
