@@ -45,17 +45,23 @@ std::string failure(std::size_t role, std::string_view text, std::string_view er
     return "Could not register " + std::string(kRoleWords[role]) + " shortcut " + std::string(text) + ": " + std::string(error);
 }
 
-Result<void> register_all(const framework::AppHandle& app, platform::GlobalShortcuts& shortcuts, const std::vector<Registered>& set,
-                          std::size_t* failed_at) {
+// Registers the set in order; answers the index and error of the first that fails. With keep_going, the
+// roles after a failure are still tried and the ones that registered are kept in `done`.
+std::optional<std::pair<std::size_t, std::string>> register_all(const framework::AppHandle& app, platform::GlobalShortcuts& shortcuts,
+                                                                 const std::vector<Registered>& set, bool keep_going,
+                                                                 std::vector<Registered>* done) {
+    std::optional<std::pair<std::size_t, std::string>> first_failure;
     for (std::size_t i = 0; i < set.size(); ++i) {
         const auto role = set[i].role;
-        auto done = shortcuts.register_shortcut(set[i].accelerator, [app, role](platform::ShortcutState state) { on_shortcut(app, role, state); });
-        if (!done) {
-            if (failed_at != nullptr) *failed_at = i;
-            return done;
+        auto registered = shortcuts.register_shortcut(set[i].accelerator, [app, role](platform::ShortcutState state) { on_shortcut(app, role, state); });
+        if (registered) {
+            if (done != nullptr) done->push_back(set[i]);
+            continue;
         }
+        if (!first_failure) first_failure.emplace(i, registered.error());
+        if (!keep_going) break;
     }
-    return {};
+    return first_failure;
 }
 
 }  // namespace
@@ -100,12 +106,19 @@ Result<std::string> register_shortcuts(const framework::AppHandle& app, std::arr
     auto& state = shortcuts_state(app);
     std::lock_guard lock(state.mutex);
     (void)shortcuts->unregister_all();
-    std::size_t failed_at = 0;
-    if (auto done = register_all(app, *shortcuts, wanted, &failed_at); !done) {
-        (void)shortcuts->unregister_all();
-        (void)register_all(app, *shortcuts, state.in_force, nullptr);
-        const auto role = wanted_roles[failed_at];
-        return fail(failure(role, accelerators[role], done.error()));
+    // A set that cannot be registered whole gives way to the one in force before it; at start, with none in
+    // force yet, every default that can be registered is kept.
+    const bool first = state.in_force.empty();
+    std::vector<Registered> done;
+    if (auto failed = register_all(app, *shortcuts, wanted, first, &done)) {
+        if (first) {
+            state.in_force = std::move(done);
+        } else {
+            (void)shortcuts->unregister_all();
+            (void)register_all(app, *shortcuts, state.in_force, true, nullptr);
+        }
+        const auto role = wanted_roles[failed->first];
+        return fail(failure(role, accelerators[role], failed->second));
     }
     state.in_force = std::move(wanted);
     return "Shortcuts registered (panel: " + accelerators[0] + ", inline: " + accelerators[1] + ", capture: " + accelerators[2] +

@@ -1,6 +1,7 @@
 #pragma once
 // The panel, inline-mode, capture and voice shortcuts. A new set is checked whole before anything changes,
-// and a registration that fails puts the previous set back.
+// and a registration that fails puts the previous set back (at start, with none in force yet, the defaults
+// that can be registered stay).
 #include <array>
 #include <mutex>
 #include <string>
