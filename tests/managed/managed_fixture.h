@@ -7,7 +7,7 @@
 #include <string>
 
 #include "managed/managed_client.h"
-#include "managed/manual_clock.h"
+#include "managed/recording_clock.h"
 #include "platform/sim/sim_credentials.h"
 #include "support/fake_http_server.h"
 
@@ -43,7 +43,7 @@ protected:
 
     FakeHttpServer server;
     platform::sim::SimCredentialStore credentials;
-    ManualClock clock;
+    RecordingClock clock;
     std::unique_ptr<managed::ManagedClient> client;
 };
 

@@ -163,14 +163,17 @@ TEST_F(Session, StoreSessionChangesNothingOnFailure) {
 }
 
 TEST_F(Session, StoredExpiryIsNowPlusLifetime) {
-    clock.set_unix_ms(2'000'000'500);
+    clock.advance_ms(500);
     sign_in_locally("at", 100);
-    EXPECT_EQ(client->session().cached()->expires_at, 2'000'000 + 100);
+    EXPECT_EQ(client->session().cached()->expires_at, clock.unix_ms() / 1000 + 100);
+}
 
-    clock.set_unix_ms(-5'000);  // a clock before 1970 counts as 0
-    sign_in_locally("at", 100);
-    EXPECT_EQ(client->session().cached()->expires_at, 100);
-    EXPECT_EQ(client->session().get_valid_session(), "at");  // usable while expires_at is above 60
+TEST_F(Session, AClockBefore1970CountsAsZero) {
+    RecordingClock early(-5'000);
+    managed::ManagedClient early_client(managed::validate_endpoint(server.url(), kAnonKey), credentials, early);
+    ASSERT_TRUE(early_client.session().store_session(Json::parse(auth_reply("at", "rt", 100))));
+    EXPECT_EQ(early_client.session().cached()->expires_at, 100);
+    EXPECT_EQ(early_client.session().get_valid_session(), "at");  // usable while expires_at is above 60
 }
 
 TEST_F(Session, SignOutWithADueTokenRefreshesThenLogsOutWithTheNewToken) {
@@ -212,7 +215,7 @@ TEST_F(Session, SignOutReportsAStoreThatCannotDeleteButStillForgetsTheSession) {
 
 TEST(SessionNotConfigured, EveryCallSaysTheServiceIsNotConfigured) {
     platform::sim::SimCredentialStore credentials;
-    ManualClock clock;
+    RecordingClock clock;
     managed::ManagedClient client(managed::validate_endpoint("", ""), credentials, clock);
     ASSERT_TRUE(credentials.write(platform::kCredentialService, managed::kRefreshTokenUser, "rt"));
     EXPECT_EQ(client.session().get_valid_session(), std::unexpected(std::string(managed::kNotConfigured)));
