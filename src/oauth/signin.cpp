@@ -1,5 +1,6 @@
 #include "oauth/signin.h"
 
+#include <system_error>
 #include <thread>
 
 #include "managed/session_rules.h"
@@ -25,6 +26,16 @@ struct OAuthSignIn::Shared {
     std::mutex threads_mutex;
     std::condition_variable threads_done;
     int running_threads = 0;
+
+    void thread_started() {
+        std::lock_guard lock(threads_mutex);
+        ++running_threads;
+    }
+    void thread_ended() {
+        std::lock_guard lock(threads_mutex);
+        --running_threads;
+        threads_done.notify_all();
+    }
 };
 
 namespace {
@@ -97,24 +108,30 @@ Result<void> OAuthSignIn::start(std::string_view provider, const std::optional<s
     shared_->emit("oauth-authorize-url", Json(url));
     if (auto opened = shared_->open_url(url); !opened) return fail("Couldn't open the browser: " + opened.error());
 
-    {
-        std::lock_guard lock(shared_->threads_mutex);
-        ++shared_->running_threads;
-    }
     const std::int64_t deadline = managed::saturating_add(shared_->clock.monotonic_ms(), shared_->options.timeout_ms);
-    std::thread([shared = shared_, generation, deadline, verifier = std::move(pkce->verifier),
-                 listener = std::move(*listener)]() mutable {
-        auto superseded = [&] { return shared->generation != generation || shared->shutting_down; };
-        auto served = serve_oauth_callback(std::move(listener), deadline, shared->clock,
-                                           [&] { return shared->cancel_requested || superseded(); });
-        Outcome outcome = finish(served, shared->exchange, verifier);
-        if (served) answer_browser(served->browser, outcome.status == "success");
-        if (!superseded()) shared->emit("oauth-result", oauth_result(outcome.status, outcome.message, outcome.account));
-
-        std::lock_guard lock(shared->threads_mutex);
-        --shared->running_threads;
-        shared->threads_done.notify_all();
-    }).detach();
+    shared_->thread_started();
+    try {
+        std::thread([shared = shared_, generation, deadline, verifier = std::move(pkce->verifier),
+                     listener = std::move(*listener)]() mutable {
+            auto superseded = [&] { return shared->generation != generation || shared->shutting_down; };
+            auto served = serve_oauth_callback(std::move(listener), deadline, shared->clock,
+                                               [&] { return shared->cancel_requested || superseded(); });
+            Outcome outcome;
+            try {
+                outcome = finish(served, shared->exchange, verifier);
+            } catch (const std::exception& e) {
+                outcome = error_outcome(std::string("Sign-in failed: ") + e.what());
+            }
+            if (served) answer_browser(served->browser, outcome.status == "success");
+            if (!superseded()) {
+                shared->emit("oauth-result", oauth_result(outcome.status, outcome.message, outcome.account));
+            }
+            shared->thread_ended();
+        }).detach();
+    } catch (const std::system_error& e) {
+        shared_->thread_ended();
+        return fail(std::string("Sign-in failed: ") + e.what());
+    }
     return {};
 }
 
