@@ -173,6 +173,25 @@ TEST(Grabs, WindowGrabTakesTheFrontMostCapturableWindow) {
     EXPECT_EQ(sim.position("image_palette"), (platform::PhysicalPosition{300, 200}));
 }
 
+TEST(Grabs, WindowGrabTakesTheWindowInFrontWhenTheOverlayOpened) {
+    for (const bool minimised_meanwhile : {false, true}) {
+        CaptureSim sim;
+        auto& foreground = sim.desktop().foreground();
+        foreground.add_process(40, "/usr/bin/tavimore-notes");
+        const auto notes = foreground.add_window(40, "Notes");
+        foreground.bring_to_front(notes);
+        ASSERT_TRUE(sim.call("show_capture_overlay_command").ok);
+        sim.screen().set_windows({
+            other_window(notes + 1, "Browser", "browser", {0, 0}, {20, 20}),
+            other_window(notes, "Notes", "tavimore-notes", {40, 50}, {30, 10}, minimised_meanwhile),
+        });
+        auto answer = sim.call("capture_window_grab");
+        ASSERT_TRUE(answer.ok) << answer.value;
+        const auto expected = minimised_meanwhile ? SimScreen::expected({0, 0}, {20, 20}) : SimScreen::expected({40, 50}, {30, 10});
+        EXPECT_EQ(decoded(answer.value), expected) << "minimised meanwhile: " << minimised_meanwhile;
+    }
+}
+
 TEST(Grabs, WindowGrabFailures) {
     const struct {
         const char* name;
