@@ -6,7 +6,7 @@
 #include <atomic>
 #include <future>
 
-#include "managed/manual_clock.h"
+#include "platform/sim/sim_clock.h"
 #include "oauth/browser_client.h"
 
 namespace tavimore::oauth {
@@ -33,7 +33,7 @@ protected:
 
     LoopbackListener listener;
     std::uint16_t port = 0;
-    test::ManualClock clock;
+    platform::sim::SimClock clock;
     std::atomic<bool> stop{false};
 };
 
@@ -129,11 +129,11 @@ TEST_F(CallbackServer, StopWinsOverAWaitingConnection) {
 
 TEST_F(CallbackServer, DeadlineEndsAsTimeout) {
     auto served = serve(300'000);
-    clock.advance_ms(299'999);
+    clock.advance(299'999);
     BrowserConnection favicon(port);  // still waiting one millisecond before the deadline
     favicon.send(get_request("/favicon.ico"));
     EXPECT_TRUE(favicon.read_all().starts_with("HTTP/1.1 404"));
-    clock.advance_ms(1);
+    clock.advance(1);
     EXPECT_EQ(served.get().error(), "timeout");
     EXPECT_FALSE(BrowserConnection(port).connected());
 }

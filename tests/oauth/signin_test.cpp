@@ -229,7 +229,7 @@ TEST_F(SignIn, ANewerSignInSupersedesTheOlderOneWhichStaysSilent) {
 
 TEST(SignInNotConfigured, StartSaysTheServiceIsNotConfigured) {
     platform::sim::SimCredentialStore credentials;
-    ManualClock clock;
+    RecordingClock clock;
     managed::ManagedClient client(managed::validate_endpoint("", ""), credentials, clock);
     bool emitted = false;
     auto signin = oauth::make_oauth_signin(
