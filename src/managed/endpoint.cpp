@@ -102,10 +102,10 @@ std::optional<std::filesystem::path> default_config_dir() {
     return std::nullopt;
 }
 
-Result<ManagedEndpoint> load_managed_endpoint(const std::filesystem::path& config_dir) {
+Result<ManagedEndpoint> load_managed_endpoint(const std::optional<std::filesystem::path>& config_dir) {
     std::string base_url = TAVIMORE_MANAGED_BASE_URL;
     std::string anon_key = TAVIMORE_MANAGED_ANON_KEY;
-    auto file = read_deployment_file(config_dir / "deployment.json");
+    auto file = config_dir ? read_deployment_file(*config_dir / "deployment.json") : std::optional<Json>{};
     if (!file) return misconfigured(file.error());
     if (*file) {
         for (auto override_result : {override_from(**file, "managed_base_url", base_url),

@@ -27,7 +27,7 @@ Result<ManagedEndpoint> validate_endpoint(std::string base_url, std::string anon
 std::optional<std::filesystem::path> default_config_dir();
 
 // The compiled-in settings, overridden key by key by <config_dir>/deployment.json:
-// {"managed_base_url": "...", "managed_anon_key": "..."}.
-Result<ManagedEndpoint> load_managed_endpoint(const std::filesystem::path& config_dir);
+// {"managed_base_url": "...", "managed_anon_key": "..."}. Without a folder only the build's settings count.
+Result<ManagedEndpoint> load_managed_endpoint(const std::optional<std::filesystem::path>& config_dir);
 
 }  // namespace tavimore::managed

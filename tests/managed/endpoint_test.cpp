@@ -64,6 +64,7 @@ protected:
 TEST_F(DeploymentFile, WithoutFileTheBuildSettingsApply) {
     // This build sets none, so the service is not configured.
     EXPECT_EQ(load_managed_endpoint(dir), std::unexpected(std::string(kNotConfigured)));
+    EXPECT_EQ(load_managed_endpoint(std::nullopt), std::unexpected(std::string(kNotConfigured)));
 }
 
 TEST_F(DeploymentFile, FileProvidesBothSettings) {
