@@ -100,7 +100,10 @@ void GtkShortcuts::ungrab_all() {
 
 bool GtkShortcuts::on_key(unsigned keycode, unsigned state, bool pressed) {
     for (const auto& grab : grabs_) {
-        if (grab->keycode != keycode || (state & kRelevantMods) != grab->key.modifiers) continue;
+        if (grab->keycode != keycode) continue;
+        // The key's release often comes after its modifiers were let go: match it by the key held down.
+        if (pressed ? (state & kRelevantMods) != grab->key.modifiers : !grab->down) continue;
+        grab->down = pressed;
         {
             std::lock_guard lock(mutex_);
             queue_.emplace_back(grab, pressed ? ShortcutState::Pressed : ShortcutState::Released);

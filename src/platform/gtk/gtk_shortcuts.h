@@ -29,6 +29,7 @@ public:
         X11Key key;
         unsigned keycode = 0;
         std::function<void(ShortcutState)> handler;
+        bool down = false;
     };
     // Called by the X event filter on the loop thread; false when the event is not one of ours.
     bool on_key(unsigned keycode, unsigned state, bool pressed);

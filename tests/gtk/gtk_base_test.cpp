@@ -1,0 +1,140 @@
+// The parts of the GTK host that need no display: key symbols of accelerators, which addresses a view may
+// show, and the start-at-login entry.
+#include <gtest/gtest.h>
+// After GoogleTest: X11's macros (None, Bool) would break its headers.
+#include <X11/X.h>
+#include <X11/keysym.h>
+
+#include <fstream>
+
+#include "framework/app.h"
+#include "gtk/host_app.h"
+#include "platform/gtk/autostart_entry.h"
+#include "platform/gtk/autostart_plugin.h"
+#include "platform/gtk/navigation.h"
+#include "platform/gtk/x11_keys.h"
+
+namespace tavimore::platform::gtk {
+namespace {
+
+TEST(X11Keys, AcceleratorsMapToKeySymbolsAndMasks) {
+    struct Case {
+        std::string text;
+        std::uint32_t keysym;
+        unsigned modifiers;
+    };
+    const std::vector<Case> cases = {
+        {"Alt+V", XK_v, Mod1Mask},
+        {"Alt+Shift+V", XK_v, Mod1Mask | ShiftMask},
+        {"Alt+Shift+S", XK_s, Mod1Mask | ShiftMask},
+        {"Ctrl+Alt+Space", XK_space, ControlMask | Mod1Mask},
+        {"CommandOrControl+F5", XK_F5, ControlMask},
+        {"Super+1", XK_1, Mod4Mask},
+        {"Ctrl+F24", XK_F24, ControlMask},
+        {"Shift+ArrowUp", XK_Up, ShiftMask},
+        {"Ctrl+Plus", XK_plus, ControlMask},
+        {"Ctrl+/", XK_slash, ControlMask},
+        {"Ctrl+Backspace", XK_BackSpace, ControlMask},
+        {"Meta+PageDown", XK_Page_Down, Mod4Mask},
+    };
+    for (const auto& c : cases) {
+        auto accelerator = parse_accelerator(c.text);
+        ASSERT_TRUE(accelerator) << c.text;
+        auto key = x11_key_of(*accelerator);
+        ASSERT_TRUE(key) << c.text;
+        EXPECT_EQ(*key, (X11Key{c.keysym, c.modifiers})) << c.text;
+    }
+}
+
+TEST(Navigation, OnlyOurPagesLoadAndOnlyClickedWebLinksLeave) {
+    struct Case {
+        std::string uri;
+        bool new_window;
+        bool link_click;
+        NavigationVerdict verdict;
+    };
+    using enum NavigationVerdict;
+    const std::vector<Case> cases = {
+        {"tavimore://app/index.html", false, false, Allow},
+        {"tavimore://app/index.html?window=overlay", false, false, Allow},
+        {"tavimore://app", false, false, Allow},
+        {"tavimore://app.evil/index.html", false, false, Refuse},
+        {"tavimore://app@evil/index.html", false, false, Refuse},
+        {"tavimore://other/index.html", false, false, Refuse},
+        {"https://example.com/", false, false, Refuse},  // a script moving the page away
+        {"https://example.com/", false, true, OpenOutside},
+        {"http://example.com/", true, true, OpenOutside},
+        {"https://example.com/", true, false, Refuse},  // window.open
+        {"tavimore://app/index.html", true, true, Refuse},
+        {"file:///etc/passwd", false, true, Refuse},
+        {"javascript:alert(1)", false, true, Refuse},
+        {"about:blank", false, false, Refuse},
+        {"HTTPS://example.com/", false, true, Refuse},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decide_navigation(c.uri, c.new_window, c.link_click), c.verdict) << c.uri;
+}
+
+TEST(Navigation, PagePathsAndAddresses) {
+    EXPECT_EQ(page_address("index.html?window=voice"), "tavimore://app/index.html?window=voice");
+    EXPECT_EQ(page_address("/index.html"), "tavimore://app/index.html");
+    EXPECT_EQ(own_page_path("tavimore://app/assets/x.js?v=1#top"), "/assets/x.js");
+    EXPECT_EQ(own_page_path("tavimore://app/a%20b.html"), "/a%20b.html");  // decoded by the page source
+    EXPECT_EQ(own_page_path("tavimore://app?window=main"), "/");
+    EXPECT_EQ(own_page_path("tavimore://apps/x"), std::nullopt);
+    EXPECT_EQ(own_page_path("http://app/x"), std::nullopt);
+}
+
+TEST(AutostartEntry, ExecValueQuotesAndEscapes) {
+    struct Case {
+        std::vector<std::string> argv;
+        std::string exec;
+    };
+    const std::vector<Case> cases = {
+        {{"/usr/bin/tavimore"}, R"("/usr/bin/tavimore")"},
+        {{"/opt/my apps/tavimore"}, R"("/opt/my apps/tavimore")"},
+        {{"/opt/100%/tavimore"}, R"("/opt/100%%/tavimore")"},
+        {{"/opt/$HOME/`x`/\"q\""}, R"("/opt/\\$HOME/\\`x\\`/\\"q\\"")"},
+        {{"/opt/back\\slash"}, R"("/opt/back\\\\slash")"},
+        {{"/bin/t", "--data-dir=/x"}, R"("/bin/t" "--data-dir=/x")"},
+    };
+    for (const auto& c : cases) {
+        auto exec = desktop_exec_value(c.argv);
+        ASSERT_TRUE(exec) << c.argv[0];
+        EXPECT_EQ(*exec, c.exec) << c.argv[0];
+    }
+    EXPECT_FALSE(desktop_exec_value({"/opt/line\nbreak"}));
+    EXPECT_FALSE(desktop_exec_value({}));
+}
+
+TEST(AutostartEntry, EnabledUnlessHiddenOrSwitchedOff) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {autostart_entry("Bexona Tavimore", "\"/bin/t\""), true},
+        {"[Desktop Entry]\nExec=x\nHidden=true\n", false},
+        {"[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nExec=x\n[Other]\nHidden=true\n", true},
+        {"[Desktop Entry]\r\nHidden = true\r\n", false},
+    };
+    for (const auto& [text, enabled] : cases) EXPECT_EQ(autostart_entry_enabled(text), enabled) << text;
+}
+
+TEST(AutostartPlugin, EnableWritesTheEntryAndDisableRemovesIt) {
+    auto dir = test::temp_dir("gtk-autostart");
+    const auto file = dir / "autostart" / "app.tavimore.desktop.desktop";
+    AutostartPlugin plugin(file, "Bexona Tavimore", "/opt/Bexona Tavimore/tavimore");
+    EXPECT_EQ(plugin.is_enabled(), false);
+    ASSERT_TRUE(plugin.enable());
+    EXPECT_EQ(plugin.is_enabled(), true);
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Exec=\"/opt/Bexona Tavimore/tavimore\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Name=Bexona Tavimore\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+    ASSERT_TRUE(plugin.enable());  // again: still one entry
+    ASSERT_TRUE(plugin.disable());
+    EXPECT_EQ(plugin.is_enabled(), false);
+    EXPECT_TRUE(plugin.disable());  // nothing to remove is fine
+}
+
+}  // namespace
+}  // namespace tavimore::platform::gtk

@@ -1,0 +1,157 @@
+// Desktop services of the GTK host without pages: global shortcuts pressed with xdotool, a combination
+// held by another X client, the tray menu's quit, and window operations.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <future>
+#include <thread>
+
+#include "gtk/host_app.h"
+#include "gtk/x_session.h"
+#include "platform/gtk/gtk_desktop.h"
+#include "platform/gtk/x11_keys.h"
+// After GoogleTest: X11's macros (None, Bool) would break its headers.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace tavimore::test {
+namespace {
+
+using platform::gtk::GtkDesktop;
+
+int run_program(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::unique_ptr<GtkDesktop> open_desktop(std::string_view name) {
+    auto desktop = GtkDesktop::open({.app_data_dir = temp_dir(name), .app_id = "app.tavimore.test"});
+    EXPECT_TRUE(desktop.has_value());
+    return desktop ? std::move(*desktop) : nullptr;
+}
+
+// Runs body on a thread of its own while the GTK loop runs here; the loop ends when body returns.
+void with_loop(GtkDesktop& desktop, std::function<void()> body) {
+    std::thread control([&] {
+        body();
+        desktop.loop().quit(0);
+    });
+    desktop.loop().run();
+    control.join();
+}
+
+TEST(GtkShortcuts, PressedKeysReachTheirHandler) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    auto desktop = open_desktop("gtk-shortcuts");
+    ASSERT_TRUE(desktop);
+    auto& shortcuts = *desktop->desktop().shortcuts;
+    std::promise<void> pressed;
+    std::promise<void> released;
+    with_loop(*desktop, [&] {
+        auto accelerator = platform::parse_accelerator("Ctrl+Alt+K");
+        ASSERT_TRUE(accelerator);
+        ASSERT_TRUE(shortcuts.register_shortcut(*accelerator, [&](platform::ShortcutState state) {
+            if (state == platform::ShortcutState::Pressed) pressed.set_value();
+            else released.set_value();
+        }));
+        EXPECT_EQ(run_program({"xdotool", "key", "ctrl+alt+k"}), 0);
+        pressed.get_future().get();
+        released.get_future().get();
+        // The same combination twice is refused by us before X is asked.
+        auto again = shortcuts.register_shortcut(*accelerator, [](platform::ShortcutState) {});
+        ASSERT_FALSE(again);
+        EXPECT_EQ(again.error(), "Ctrl+Alt+K is already registered");
+        EXPECT_TRUE(shortcuts.unregister_all());
+    });
+}
+
+TEST(GtkShortcuts, ACombinationHeldByAnotherProgramIsReported) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    auto desktop = open_desktop("gtk-shortcuts-taken");
+    ASSERT_TRUE(desktop);
+    auto accelerator = platform::parse_accelerator("Ctrl+Alt+J");
+    ASSERT_TRUE(accelerator);
+    // Another X client grabs the combination first.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    auto key = platform::gtk::x11_key_of(*accelerator);
+    ASSERT_TRUE(key);
+    XGrabKey(other, XKeysymToKeycode(other, key->keysym), key->modifiers, DefaultRootWindow(other), False,
+             GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    with_loop(*desktop, [&] {
+        auto taken = desktop->desktop().shortcuts->register_shortcut(*accelerator, [](platform::ShortcutState) {});
+        ASSERT_FALSE(taken);
+        EXPECT_EQ(taken.error(), "Ctrl+Alt+J is already taken by another program");
+    });
+    XCloseDisplay(other);
+}
+
+TEST(GtkTray, QuitFromTheMenuEndsTheLoopWithZero) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    auto desktop = open_desktop("gtk-tray");
+    ASSERT_TRUE(desktop);
+    auto& tray = desktop->tray();
+    std::vector<std::string> chosen;
+    platform::TraySpec spec;
+    spec.icon = {2, 2, std::vector<std::uint8_t>(16, 0x80)};
+    spec.tooltip = "Bexona Tavimore";
+    spec.items = {{"show", "Show Bexona Tavimore"}, {"quit", "Quit"}};
+    spec.on_menu = [&](const std::string& id) {
+        chosen.push_back(id);
+        if (id == "quit") desktop->loop().quit(0);
+    };
+    ASSERT_TRUE(tray.create(std::move(spec)));
+    desktop->loop().post([&] {
+        EXPECT_TRUE(tray.set_item_label("quit", "Beenden"));
+        EXPECT_FALSE(tray.set_item_label("nope", "x"));
+        // No tray host can be clicked under Xvfb: the item is activated as a click on it would.
+        ASSERT_TRUE(tray.activate_item("quit"));
+    });
+    EXPECT_EQ(desktop->loop().run(), 0);
+    EXPECT_EQ(chosen, std::vector<std::string>{"quit"});
+}
+
+TEST(GtkTray, ABrokenIconIsAnError) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    auto desktop = open_desktop("gtk-tray-icon");
+    ASSERT_TRUE(desktop);
+    platform::TraySpec spec;
+    spec.icon = {4, 4, std::vector<std::uint8_t>(3, 0)};
+    auto created = desktop->tray().create(std::move(spec));
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error(), "the tray icon is not a whole RGBA image");
+}
+
+TEST(GtkEventLoop, JobsPostedAfterTheEndAreDroppedAndReleaseTheirWaiters) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    auto desktop = open_desktop("gtk-loop");
+    ASSERT_TRUE(desktop);
+    auto& loop = desktop->loop();
+    std::vector<int> order;
+    loop.post([&] { order.push_back(1); });
+    loop.quit(7);
+    EXPECT_EQ(loop.run(), 7);
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    struct Flag {
+        std::promise<bool>* released;
+        ~Flag() { released->set_value(true); }
+    };
+    std::promise<bool> released;
+    auto flag = std::make_shared<Flag>(&released);
+    loop.post([flag, &order] { order.push_back(2); });
+    flag.reset();
+    EXPECT_TRUE(released.get_future().get());
+    EXPECT_EQ(order, (std::vector<int>{1}));
+}
+
+}  // namespace
+}  // namespace tavimore::test
