@@ -214,6 +214,8 @@ App::~App() {
     } catch (const std::future_error&) {
     }
     for (auto& plugin : core_->plugins) plugin->shutdown();
+    // The host may outlive the application; it must not keep pointers into it.
+    core_->desktop.web->attach({});
 }
 
 AppHandle App::handle() const { return AppHandle(core_); }

@@ -57,8 +57,24 @@ public:
     Result<void> run_on_loop(std::function<void()> fn) const;
 
 private:
+    friend class WeakAppHandle;
     StateRegistry& states() const;
     std::shared_ptr<AppCore> core_;
+};
+
+// A handle that does not keep the application alive: for callbacks kept inside the application's own state,
+// where a strong handle would be a cycle.
+class WeakAppHandle {
+public:
+    explicit WeakAppHandle(const AppHandle& app) : core_(app.core_) {}
+    std::optional<AppHandle> lock() const {
+        auto core = core_.lock();
+        if (!core) return std::nullopt;
+        return AppHandle(std::move(core));
+    }
+
+private:
+    std::weak_ptr<AppCore> core_;
 };
 
 class Plugin {

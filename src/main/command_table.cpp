@@ -7,6 +7,7 @@ const CommandTable& command_table() {
         CommandTable t;
         add_shell_commands(t);
         add_ai_commands(t);
+        add_history_commands(t);
         add_capture_commands(t);
         add_voice_commands(t);
         add_selection_commands(t);

@@ -1,8 +1,10 @@
 #include "main/setup.h"
 
 #include "ai/services.h"
+#include "apps/detect.h"
 #include "db/ai_usage.h"
 #include "db/database.h"
+#include "db/text_history.h"
 #include "main/setup_selection.h"
 #include "main/shell_state.h"
 #include "main/tray_menu.h"
@@ -36,6 +38,13 @@ void register_state(const framework::AppHandle& app) {
     auto* shell = &shell_state(app);  // state lives as long as the application; a handle here would be a cycle
     services.current_locale = [shell] { return shell->current_locale.get(); };
     app.manage<ai::AiServices>(std::move(services));
+
+    app.manage<db::HistoryServices>(db::HistoryServices{[weak = framework::WeakAppHandle(app)] {
+        auto strong = weak.lock();
+        auto found = strong ? apps::detect_foreground_app(*strong) : std::nullopt;
+        if (!found) return std::optional<db::ForegroundApp>();
+        return std::optional<db::ForegroundApp>(db::ForegroundApp{found->name, found->id, found->path.value_or("")});
+    }});
 }
 
 void start_background_work(const framework::AppHandle& app) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/overlay.h"
 #include "config/brand_icon.h"
 #include "main/shell_state.h"
 #include "main/window_helpers.h"
@@ -85,6 +86,7 @@ void set_locale(const framework::AppHandle& app, std::string_view locale) {
 
 void on_tray_menu_event(const framework::AppHandle& app, std::string_view item_id) {
     if (item_id == "show") show_main_window(app);
+    else if (item_id == "capture") capture::show_capture_overlay_command(app);
     else if (item_id == "quit") quit_app(app);
 }
 

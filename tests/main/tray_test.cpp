@@ -81,5 +81,12 @@ TEST(Tray, OnlyALeftButtonReleaseShowsTheMainWindow) {
     EXPECT_TRUE(sim.call("get_platform").ok);
 }
 
+TEST(Tray, CaptureOpensTheCaptureOverlay) {
+    testing::SimApp sim;
+    ASSERT_TRUE(sim.call("get_platform").ok);
+    sim.desktop().tray().choose("capture");
+    EXPECT_TRUE(*sim.desktop().windows().is_visible("capture_overlay"));
+}
+
 }  // namespace
 }  // namespace tavimore::app
