@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/args.h"
+#include "platform/browser/control_selection.h"
 #include "platform/browser/window_views.h"
 
 namespace tavimore::platform::browser {
@@ -110,8 +111,7 @@ Result<Json> choose_tray_item(ControlContext& context, const Json& body) {
     return Json(nullptr);
 }
 
-// One row per verb. Foreground application, selection, shortcuts, gestures, keystrokes and pastes of the
-// simulated desktop get their rows here as those facilities arrive.
+// One row per verb.
 constexpr std::array kVerbs = {
     ControlVerb{"set_clipboard_text", set_clipboard_text},
     ControlVerb{"read_clipboard_text", read_clipboard_text},
@@ -120,6 +120,15 @@ constexpr std::array kVerbs = {
     ControlVerb{"read_events", read_events},
     ControlVerb{"list_tray_items", list_tray_items},
     ControlVerb{"choose_tray_item", choose_tray_item},
+    ControlVerb{"open_app", open_app},
+    ControlVerb{"bring_to_front", bring_to_front},
+    ControlVerb{"select_text", select_text},
+    ControlVerb{"read_document", read_document},
+    ControlVerb{"press_shortcut", press_shortcut},
+    ControlVerb{"make_gesture", make_gesture},
+    ControlVerb{"report_selection", report_selection},
+    ControlVerb{"read_keystrokes", read_keystrokes},
+    ControlVerb{"read_pastes", read_pastes},
 };
 
 }  // namespace
