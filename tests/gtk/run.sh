@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Desktop tests of the real program on the GTK host, under a private Xvfb with openbox and a session bus:
+# start-up and the window table, a second launch, the panel shortcut pressed with xdotool, and quitting
+# from the tray menu (clicked over the menu's D-Bus interface, as a tray host would). Keeps a screenshot
+# of the main window in artifacts/. Usage: tests/gtk/run.sh [build folder]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=${1:-build}
+[[ "$build_dir" = /* ]] || build_dir="$root/$build_dir"
+bin="$build_dir/tavimore"
+
+passed=0
+failed=0
+check() {
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "ok - $name"
+  else
+    failed=$((failed + 1))
+    echo "FAIL - $name"
+  fi
+}
+finish() {
+  echo "gtk: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+for tool in Xvfb openbox xdotool xwininfo import dbus-launch gdbus; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "gtk: $tool is not installed: desktop tests skipped"
+    finish
+  fi
+done
+if [ ! -x "$bin" ]; then
+  echo "gtk: no program at $bin: desktop tests skipped"
+  finish
+fi
+
+work=$(mktemp -d /tmp/tavimore-gtk-run-XXXXXX)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
+  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb tells its number through a pipe once it accepts clients.
+mkfifo "$work/display"
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+pids+=($!)
+read -r display <"$work/display"
+export DISPLAY=":$display"
+eval "$(dbus-launch --sh-syntax)"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# Waits (bounded) until a window of exactly this title is visible; prints its id.
+visible_window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+
+data="$work/app"
+"$bin" --data-dir="$data" >"$work/app.log" 2>&1 &
+app=$!
+pids+=($app)
+
+main=$(visible_window "Bexona Tavimore")
+check "the main window maps with its title" test -n "$main"
+if [ -z "$main" ]; then
+  if grep -q "no GTK host" "$work/app.log"; then echo "gtk: this build has no GTK host: desktop tests skipped"; fi
+  cat "$work/app.log"
+  finish
+fi
+geometry=$(xwininfo -id "$main")
+check "the main window is 980 x 760" \
+  bash -c 'grep -q "Width: 980" <<<"$1" && grep -q "Height: 760" <<<"$1"' _ "$geometry"
+others_hidden() {
+  local title
+  for title in "Tavimore Inline" "Tavimore Capture" "Tavimore Image" "Tavimore Voice"; do
+    [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ] || return 1
+  done
+}
+check "the four other windows stay unmapped" others_hidden
+
+# A second launch hands over to the first, which shows its main window again, and ends with 0.
+xdotool windowminimize --sync "$main"
+"$bin" --data-dir="$data" >"$work/second.log" 2>&1
+second=$?
+if [ "$second" -ne 0 ]; then cat "$work/second.log"; fi
+check "a second launch ends with 0" test "$second" -eq 0
+check "a second launch shows the first one's main window" test -n "$(visible_window "Bexona Tavimore")"
+
+# The panel shortcut (Alt+V) brings the main window back.
+xdotool windowminimize --sync "$main"
+xdotool key alt+v
+check "Alt+V pressed with xdotool shows the main window" test -n "$(visible_window "Bexona Tavimore")"
+
+mkdir -p "$root/artifacts"
+xdotool windowactivate --sync "$main" 2>/dev/null
+import -window "$main" "$root/artifacts/gtk-main-window.png" 2>/dev/null
+check "a screenshot of the main window is kept" test -s "$root/artifacts/gtk-main-window.png"
+
+# Quit from the tray menu, clicked through the menu's D-Bus interface on one of the program's connections.
+menu=/org/ayatana/NotificationItem/app_tavimore_desktop/Menu
+bus() { gdbus call --session --timeout 5 "$@"; }
+name=""
+layout=""
+for candidate in $(bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+                     --method org.freedesktop.DBus.ListNames | grep -o "':[0-9.]*'" | tr -d "'"); do
+  bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.GetConnectionUnixProcessID "$candidate" 2>/dev/null | grep -q "uint32 $app," || continue
+  if layout=$(bus --dest "$candidate" --object-path "$menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' \
+                2>/dev/null); then
+    name=$candidate
+    break
+  fi
+done
+quit_id=$(grep -o "([0-9]*, {'label': <'Quit'>" <<<"$layout" | grep -o "[0-9]\+" | head -1)
+check "the tray menu offers Quit" test -n "$quit_id"
+if [ -n "$quit_id" ]; then
+  bus --dest "$name" --object-path "$menu" --method com.canonical.dbusmenu.Event -- "$quit_id" clicked '<"">' 0 \
+    >/dev/null
+  timeout 30 tail --pid="$app" -f /dev/null
+  wait "$app"
+  code=$?
+  check "Quit in the tray menu ends the program with 0" test "$code" -eq 0
+fi
+finish
