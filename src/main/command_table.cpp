@@ -8,6 +8,7 @@ const CommandTable& command_table() {
         add_shell_commands(t);
         add_ai_commands(t);
         add_history_commands(t);
+        add_managed_commands(t);
         add_capture_commands(t);
         add_voice_commands(t);
         add_selection_commands(t);

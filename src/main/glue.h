@@ -7,6 +7,7 @@ namespace tavimore::app {
 void add_shell_commands(CommandTable& table);
 void add_ai_commands(CommandTable& table);
 void add_history_commands(CommandTable& table);
+void add_managed_commands(CommandTable& table);
 void add_capture_commands(CommandTable& table);
 void add_voice_commands(CommandTable& table);
 void add_selection_commands(CommandTable& table);

@@ -7,6 +7,8 @@
 #include "db/text_history.h"
 #include "main/setup_selection.h"
 #include "main/shell_state.h"
+#include "managed/endpoint.h"
+#include "oauth/managed_services.h"
 #include "main/tray_menu.h"
 #include "main/window_helpers.h"
 #include "voice/voice_state.h"
@@ -29,7 +31,22 @@ void register_state(const framework::AppHandle& app) {
     app.manage<voice::VoicePillState>();
     register_clipboard_clear_state(app);
 
+    // The managed service's client and sign-in; its events go to every window, its links to the browser.
+    const auto& desktop = app.desktop();
+    const framework::WeakAppHandle weak(app);
+    auto managed = oauth::make_managed_services(
+        managed::load_managed_endpoint(managed::default_config_dir()), *desktop.credentials, *desktop.clock,
+        [weak](std::string_view event, const Json& payload) {
+            if (auto strong = weak.lock()) strong->emit(event, payload);
+        },
+        [weak](const std::string& url) -> Result<void> {
+            auto strong = weak.lock();
+            if (!strong) return fail("the application has ended");
+            return open_url(*strong, url);
+        });
+
     ai::AiServices services;
+    services.managed = managed.provider();
     auto* database = app.try_state<db::Db>();
     services.record_usage = [database](std::int64_t input_tokens, std::int64_t output_tokens) {
         // Counting is best effort: a failed count never fails the action that was answered.
@@ -38,6 +55,7 @@ void register_state(const framework::AppHandle& app) {
     auto* shell = &shell_state(app);  // state lives as long as the application; a handle here would be a cycle
     services.current_locale = [shell] { return shell->current_locale.get(); };
     app.manage<ai::AiServices>(std::move(services));
+    app.manage<oauth::ManagedServices>(std::move(managed));
 
     app.manage<db::HistoryServices>(db::HistoryServices{[weak = framework::WeakAppHandle(app)] {
         auto strong = weak.lock();

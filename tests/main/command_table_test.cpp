@@ -1,6 +1,5 @@
 // The wire contract with the front end: every command by its exact name, its kind, and its argument keys in
-// decoding order (a trailing "?" marks an optional one). Commands whose bodies are still to come are marked
-// kPending; each one that lands removes its mark, so this table shows what is left.
+// decoding order (a trailing "?" marks an optional one).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,93 +12,89 @@
 namespace tavimore::app {
 namespace {
 
-constexpr bool kBuilt = true;
-constexpr bool kPending = false;
-
 struct Row {
     const char* name;
     CommandKind kind;
     std::vector<std::string> keys;
-    bool built;
 };
 
 const std::vector<Row>& contract() {
     static const std::vector<Row> rows = {
-    {"show_main_window", CommandKind::Sync, {}, kBuilt},
-    {"fit_main_window", CommandKind::Sync, {"height"}, kBuilt},
-    {"open_url", CommandKind::Sync, {"url"}, kBuilt},
-    {"quit_app", CommandKind::Sync, {}, kBuilt},
-    {"set_locale", CommandKind::Sync, {"locale"}, kBuilt},
-    {"get_platform", CommandKind::Sync, {}, kBuilt},
-    {"update_watcher_config", CommandKind::Sync, {"inlineModeEnabled", "inlineAutoShow", "minTextLength", "ignoredApps"}, kBuilt},
-    {"set_global_shortcuts", CommandKind::Sync, {"popup", "inline", "capture", "voice"}, kBuilt},
-    {"set_inline_shortcut_enabled", CommandKind::Sync, {"enabled"}, kBuilt},
-    {"set_clipboard_clear_secs", CommandKind::Sync, {"secs"}, kBuilt},
-    {"set_panel_open", CommandKind::Sync, {"open"}, kBuilt},
-    {"note_clipboard_copy", CommandKind::Sync, {}, kBuilt},
-    {"write_clipboard", CommandKind::Sync, {"text"}, kBuilt},
-    {"read_clipboard_snapshot", CommandKind::Sync, {}, kBuilt},
-    {"has_clipboard_image", CommandKind::Sync, {}, kBuilt},
-    {"clipboard_has_image_format", CommandKind::Async, {}, kBuilt},
-    {"clipboard_image_preview", CommandKind::Sync, {}, kBuilt},
-    {"save_history", CommandKind::Sync, {"text", "sensitive", "ignoredApps?", "maxItems?", "source?"}, kBuilt},
-    {"list_history", CommandKind::Sync, {"limit?"}, kBuilt},
-    {"delete_history_item", CommandKind::Sync, {"id"}, kBuilt},
-    {"clear_history", CommandKind::Sync, {}, kBuilt},
-    {"save_screenshot_history", CommandKind::Sync, {"maxItems?", "avoidDuplicates?"}, kBuilt},
-    {"load_screenshot_to_clipboard", CommandKind::Sync, {"id"}, kBuilt},
-    {"get_ai_usage", CommandKind::Sync, {}, kBuilt},
-    {"reset_ai_usage_today", CommandKind::Sync, {}, kBuilt},
-    {"inline_overlay_show_icon", CommandKind::Sync, {"x", "y", "icon", "hint"}, kBuilt},
-    {"inline_overlay_swap_to_palette", CommandKind::Sync, {"selection", "icon"}, kBuilt},
-    {"inline_overlay_hide", CommandKind::Sync, {}, kBuilt},
-    {"inline_resize", CommandKind::Sync, {"width", "height"}, kBuilt},
-    {"inline_drag_begin", CommandKind::Sync, {}, kBuilt},
-    {"inline_drag_to", CommandKind::Sync, {"dx", "dy"}, kBuilt},
-    {"inline_drag_note_end", CommandKind::Sync, {}, kBuilt},
-    {"capture_selection_for_click", CommandKind::Sync, {}, kBuilt},
-    {"open_main_with_selection", CommandKind::Sync, {"text"}, kBuilt},
-    {"inline_paste_back", CommandKind::Sync, {"text"}, kBuilt},
-    {"popup_paste_back", CommandKind::Sync, {"text"}, kBuilt},
-    {"extract_app_icon", CommandKind::Sync, {"path"}, kBuilt},
-    {"list_running_apps", CommandKind::Sync, {}, kBuilt},
-    {"list_installed_apps", CommandKind::Sync, {}, kBuilt},
-    {"run_ai_action", CommandKind::Async, {"action", "input", "settings", "instruction?", "actionLabel?"}, kBuilt},
-    {"run_image_ai_action", CommandKind::Async, {"action", "settings", "instruction?"}, kBuilt},
-    {"run_audio_transcription", CommandKind::Async, {"audioBase64", "mimeType", "settings", "language?"}, kBuilt},
-    {"test_ai_connection", CommandKind::Async, {"settings"}, kBuilt},
-    {"generate_action_instructions", CommandKind::Async, {"settings", "actionName", "actionHint"}, kBuilt},
-    {"list_openai_models", CommandKind::Async, {}, kBuilt},
-    {"list_ollama_models", CommandKind::Async, {"baseUrl"}, kBuilt},
-    {"set_api_key", CommandKind::Sync, {"provider", "key"}, kBuilt},
-    {"has_api_key", CommandKind::Sync, {"provider"}, kBuilt},
-    {"delete_api_key", CommandKind::Sync, {"provider"}, kBuilt},
-    {"show_capture_overlay_command", CommandKind::Sync, {}, kBuilt},
-    {"show_capture_overlay_from_palette_command", CommandKind::Sync, {}, kBuilt},
-    {"capture_overlay_cancel", CommandKind::Sync, {}, kBuilt},
-    {"get_overlay_monitor_info", CommandKind::Sync, {}, kBuilt},
-    {"capture_region_grab", CommandKind::Async, {"logicalX", "logicalY", "logicalW", "logicalH"}, kBuilt},
-    {"capture_window_grab", CommandKind::Async, {}, kBuilt},
-    {"capture_fullscreen_grab", CommandKind::Async, {}, kBuilt},
-    {"image_palette_hide", CommandKind::Sync, {}, kBuilt},
-    {"image_palette_resize", CommandKind::Sync, {"width", "height"}, kBuilt},
-    {"voice_start_recording", CommandKind::Sync, {}, kBuilt},
-    {"voice_pause_recording", CommandKind::Sync, {}, kBuilt},
-    {"voice_resume_recording", CommandKind::Sync, {}, kBuilt},
-    {"voice_cancel_recording", CommandKind::Sync, {}, kBuilt},
-    {"voice_stop_recording", CommandKind::Sync, {}, kBuilt},
-    {"voice_recording_active", CommandKind::Sync, {}, kBuilt},
-    {"open_voice_pill", CommandKind::Sync, {}, kBuilt},
-    {"voice_set_size", CommandKind::Sync, {"width", "height"}, kBuilt},
-    {"has_managed_session", CommandKind::Sync, {}, kPending},
-    {"managed_request_code", CommandKind::Async, {"email"}, kPending},
-    {"managed_verify_code", CommandKind::Async, {"email", "code"}, kPending},
-    {"managed_oauth_signin", CommandKind::Sync, {"provider", "email?"}, kPending},
-    {"managed_oauth_cancel", CommandKind::Sync, {}, kPending},
-    {"managed_sign_out", CommandKind::Async, {}, kPending},
-    {"managed_account_status", CommandKind::Async, {}, kPending},
-    {"managed_enabled_providers", CommandKind::Async, {}, kPending},
-    {"warm_managed_ai", CommandKind::Sync, {}, kPending},
+    {"show_main_window", CommandKind::Sync, {}},
+    {"fit_main_window", CommandKind::Sync, {"height"}},
+    {"open_url", CommandKind::Sync, {"url"}},
+    {"quit_app", CommandKind::Sync, {}},
+    {"set_locale", CommandKind::Sync, {"locale"}},
+    {"get_platform", CommandKind::Sync, {}},
+    {"update_watcher_config", CommandKind::Sync, {"inlineModeEnabled", "inlineAutoShow", "minTextLength", "ignoredApps"}},
+    {"set_global_shortcuts", CommandKind::Sync, {"popup", "inline", "capture", "voice"}},
+    {"set_inline_shortcut_enabled", CommandKind::Sync, {"enabled"}},
+    {"set_clipboard_clear_secs", CommandKind::Sync, {"secs"}},
+    {"set_panel_open", CommandKind::Sync, {"open"}},
+    {"note_clipboard_copy", CommandKind::Sync, {}},
+    {"write_clipboard", CommandKind::Sync, {"text"}},
+    {"read_clipboard_snapshot", CommandKind::Sync, {}},
+    {"has_clipboard_image", CommandKind::Sync, {}},
+    {"clipboard_has_image_format", CommandKind::Async, {}},
+    {"clipboard_image_preview", CommandKind::Sync, {}},
+    {"save_history", CommandKind::Sync, {"text", "sensitive", "ignoredApps?", "maxItems?", "source?"}},
+    {"list_history", CommandKind::Sync, {"limit?"}},
+    {"delete_history_item", CommandKind::Sync, {"id"}},
+    {"clear_history", CommandKind::Sync, {}},
+    {"save_screenshot_history", CommandKind::Sync, {"maxItems?", "avoidDuplicates?"}},
+    {"load_screenshot_to_clipboard", CommandKind::Sync, {"id"}},
+    {"get_ai_usage", CommandKind::Sync, {}},
+    {"reset_ai_usage_today", CommandKind::Sync, {}},
+    {"inline_overlay_show_icon", CommandKind::Sync, {"x", "y", "icon", "hint"}},
+    {"inline_overlay_swap_to_palette", CommandKind::Sync, {"selection", "icon"}},
+    {"inline_overlay_hide", CommandKind::Sync, {}},
+    {"inline_resize", CommandKind::Sync, {"width", "height"}},
+    {"inline_drag_begin", CommandKind::Sync, {}},
+    {"inline_drag_to", CommandKind::Sync, {"dx", "dy"}},
+    {"inline_drag_note_end", CommandKind::Sync, {}},
+    {"capture_selection_for_click", CommandKind::Sync, {}},
+    {"open_main_with_selection", CommandKind::Sync, {"text"}},
+    {"inline_paste_back", CommandKind::Sync, {"text"}},
+    {"popup_paste_back", CommandKind::Sync, {"text"}},
+    {"extract_app_icon", CommandKind::Sync, {"path"}},
+    {"list_running_apps", CommandKind::Sync, {}},
+    {"list_installed_apps", CommandKind::Sync, {}},
+    {"run_ai_action", CommandKind::Async, {"action", "input", "settings", "instruction?", "actionLabel?"}},
+    {"run_image_ai_action", CommandKind::Async, {"action", "settings", "instruction?"}},
+    {"run_audio_transcription", CommandKind::Async, {"audioBase64", "mimeType", "settings", "language?"}},
+    {"test_ai_connection", CommandKind::Async, {"settings"}},
+    {"generate_action_instructions", CommandKind::Async, {"settings", "actionName", "actionHint"}},
+    {"list_openai_models", CommandKind::Async, {}},
+    {"list_ollama_models", CommandKind::Async, {"baseUrl"}},
+    {"set_api_key", CommandKind::Sync, {"provider", "key"}},
+    {"has_api_key", CommandKind::Sync, {"provider"}},
+    {"delete_api_key", CommandKind::Sync, {"provider"}},
+    {"show_capture_overlay_command", CommandKind::Sync, {}},
+    {"show_capture_overlay_from_palette_command", CommandKind::Sync, {}},
+    {"capture_overlay_cancel", CommandKind::Sync, {}},
+    {"get_overlay_monitor_info", CommandKind::Sync, {}},
+    {"capture_region_grab", CommandKind::Async, {"logicalX", "logicalY", "logicalW", "logicalH"}},
+    {"capture_window_grab", CommandKind::Async, {}},
+    {"capture_fullscreen_grab", CommandKind::Async, {}},
+    {"image_palette_hide", CommandKind::Sync, {}},
+    {"image_palette_resize", CommandKind::Sync, {"width", "height"}},
+    {"voice_start_recording", CommandKind::Sync, {}},
+    {"voice_pause_recording", CommandKind::Sync, {}},
+    {"voice_resume_recording", CommandKind::Sync, {}},
+    {"voice_cancel_recording", CommandKind::Sync, {}},
+    {"voice_stop_recording", CommandKind::Sync, {}},
+    {"voice_recording_active", CommandKind::Sync, {}},
+    {"open_voice_pill", CommandKind::Sync, {}},
+    {"voice_set_size", CommandKind::Sync, {"width", "height"}},
+    {"has_managed_session", CommandKind::Sync, {}},
+    {"managed_request_code", CommandKind::Async, {"email"}},
+    {"managed_verify_code", CommandKind::Async, {"email", "code"}},
+    {"managed_oauth_signin", CommandKind::Sync, {"provider", "email?"}},
+    {"managed_oauth_cancel", CommandKind::Sync, {}},
+    {"managed_sign_out", CommandKind::Async, {}},
+    {"managed_account_status", CommandKind::Async, {}},
+    {"managed_enabled_providers", CommandKind::Async, {}},
+    {"warm_managed_ai", CommandKind::Sync, {}},
     };
     return rows;
 }
@@ -116,10 +111,6 @@ TEST(CommandTable, HoldsExactlyTheContractsNamesWithTheirKinds) {
     for (const auto& row : contract()) {
         contract_names.insert(row.name);
         const Command* command = table.find(row.name);
-        if (!row.built) {
-            EXPECT_EQ(command, nullptr) << row.name << " has landed: remove its kPending mark";
-            continue;
-        }
         ASSERT_NE(command, nullptr) << row.name;
         EXPECT_EQ(command->kind, row.kind) << row.name;
     }
@@ -132,7 +123,7 @@ TEST(CommandTable, ACallWithoutArgumentsNamesTheFirstRequiredKey) {
     testing::SimApp sim;
     for (const auto& row : contract()) {
         const std::string key = first_required_key(row);
-        if (!row.built || key.empty()) continue;
+        if (key.empty()) continue;
         auto answer = sim.call(row.name, Json::object());
         EXPECT_FALSE(answer.ok) << row.name;
         EXPECT_EQ(answer.value, "invalid args `" + key + "` for command `" + row.name + "`: command " + row.name +
@@ -143,7 +134,7 @@ TEST(CommandTable, ACallWithoutArgumentsNamesTheFirstRequiredKey) {
 TEST(CommandTable, ABytesPayloadIsRefusedForTheFirstArgumentReadOptionalOrNot) {
     testing::SimApp sim;
     for (const auto& row : contract()) {
-        if (!row.built || row.keys.empty()) continue;
+        if (row.keys.empty()) continue;
         std::string key = row.keys.front();
         if (key.ends_with("?")) key.pop_back();
         auto answer = sim.app().invoke_bytes("main", row.name, {1, 2, 3}).get();
@@ -185,6 +176,14 @@ TEST(Dispatcher, ArgumentsAreDecodedStrictlyInOrder) {
          "invalid args `locale` for command `set_locale`: invalid type: null, expected a string"},
         {"set_api_key", {{"provider", "openai"}},
          "invalid args `key` for command `set_api_key`: command set_api_key missing required key key"},
+        {"inline_overlay_show_icon", {{"x", 1.5}, {"y", 1}, {"icon", "sparkle"}, {"hint", true}},
+         "invalid args `x` for command `inline_overlay_show_icon`: invalid type: floating point `1.5`, expected i32"},
+        {"inline_overlay_show_icon", {{"x", "10"}, {"y", 1}, {"icon", "sparkle"}, {"hint", true}},
+         "invalid args `x` for command `inline_overlay_show_icon`: invalid type: string \"10\", expected i32"},
+        {"set_clipboard_clear_secs", {{"secs", -5}},
+         "invalid args `secs` for command `set_clipboard_clear_secs`: invalid value: integer `-5`, expected u64"},
+        {"update_watcher_config", {{"inlineModeEnabled", true}, {"inlineAutoShow", "yes"}},
+         "invalid args `inlineAutoShow` for command `update_watcher_config`: invalid type: string \"yes\", expected a boolean"},
     };
     for (const auto& [command, args, error] : cases) {
         auto answer = sim.call(command, args);
@@ -192,8 +191,18 @@ TEST(Dispatcher, ArgumentsAreDecodedStrictlyInOrder) {
         EXPECT_EQ(answer.value, error);
     }
     EXPECT_TRUE(shell_state(sim.handle()).inline_shortcut_enabled) << "a refused call changes nothing";
+    EXPECT_EQ(sim.desktop().credentials().peek("bexona-tavimore", "openai"), std::nullopt);
     ASSERT_TRUE(sim.call("set_inline_shortcut_enabled", {{"enabled", false}}).ok);
     EXPECT_FALSE(shell_state(sim.handle()).inline_shortcut_enabled);
+}
+
+TEST(Dispatcher, BooleanAnswersStayBooleans) {
+    testing::SimApp sim;
+    for (const char* command : {"has_api_key", "clipboard_has_image_format", "voice_recording_active"}) {
+        auto answer = sim.call(command, {{"provider", "openai"}});
+        ASSERT_TRUE(answer.ok) << command;
+        EXPECT_TRUE(answer.value.is_boolean()) << command << " answered " << answer.value.dump();
+    }
 }
 
 }  // namespace
