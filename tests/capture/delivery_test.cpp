@@ -49,18 +49,20 @@ struct Row {
     // outcome
     bool main_visible_after;
     bool palette_visible_after;
+    bool show_main_called;
 };
 
 TEST(Delivery, WindowsAndEventsForEachStartingState) {
     const Row rows[] = {
-        {"main in front, from the palette: no palette", true, false, true, false, false, true, false},
-        {"main in front, from the shortcut", true, false, true, true, false, true, false},
-        {"main hidden, from the palette: palette reopens", false, false, false, false, false, false, true},
-        {"main hidden, from the shortcut: main shown", false, false, false, true, false, true, false},
-        {"main minimised, from the shortcut: main shown", true, true, true, true, false, true, false},
-        {"main minimised, from the palette: palette, main stays down", true, true, true, false, false, true, true},
-        {"hidden for the capture and marked shown: restored only", false, false, true, true, true, true, false},
-        {"hidden for the capture, from the palette, marked shown: restored, no palette", false, false, true, false, true, true, false},
+        {"main in front, from the palette: no palette", true, false, true, false, false, true, false, false},
+        {"main in front, from the shortcut", true, false, true, true, false, true, false, false},
+        {"main hidden, from the palette: palette reopens", false, false, false, false, false, false, true, false},
+        {"main hidden, from the shortcut: main shown", false, false, false, true, false, true, false, true},
+        {"main minimised, from the shortcut: main shown", true, true, false, true, false, true, false, true},
+        {"main minimised, from the palette: palette, main stays down", true, true, true, false, false, true, true, false},
+        {"hidden for the capture and marked shown: restored only", false, false, true, true, true, true, false, false},
+        {"hidden for the capture, from the palette, marked shown: restored, no palette", false, false, true, false, true, true, false, false},
+        {"hidden for the capture, never marked shown: restored, then shown", false, false, false, true, true, true, false, true},
     };
     for (const auto& r : rows) {
         CaptureSim sim;
@@ -76,6 +78,9 @@ TEST(Delivery, WindowsAndEventsForEachStartingState) {
         state.main_hidden_for_capture = r.hidden_for_capture;
 
         ASSERT_TRUE(deliver_capture(sim.handle(), tiny_image(), {500, 400})) << r.name;
+
+        // Only show_main_window marks main as shown.
+        EXPECT_EQ(sim.shell().main_shown.load(), r.main_shown || r.show_main_called) << r.name;
 
         EXPECT_EQ(sim.visible("main"), r.main_visible_after) << r.name;
         EXPECT_EQ(sim.visible("image_palette"), r.palette_visible_after) << r.name;
