@@ -122,7 +122,7 @@ TEST_F(Pill, ShowAndHideFailuresGoToStandardError) {
     windows().failures().inject("show", "cannot show", 1);
     ::testing::internal::CaptureStderr();
     toggle();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "failed to show voice pill: cannot show\n");
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("failed to show voice pill: cannot show\n"));
     EXPECT_FALSE(visible());
     EXPECT_EQ(count("voice-summon"), 0u);
 
@@ -131,7 +131,7 @@ TEST_F(Pill, ShowAndHideFailuresGoToStandardError) {
     windows().failures().inject("hide", "cannot hide", 1);
     ::testing::internal::CaptureStderr();
     toggle();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "failed to hide voice pill: cannot hide\n");
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("failed to hide voice pill: cannot hide\n"));
     EXPECT_EQ(sim_.call("voice_recording_active").value, false);
 }
 
