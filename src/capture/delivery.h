@@ -7,6 +7,7 @@
 #include "framework/app.h"
 #include "framework/json.h"
 #include "framework/result.h"
+#include "platform/rgba_image.h"
 #include "platform/windows.h"
 
 namespace tavimore::capture {
@@ -33,6 +34,9 @@ DeliveryTarget delivery_target(bool main_visible, bool main_minimized, bool main
 // Puts the image on the clipboard, brings back what the capture hid, moves on to main or the palette (reopened
 // near `anchor`, physical pixels) and emits "capture-complete" {width, height}.
 Result<void> deliver_capture(const framework::AppHandle& app, const CapturedImage& image, platform::PhysicalPosition anchor);
+// The same for a grab that still holds the pixels it encoded: they are what decoding the PNG would give back.
+Result<void> deliver_capture(const framework::AppHandle& app, const CapturedImage& image, const platform::RgbaImage& pixels,
+                             platform::PhysicalPosition anchor);
 
 // Brings the inline overlay (first) or the image palette forward when it is marked shown.
 void raise_visible_popup(const framework::AppHandle& app);

@@ -47,7 +47,8 @@ Result<CapturedImage> finish(const framework::AppHandle& app, const platform::Rg
     auto png = image::encode_rgba_png(pixels.width, pixels.height, pixels.rgba);
     if (!png) return fail(png.error());
     CapturedImage image{image::encode_base64(*png), pixels.width, pixels.height};
-    if (auto delivered = deliver_capture(app, image, anchor); !delivered) return fail(delivered.error());
+    // The grab still holds the pixels, so delivery need not decode the PNG it was just given.
+    if (auto delivered = deliver_capture(app, image, pixels, anchor); !delivered) return fail(delivered.error());
     return image;
 }
 
