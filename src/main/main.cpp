@@ -59,11 +59,15 @@ int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>
         std::fprintf(stderr, "tavimore: %s\n", program.error().c_str());
         return 101;
     }
-    const char* console = std::getenv("TAVIMORE_WEBVIEW_CONSOLE");
+    auto env_on = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && std::string_view(value) == "1";
+    };
     auto desktop = gtk::GtkDesktop::open({
         .app_data_dir = options.data_dir.value_or(gtk::GtkDesktop::default_app_data_dir(kAppId)),
         .app_id = std::string(kAppId),
-        .console_to_stderr = console != nullptr && std::string_view(console) == "1",
+        .console_to_stderr = env_on("TAVIMORE_WEBVIEW_CONSOLE"),
+        .trace_loads = env_on("TAVIMORE_TRACE_PAGE_LOADS"),
     });
     if (!desktop) {
         std::fprintf(stderr, "tavimore: GTK host failed to start: %s\n", desktop.error().c_str());

@@ -39,26 +39,7 @@ if [ ! -x "$bin" ]; then
   finish
 fi
 
-work=$(mktemp -d /tmp/tavimore-gtk-run-XXXXXX)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
-  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own: Xvfb tells its number through a pipe once it accepts clients.
-mkfifo "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-pids+=($!)
-read -r display <"$work/display"
-export DISPLAY=":$display"
-eval "$(dbus-launch --sh-syntax)"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+source "$root/tests/gtk/x_session.sh"
 
 # Waits (bounded) until a window of exactly this title is visible; prints its id.
 visible_window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
@@ -66,7 +47,7 @@ visible_window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$"
 data="$work/app"
 "$bin" --data-dir="$data" >"$work/app.log" 2>&1 &
 app=$!
-pids+=($app)
+session_pids+=($app)
 
 main=$(visible_window "Bexona Tavimore")
 check "the main window maps with its title" test -n "$main"

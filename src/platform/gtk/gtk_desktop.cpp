@@ -20,7 +20,9 @@ std::filesystem::path GtkDesktop::default_app_data_dir(std::string_view app_id) 
 GtkDesktop::GtkDesktop(GtkDesktopOptions options)
     : options_(std::move(options)),
       web_(loop_, windows_, shell_,
-           {.storage_dir = options_.app_data_dir / "webview", .console_to_stderr = options_.console_to_stderr}),
+           {.storage_dir = options_.app_data_dir / "webview",
+            .console_to_stderr = options_.console_to_stderr,
+            .trace_loads = options_.trace_loads}),
       tray_(loop_, options_.app_id, options_.app_data_dir / "tray"),
       stand_ins_({.virtual_time = false, .app_data_dir = options_.app_data_dir, .web = nullptr}) {
     std::fputs("tavimore: simulated stand-ins for clipboard, credentials, foreground, screen, audio, keyboard, "

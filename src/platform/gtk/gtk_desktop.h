@@ -20,6 +20,7 @@ struct GtkDesktopOptions {
     std::filesystem::path app_data_dir;
     std::string app_id;  // names the tray icon
     bool console_to_stderr = false;
+    bool trace_loads = false;
 };
 
 class GtkDesktop {

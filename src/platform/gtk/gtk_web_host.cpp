@@ -1,10 +1,12 @@
 #include "platform/gtk/gtk_web_host.h"
 
 #include <gtk/gtk.h>
-#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/gtk/navigation.h"
 
@@ -24,6 +26,7 @@ constexpr std::size_t kMaxQueuedEvents = 1000;
 struct GtkWebHost::View {
     EventLoop* loop = nullptr;
     IpcSink* ipc = nullptr;
+    bool trace = false;
     std::string label;
     WebKitWebView* web_view = nullptr;
     WebKitUserContentManager* content_manager = nullptr;
@@ -51,6 +54,26 @@ struct PendingReply {
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 };
+
+// From the process's start time in /proc (clock ticks since boot) to now on the boot clock.
+double ms_since_process_start() {
+    std::FILE* stat = std::fopen("/proc/self/stat", "r");
+    if (stat == nullptr) return -1;
+    char buffer[1024] = {};
+    const std::size_t length = std::fread(buffer, 1, sizeof buffer - 1, stat);
+    std::fclose(stat);
+    // Field 22 counts from the one after the command name, which may itself hold blanks.
+    const char* field = std::strrchr(buffer, ')');
+    if (length == 0 || field == nullptr) return -1;
+    unsigned long long start_ticks = 0;
+    if (std::sscanf(field + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                    &start_ticks) != 1)
+        return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double now_ms = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    return now_ms - double(start_ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
 
 void send_to_page(WebKitWebView* web_view, const std::string& event_json) {
     GVariantBuilder args;
@@ -148,6 +171,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_STARTED) view->loaded = false;
     if (event != WEBKIT_LOAD_FINISHED) return;
     view->loaded = true;
+    if (view->trace)
+        std::fprintf(stderr, "tavimore: page of %s loaded %.0f ms after start\n", view->label.c_str(),
+                     ms_since_process_start());
     while (!view->pending.empty()) {
         send_to_page(view->web_view, view->pending.front());
         view->pending.pop_front();
@@ -224,6 +250,7 @@ Result<void> GtkWebHost::create_view(const WindowSpec& spec) {
     auto view = std::make_unique<View>();
     view->loop = &loop_;
     view->ipc = content_.ipc;
+    view->trace = options_.trace_loads;
     view->label = spec.label;
     view->content_manager = webkit_user_content_manager_new();
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(view->content_manager, kHandlerName,
