@@ -1,5 +1,17 @@
 import { mockBridge } from "../test/mockBridge";
+import type { i18n as I18n } from "i18next";
 import { setupTranslations, switchLanguage } from "./i18n";
+
+// A language other than English changes once its table has loaded.
+function nextLanguage(i18n: I18n): Promise<string> {
+  return new Promise((resolve) => {
+    const changed = (code: string) => {
+      i18n.off("languageChanged", changed);
+      resolve(code);
+    };
+    i18n.on("languageChanged", changed);
+  });
+}
 
 describe("translation set-up in the desktop shell", () => {
   it("tells the back end the start language and follows language-changed", async () => {
@@ -8,7 +20,9 @@ describe("translation set-up in the desktop shell", () => {
     expect(mockBridge.callsOf("set_locale")).toEqual([{ locale: "de" }]);
     expect(document.documentElement.lang).toBe("de");
 
+    const changed = nextLanguage(i18n);
     mockBridge.deliver("language-changed", { locale: "ar" });
+    expect(await changed).toBe("ar");
     expect(i18n.language).toBe("ar");
     expect(document.documentElement.dir).toBe("rtl");
 

@@ -1,8 +1,8 @@
-import i18next, { type i18n as I18n } from "i18next";
+import i18next, { type BackendModule, type i18n as I18n } from "i18next";
 import { initReactI18next } from "react-i18next";
 import { emit, inDesktopShell, invoke, listen } from "../bridge";
 import { textDirection } from "./language";
-import { translationTables, withCompletePluralForms } from "./tables";
+import { englishTable, loadTable, withCompletePluralForms } from "./tables";
 
 let instance: I18n | undefined;
 
@@ -16,17 +16,32 @@ function tellBackEnd(code: string): void {
   invoke("set_locale", { locale: code }).catch(() => {});
 }
 
-/** Creates the page's translation instance over the tables, synchronously, English as the fallback. */
+/** Hands i18next a language's table when it first needs it; a code without one has no texts of its own. */
+const tableBackend: BackendModule = {
+  type: "backend",
+  init() {},
+  read(language, _namespace, callback) {
+    loadTable(language).then(
+      (table) => callback(null, table ? withCompletePluralForms(table, language) : {}),
+      (error: unknown) => callback(String(error), false),
+    );
+  },
+};
+
+/**
+ * Creates the page's translation instance, English as the fallback. English is ready at once;
+ * another language is ready when its table has loaded (views wait for it, and a change of
+ * language completes only then).
+ */
 export function createTranslations(language: string): I18n {
   const i18n = i18next.createInstance();
   instance = i18n;
-  const resources = Object.fromEntries(
-    Object.entries(translationTables).map(([code, table]) => [code, { translation: withCompletePluralForms(table, code) }]),
-  );
   i18n
     .use(initReactI18next)
+    .use(tableBackend)
     .init({
-      resources,
+      resources: { en: { translation: withCompletePluralForms(englishTable, "en") } },
+      partialBundledLanguages: true,
       lng: language,
       fallbackLng: "en",
       interpolation: { escapeValue: false },

@@ -2,13 +2,26 @@ import en from "./locales/en.json";
 
 export type TranslationTable = { [key: string]: string | TranslationTable };
 
+/** English is the reference and the fallback, so it ships with every page. */
+export const englishTable: TranslationTable = en;
+
+const otherTables = import.meta.glob<TranslationTable>(["./locales/*.json", "!./locales/en.json"], { import: "default" });
+
 /**
- * One table per UI language code. English is the reference and the fallback; a language
- * added here needs every English key, with the plural forms its plural rules ask for.
+ * Loaders of the other tables, one per UI language code ("./locales/<code>.json"). They are
+ * fetched on first use so the main window's first load carries only English. A table here
+ * needs every English key, with the plural forms its plural rules ask for.
  */
-export const translationTables: Readonly<Record<string, TranslationTable>> = {
-  en,
-};
+export const tableLoaders: Readonly<Record<string, () => Promise<TranslationTable>>> = Object.fromEntries(
+  Object.entries(otherTables).map(([path, load]) => [path.replace(/^.*\/(.+)\.json$/, "$1"), load]),
+);
+
+/** The table of a UI language, English included; undefined for a code that has none. */
+export async function loadTable(code: string): Promise<TranslationTable | undefined> {
+  if (code === "en") return englishTable;
+  const load = tableLoaders[code];
+  return load ? load() : undefined;
+}
 
 export const pluralSuffixes = ["zero", "one", "two", "few", "many", "other"] as const;
 
