@@ -48,5 +48,32 @@ TEST(MainRoad, SelectShortcutActPasteBack) {
     EXPECT_FALSE(sim.shell().inline_source.window.get().has_value());
 }
 
+TEST(MainRoad, WatcherOffersTheIconAndAClickActsOnTheSelection) {
+    SelectionSim sim;
+    sim.clipboard().put_text("kept");
+    const auto editor = sim.open_app(2002, "/usr/bin/gedit", "report - gedit", "Numbers rose sharply in May.");
+    sim.apps().select(editor, "rose sharply");
+    sim.windows().set_cursor({700, 400});
+
+    // The user drags over the words; the copy check runs 250 ms later and announces the selection.
+    sim.desktop().input().drag({600, 400}, {700, 400});
+    sim.advance(1000);
+    const auto detected = sim.events("selection-detected");
+    ASSERT_EQ(detected.size(), 1u);
+    EXPECT_EQ(detected[0]["source"], "ctrl_c");
+
+    // The page shows the icon there; a click takes the selection and turns the icon into the palette.
+    ASSERT_TRUE(sim.call("inline_overlay_show_icon", Json{{"x", detected[0]["x"]}, {"y", detected[0]["y"]}, {"icon", "spark"}, {"hint", false}}).ok);
+    const auto selection = sim.call("capture_selection_for_click");
+    ASSERT_EQ(selection.value, "rose sharply");
+    ASSERT_TRUE(sim.call("inline_overlay_swap_to_palette", Json{{"selection", selection.value}, {"icon", "spark"}}).ok);
+    EXPECT_EQ(sim.events("inline-overlay-config", "inline_overlay").back()["selection"], "rose sharply");
+
+    sim.apps().bring_to_front(std::nullopt);
+    ASSERT_TRUE(sim.call("inline_paste_back", Json{{"text", "fell slightly"}}).ok);
+    EXPECT_EQ(sim.apps().document(editor), "Numbers fell slightly in May.");
+    EXPECT_EQ(sim.clipboard().text(), "kept");
+}
+
 }  // namespace
 }  // namespace tavimore::selection_testing
