@@ -5,47 +5,27 @@
 
 #include "ai/services.h"
 #include "ai/text_action.h"
-#include "framework/app.h"
 #include "harness.h"
 #include "main/glue.h"
-#include "platform/sim/sim_desktop.h"
-
-namespace tavimore::app {
-void add_ai_commands(CommandTable& table);
-}
+#include "support/glue_harness.h"
 
 namespace tavimore::app {
 namespace {
 
 using nlohmann::json;
 
-struct Answer {
-    bool ok;
-    Json value;
-};
-
 class AiGlue : public ::testing::Test {
 protected:
-    AiGlue() : sim_(platform::sim::SimDesktopOptions{.virtual_time = true, .app_data_dir = std::filesystem::temp_directory_path(), .web = nullptr}) {
-        add_ai_commands(table_);
-        auto built = framework::AppBuilder().build(framework::AppContext{}, sim_.desktop());
-        app_ = std::move(built->app);
+    AiGlue() {
         ai::AiServices services;
         services.managed = managed_;
         services.record_usage = [this](std::int64_t in, std::int64_t out) { usage_.emplace_back(in, out); };
         services.endpoints = ai::ProviderEndpoints{server_.url(), server_.url()};
-        app_->handle().manage<ai::AiServices>(std::move(services));
+        glue_.handle().manage<ai::AiServices>(std::move(services));
         (void)sim_.credentials().write(platform::kCredentialService, "openai", "sk-glue");
     }
 
-    Answer call(const std::string& name, Json args) {
-        auto promise = std::make_shared<std::promise<Answer>>();
-        auto future = promise->get_future();
-        framework::Invocation invocation{name, std::move(args), "main",
-                                         framework::Responder([promise](bool ok, Json value) { promise->set_value({ok, std::move(value)}); })};
-        run_command(*table_.find(name), invocation, app_->handle());
-        return future.get();
-    }
+    framework::App::Answer call(const std::string& name, Json args) { return glue_.call(name, std::move(args)); }
 
     static Json settings(const char* provider, const std::string& base) {
         return Json{{"provider", provider}, {"model", "auto"}, {"translateTo", "German"}, {"ollamaBaseUrl", base}};
@@ -54,9 +34,8 @@ protected:
     test::FakeHttpServer server_;
     std::shared_ptr<ai::testing::RecordingManaged> managed_ = std::make_shared<ai::testing::RecordingManaged>();
     std::vector<std::pair<std::int64_t, std::int64_t>> usage_;
-    platform::sim::SimDesktop sim_;
-    CommandTable table_;
-    std::unique_ptr<framework::App> app_;
+    testing::GlueHarness glue_{add_ai_commands};
+    platform::sim::SimDesktop& sim_ = glue_.desktop();
 };
 
 TEST_F(AiGlue, RunAiActionAnswersTheWorkersText) {
@@ -126,7 +105,7 @@ TEST_F(AiGlue, WorkerErrorsPassUnchanged) {
 
 TEST_F(AiGlue, SettingsWithoutOllamaAddressUseTheDefault) {
     // Nothing listens on the default port here; the text names the address the decoder filled in.
-    auto services = app_->handle().try_state<ai::AiServices>();
+    auto services = glue_.handle().try_state<ai::AiServices>();
     services->endpoints.ollama_timeout = std::chrono::milliseconds(150);
     const auto answer = call("test_ai_connection", Json{{"settings", Json{{"provider", "ollama"}, {"model", "m"}, {"translateTo", ""}}}});
     EXPECT_FALSE(answer.ok);

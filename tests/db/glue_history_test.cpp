@@ -7,45 +7,22 @@
 #include "db/ai_usage.h"
 #include "db/database.h"
 #include "db/text_history.h"
-#include "framework/app.h"
 #include "main/glue.h"
-#include "platform/sim/sim_desktop.h"
-#include "support/temp_dir.h"
-
-namespace tavimore::app {
-void add_history_commands(CommandTable& table);
-}
+#include "support/glue_harness.h"
 
 namespace tavimore::app {
 namespace {
 
-struct Answer {
-    bool ok;
-    Json value;
-};
-
 class HistoryGlue : public ::testing::Test {
 protected:
-    HistoryGlue() : sim_({.virtual_time = true, .app_data_dir = tmp_.path(), .web = nullptr}) {
-        add_history_commands(table_);
-        app_ = std::move(framework::AppBuilder().build(framework::AppContext{}, sim_.desktop())->app);
-        app_->handle().manage<db::Db>(db::open_history_database(tmp_.path()).value());
+    HistoryGlue() { glue_.handle().manage<db::Db>(db::open_history_database(glue_.data_dir()).value()); }
+
+    framework::App::Answer call(const std::string& name, Json args = Json::object()) {
+        return glue_.call(name, std::move(args));
     }
 
-    Answer call(const std::string& name, Json args = Json::object()) {
-        auto promise = std::make_shared<std::promise<Answer>>();
-        auto future = promise->get_future();
-        framework::Invocation invocation{name, std::move(args), "main", framework::Responder([promise](bool ok, Json value) {
-                                             promise->set_value({ok, std::move(value)});
-                                         })};
-        run_command(*table_.find(name), invocation, app_->handle());
-        return future.get();
-    }
-
-    testing::TempDir tmp_;
-    platform::sim::SimDesktop sim_;
-    CommandTable table_;
-    std::unique_ptr<framework::App> app_;
+    testing::GlueHarness glue_{add_history_commands};
+    platform::sim::SimDesktop& sim_ = glue_.desktop();
 };
 
 TEST_F(HistoryGlue, SaveHistoryTakesItsOptionalArgumentsAbsentOrNull) {
@@ -91,7 +68,7 @@ TEST_F(HistoryGlue, IgnoredApplicationsComeFromTheRegisteredDetection) {
     auto before = call("save_history", {{"text", "copied"}, {"sensitive", false}, {"ignoredApps", ignored}});
     EXPECT_TRUE(before.value["kept"].get<bool>()) << "nothing is detected without the services";
 
-    app_->handle().manage<db::HistoryServices>(db::HistoryServices{
+    glue_.handle().manage<db::HistoryServices>(db::HistoryServices{
         [] { return std::optional<db::ForegroundApp>(db::ForegroundApp{"Vault", "vault", "/opt/vault/vault"}); }});
     auto refused = call("save_history", {{"text", "copied"}, {"sensitive", false}, {"ignoredApps", ignored}});
     ASSERT_TRUE(refused.ok);
@@ -139,7 +116,7 @@ TEST_F(HistoryGlue, ScreenshotsGoFromTheClipboardToTheHistoryAndBack) {
 }
 
 TEST_F(HistoryGlue, UsageIsReadAndResetThroughTheCommands) {
-    auto& db = *app_->handle().try_state<db::Db>();
+    auto& db = *glue_.handle().try_state<db::Db>();
     ASSERT_TRUE(db::record_ai_usage(db, 120, 30));
     auto usage = call("get_ai_usage");
     ASSERT_TRUE(usage.ok);

@@ -5,31 +5,18 @@
 #include <future>
 #include <latch>
 
-#include "framework/app.h"
 #include "main/glue.h"
 #include "oauth/managed_services.h"
-#include "platform/sim/sim_desktop.h"
 #include "support/fake_http_server.h"
-#include "support/temp_dir.h"
-
-namespace tavimore::app {
-void add_managed_commands(CommandTable& table);
-}
+#include "support/glue_harness.h"
 
 namespace tavimore::app {
 namespace {
 
-struct Answer {
-    bool ok;
-    Json value;
-};
-
 class ManagedGlue : public ::testing::Test {
 protected:
-    ManagedGlue() : sim_({.virtual_time = true, .app_data_dir = tmp_.path(), .web = nullptr}) {
-        add_managed_commands(table_);
-        app_ = std::move(framework::AppBuilder().build(framework::AppContext{}, sim_.desktop())->app);
-        app_->handle().manage<oauth::ManagedServices>(oauth::make_managed_services(
+    ManagedGlue() {
+        glue_.handle().manage<oauth::ManagedServices>(oauth::make_managed_services(
             managed::validate_endpoint(server_.url(), "anon"), sim_.credentials(), sim_.clock(),
             [this](std::string_view event, const Json& payload) {
                 std::lock_guard lock(mutex_);
@@ -39,21 +26,13 @@ protected:
             [](const std::string&) -> Result<void> { return {}; }));
     }
 
-    Answer call(const std::string& name, Json args = Json::object()) {
-        auto promise = std::make_shared<std::promise<Answer>>();
-        auto future = promise->get_future();
-        framework::Invocation invocation{name, std::move(args), "main", framework::Responder([promise](bool ok, Json value) {
-                                             promise->set_value({ok, std::move(value)});
-                                         })};
-        run_command(*table_.find(name), invocation, app_->handle());
-        return future.get();
+    framework::App::Answer call(const std::string& name, Json args = Json::object()) {
+        return glue_.call(name, std::move(args));
     }
 
     test::FakeHttpServer server_;
-    testing::TempDir tmp_;
-    platform::sim::SimDesktop sim_;
-    CommandTable table_;
-    std::unique_ptr<framework::App> app_;
+    testing::GlueHarness glue_{add_managed_commands};
+    platform::sim::SimDesktop& sim_ = glue_.desktop();
     std::mutex mutex_;
     std::vector<std::pair<std::string, Json>> events_;
     std::promise<Json> result_;
