@@ -26,55 +26,56 @@ bool may_restore(std::uint64_t seq_after_read, std::uint64_t seq_now, std::uint6
 
 namespace {
 
-struct OldContent {
-    std::string text;
-    std::optional<platform::RgbaImage> image;  // read only when there is no text
-    std::optional<ClipboardSnapshot> snapshot;
-};
-
-void put_back(const framework::AppHandle& app, platform::Clipboard& clipboard, const OldContent& old) {
-    if (old.image) {
-        (void)clipboard.write_image(*old.image);
+void put_back(const framework::AppHandle& app, platform::Clipboard& clipboard, const CopyInProgress& copy) {
+    if (copy.old_image) {
+        (void)clipboard.write_image(*copy.old_image);
         return;
     }
-    if (!old.text.empty()) {
+    if (!copy.old_text.empty()) {
         // Tells the pages that this change of the clipboard is ours, not a copy by the user.
-        app.emit("clipboard-self-write", Json(old.text));
-        if (old.snapshot) restore_clipboard(clipboard, *old.snapshot);
-        else (void)clipboard.write_text(old.text);
+        app.emit("clipboard-self-write", Json(copy.old_text));
+        if (copy.snapshot) restore_clipboard(clipboard, *copy.snapshot);
+        else (void)clipboard.write_text(copy.old_text);
         return;
     }
-    if (old.snapshot) restore_clipboard(clipboard, *old.snapshot);
+    if (copy.snapshot) restore_clipboard(clipboard, *copy.snapshot);
 }
 
 }  // namespace
 
-std::optional<std::string> capture_selection_via_copy(const framework::AppHandle& app) {
+std::optional<CopyInProgress> begin_copy(const framework::AppHandle& app) {
     const auto& desktop = app.desktop();
     if (desktop.clipboard == nullptr || desktop.keyboard == nullptr) return std::nullopt;
     auto& clipboard = *desktop.clipboard;
-    auto& clock = *desktop.clock;
-
-    OldContent old;
-    old.text = clipboard.read_text().value_or(std::string());
-    if (old.text.empty()) {
-        if (auto image = clipboard.read_image()) old.image = std::move(*image);
+    CopyInProgress copy;
+    copy.old_text = clipboard.read_text().value_or(std::string());
+    if (copy.old_text.empty()) {
+        if (auto image = clipboard.read_image()) copy.old_image = std::move(*image);
     }
-    old.snapshot = snapshot_clipboard(clipboard);
-    const auto seq_before = clipboard.sequence_number();
-    const auto copy_moment = moment_now(clock);
-
+    copy.snapshot = snapshot_clipboard(clipboard);
+    copy.seq_before = clipboard.sequence_number();
+    copy.moment = moment_now(*desktop.clock);
     if (!send_copy_keystroke(*desktop.keyboard)) return std::nullopt;
-    clock.sleep_ms(kCopySettleMs);
+    return copy;
+}
 
+std::optional<std::string> finish_copy(const framework::AppHandle& app, const CopyInProgress& copy) {
+    auto& clipboard = *app.desktop().clipboard;
     const auto new_text = clipboard.read_text();
     const auto seq_after_read = clipboard.sequence_number();
-    auto outcome = decide_copy_outcome(new_text, old.text, seq_before, seq_after_read);
+    auto outcome = decide_copy_outcome(new_text, copy.old_text, copy.seq_before, seq_after_read);
     if (outcome.restore_check) {
         const auto user_ctrl_c = app::shell_state(app).last_user_ctrl_c_ms.load();
-        if (may_restore(seq_after_read, clipboard.sequence_number(), user_ctrl_c, copy_moment)) put_back(app, clipboard, old);
+        if (may_restore(seq_after_read, clipboard.sequence_number(), user_ctrl_c, copy.moment)) put_back(app, clipboard, copy);
     }
     return outcome.selection;
+}
+
+std::optional<std::string> capture_selection_via_copy(const framework::AppHandle& app) {
+    auto copy = begin_copy(app);
+    if (!copy) return std::nullopt;
+    app.desktop().clock->sleep_ms(kCopySettleMs);
+    return finish_copy(app, *copy);
 }
 
 }  // namespace tavimore::clipboard

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "framework/app.h"
+#include "clipboard/snapshot.h"
 #include "framework/result.h"
+#include "platform/rgba_image.h"
 
 namespace tavimore::clipboard {
 
@@ -26,5 +28,18 @@ bool may_restore(std::uint64_t seq_after_read, std::uint64_t seq_now, std::uint6
 
 // The selection exactly as copied (untrimmed), or none. Blocks the caller for 200 ms unless the keystroke fails.
 std::optional<std::string> capture_selection_via_copy(const framework::AppHandle& app);
+
+// The same copy in two halves, for callers that wait on a timer instead of blocking: begin_copy notes the
+// clipboard and sends Ctrl+C (none when that fails: nothing else happens); finish_copy, 200 ms later, reads the
+// selection and puts the old content back when it may.
+struct CopyInProgress {
+    std::string old_text;
+    std::optional<platform::RgbaImage> old_image;  // read only when there is no old text
+    std::optional<ClipboardSnapshot> snapshot;
+    std::uint64_t seq_before = 0;
+    std::uint64_t moment = 0;  // just before the keystroke
+};
+std::optional<CopyInProgress> begin_copy(const framework::AppHandle& app);
+std::optional<std::string> finish_copy(const framework::AppHandle& app, const CopyInProgress& copy);
 
 }  // namespace tavimore::clipboard

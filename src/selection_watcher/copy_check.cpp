@@ -16,14 +16,16 @@ namespace tavimore::selection_watcher {
 
 namespace {
 
-// Clears the busy flag however the check ends.
-struct BusyRelease {
-    std::atomic<bool>& busy;
-    ~BusyRelease() { busy.store(false); }
+// A check whose copy is under way.
+struct PendingCheck {
+    WatcherConfig config;
+    std::string exe_name;
+    std::pair<std::optional<platform::NativeWindow>, std::optional<std::uint32_t>> before;
+    clipboard::CopyInProgress copy;
 };
 
-// Steps after the busy flag was taken; answers the payload to announce, if any.
-std::optional<SelectionDetected> copy_under_gates(const framework::AppHandle& app, const WatcherConfig& config) {
+// The gates after the busy flag was taken, then the keystroke; none when the check ends here.
+std::optional<PendingCheck> start_copy_under_gates(const framework::AppHandle& app, const WatcherConfig& config) {
     const auto& desktop = app.desktop();
     auto& clock = *desktop.clock;
     auto& shell = app::shell_state(app);
@@ -43,17 +45,23 @@ std::optional<SelectionDetected> copy_under_gates(const framework::AppHandle& ap
         app.emit("uac-likely-elevated", Json(*name));
         return std::nullopt;
     }
-
     const auto before = foreground_window_and_pid(foreground);
-    auto text = clipboard::capture_selection_via_copy(app);
+    auto copy = clipboard::begin_copy(app);
+    if (!copy) return std::nullopt;
+    return PendingCheck{config, *name, before, std::move(*copy)};
+}
+
+// 200 ms after the keystroke: the selection, remembered and offered for announcement.
+std::optional<SelectionDetected> finish_check(const framework::AppHandle& app, const PendingCheck& check) {
+    auto text = clipboard::finish_copy(app, check.copy);
     if (!text) return std::nullopt;
     const auto chars = apps::char_count(*text);
-    if (chars < config.min_text_length) return std::nullopt;
-    const auto after = foreground_window_and_pid(foreground);
-    if (after == before) watcher_state(app).last_selection.set(LastSelection{*text, before.first, before.second});
+    if (chars < check.config.min_text_length) return std::nullopt;
+    const auto after = foreground_window_and_pid(*app.desktop().foreground);
+    if (after == check.before) watcher_state(app).last_selection.set(LastSelection{*text, check.before.first, check.before.second});
     else watcher_state(app).last_selection.set(LastSelection{*text, std::nullopt, std::nullopt});
     auto [x, y] = cursor_or_origin(app);
-    return SelectionDetected{x, y, chars, *name, "ctrl_c"};
+    return SelectionDetected{x, y, chars, check.exe_name, "ctrl_c"};
 }
 
 }  // namespace
@@ -65,12 +73,17 @@ void check_selection_via_copy(const framework::AppHandle& app) {
     if (clipboard::within(state.last_selection_emit, *app.desktop().clock, kEmitSpacingMs)) return;
     bool idle = false;
     if (!state.check_busy.compare_exchange_strong(idle, true)) return;
-    std::optional<SelectionDetected> payload;
-    {
-        BusyRelease release{state.check_busy};
-        payload = copy_under_gates(app, config);
+    auto pending = start_copy_under_gates(app, config);
+    if (!pending) {
+        state.check_busy.store(false);
+        return;
     }
-    if (payload) emit_selection_detected(app, *payload);
+    // The copy settles on a timer rather than by blocking, so the clock's other timers keep their time.
+    app.desktop().clock->after(clipboard::kCopySettleMs, [app, pending = std::move(*pending)] {
+        auto payload = finish_check(app, pending);
+        watcher_state(app).check_busy.store(false);
+        if (payload) emit_selection_detected(app, *payload);
+    });
 }
 
 void listen_selection_gesture(const framework::AppHandle& app) {

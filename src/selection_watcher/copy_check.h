@@ -15,7 +15,7 @@ inline constexpr std::uint64_t kAfterUserCopyMs = 500;
 // button release has then finished).
 void listen_selection_gesture(const framework::AppHandle& app);
 
-// The check itself, after the wait. Only one copies at a time.
+// The check itself, after the wait: gates, then a copy that settles on a timer. Only one copies at a time.
 void check_selection_via_copy(const framework::AppHandle& app);
 
 }  // namespace tavimore::selection_watcher

@@ -118,6 +118,20 @@ TEST_F(CopyCheck, ForegroundChangeDuringTheCopyForgetsTheWindow) {
     EXPECT_FALSE(last->pid.has_value());
 }
 
+TEST_F(CopyCheck, TheCopySettlesOnATimerWithoutHoldingTheClock) {
+    sim().desktop().input().drag({100, 100}, {300, 100});
+    sim().advance(249);
+    EXPECT_EQ(copies(), 0u);
+    sim().advance(1);
+    EXPECT_EQ(copies(), 1u);
+    EXPECT_TRUE(watcher_state(sim().handle()).check_busy.load());
+    sim().advance(199);
+    EXPECT_TRUE(announced().empty());
+    sim().advance(1);
+    EXPECT_EQ(announced().size(), 1u);
+    EXPECT_FALSE(watcher_state(sim().handle()).check_busy.load());
+}
+
 TEST_F(CopyCheck, ShortSelectionsAreNotKept) {
     update_watcher_config(sim().handle(), true, true, 20, {});
     drag_and_wait();
