@@ -22,14 +22,3 @@ export function ImagePaletteView() {
 export function VoicePillView() {
   return <ViewCard labelKey="voice.title" />;
 }
-
-export function CaptureOverlayView() {
-  const { t } = useTranslation();
-  return (
-    <div className="capture-surface">
-      <div className="capture-toolbar" role="toolbar" aria-label={t("overlay.capture.modeGroupAriaLabel")}>
-        <span className="capture-hint">{t("overlay.capture.hint")}</span>
-      </div>
-    </div>
-  );
-}

@@ -1,6 +1,7 @@
 import type { ComponentType } from "react";
 import type { WindowKind } from "../shell/windowKind";
-import { CaptureOverlayView, ImagePaletteView, InlineOverlayView, VoicePillView } from "./SmallWindowViews";
+import { ImagePaletteView, InlineOverlayView, VoicePillView } from "./SmallWindowViews";
+import { CaptureOverlayView } from "./capture/CaptureOverlayView";
 import { MainWindowView } from "./MainWindowView";
 
 /** The view each window mounts; the full views replace these entries as they land. */
