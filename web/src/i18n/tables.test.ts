@@ -236,3 +236,52 @@ describe("the tables of the other UI languages", () => {
     expect(i18n.t("common.cancel")).toBe("Cancel");
   });
 });
+
+// Rough on-screen width: East Asian wide letters take two columns, combining marks none.
+function displayWidth(text: string): number {
+  return [...text].reduce(
+    (width, char) =>
+      width + (/\p{M}/u.test(char) ? 0 : /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\uFF00-\uFFEF]/u.test(char) ? 2 : 1),
+    0,
+  );
+}
+
+// Labels that share one row or one fixed cell, and how wide they may be together (English needs
+// about three quarters of each): the inline overlay is 360 px wide, the action grid's cells 200 px.
+const tightPlaces: [string, readonly string[], number][] = [
+  ...["fix_grammar", "expand", "summarize", "translate", "clarify", "fact_check", "structure", "action_items", "shorten", "draft_reply", "extract_text", "describe_image", "summarize_screenshot"].map(
+    (id): [string, readonly string[], number] => [`action ${id}`, [`actions.${id}.label`], 22],
+  ),
+  ["inline overlay result buttons", ["overlay.inline.retryButton", "overlay.inline.closeButton", "overlay.inline.copyButton", "overlay.inline.copyAndPasteButton"], 34],
+  ["inline overlay expander", ["overlay.inline.showAllActions"], 18],
+  ["inline overlay collapser", ["overlay.inline.showLess"], 18],
+  ["main window result buttons", ["panel.copy", "panel.copyAndPaste", "panel.regenerate"], 40],
+  ...["General", "History", "Ignored Apps", "AI", "Actions", "Shortcut", "About"].map(
+    (tab): [string, readonly string[], number] => [`settings tab ${tab}`, [`settings.tabs.${tab}`], 20],
+  ),
+];
+
+// Texts that name the same thing in two places read the same in every language.
+const sameThing: [string, string][] = [
+  ["overlay.imagePalette.extractTextLabel", "actions.extract_text.label"],
+  ["overlay.imagePalette.describeImageLabel", "actions.describe_image.label"],
+  ["overlay.imagePalette.summarizeScreenshotLabel", "actions.summarize_screenshot.label"],
+  ["overlay.inline.copyButton", "panel.copy"],
+  ["overlay.imagePalette.copyButton", "panel.copy"],
+  ["overlay.inline.copyAndPasteButton", "panel.copyAndPaste"],
+  ["overlay.inline.copyAndPasteTip", "panel.copyAndPasteTip"],
+  ["settings.ai.managed.signOut", "account.signOut"],
+];
+
+describe("the texts fit their places and agree with each other", () => {
+  it.each(tightPlaces)("%s stays narrow in every language", (_place, keys, budget) => {
+    for (const [code, table] of Object.entries(translationTables)) {
+      const width = keys.reduce((sum, key) => sum + displayWidth(lookup(table, key) as string), 0);
+      expect(width, `${code}: ${keys.map((key) => lookup(table, key)).join(" | ")}`).toBeLessThanOrEqual(budget);
+    }
+  });
+
+  it.each(sameThing)("%s reads as %s", (key, twin) => {
+    for (const [code, table] of Object.entries(translationTables)) expect(lookup(table, key), code).toBe(lookup(table, twin));
+  });
+});
