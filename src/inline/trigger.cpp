@@ -5,6 +5,7 @@
 #include "apps/detect.h"
 #include "capture/delivery.h"
 #include "clipboard/copy_capture.h"
+#include "clipboard/cursor.h"
 #include "inline/overlay.h"
 #include "main/shell_state.h"
 #include "main/window_helpers.h"
@@ -59,7 +60,7 @@ void trigger_inline_mode(const framework::AppHandle& app) {
     const std::string old = desktop.clipboard != nullptr ? desktop.clipboard->read_text().value_or(std::string()) : std::string();
     const auto captured = clipboard::capture_selection_via_copy(app);
 
-    auto cursor = desktop.windows->cursor_position();
+    auto cursor = clipboard::inline_cursor_position(app);
     if (!cursor) return report(app, cursor.error());
 
     Json config = Json::object();

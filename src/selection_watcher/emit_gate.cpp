@@ -1,5 +1,6 @@
 #include "selection_watcher/emit_gate.h"
 
+#include "clipboard/cursor.h"
 #include "clipboard/moments.h"
 #include "platform/keyboard.h"
 #include "platform/windows.h"
@@ -19,9 +20,7 @@ Json selection_detected_json(const SelectionDetected& payload) {
 }
 
 std::pair<std::int32_t, std::int32_t> cursor_or_origin(const framework::AppHandle& app) {
-    auto* windows = app.desktop().windows;
-    if (windows == nullptr) return {0, 0};
-    auto cursor = windows->cursor_position();
+    auto cursor = clipboard::inline_cursor_position(app);
     if (!cursor) return {0, 0};
     return {cursor->x, cursor->y};
 }
