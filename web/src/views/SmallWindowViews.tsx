@@ -15,10 +15,6 @@ export function InlineOverlayView() {
   return <ViewCard labelKey="overlay.inline.dialogAriaLabel" />;
 }
 
-export function ImagePaletteView() {
-  return <ViewCard labelKey="overlay.imagePalette.dialogAriaLabel" />;
-}
-
 export function VoicePillView() {
   return <ViewCard labelKey="voice.title" />;
 }

@@ -1,7 +1,8 @@
 import type { ComponentType } from "react";
 import type { WindowKind } from "../shell/windowKind";
-import { ImagePaletteView, InlineOverlayView, VoicePillView } from "./SmallWindowViews";
+import { InlineOverlayView, VoicePillView } from "./SmallWindowViews";
 import { CaptureOverlayView } from "./capture/CaptureOverlayView";
+import { ImagePaletteView } from "./palette/ImagePaletteView";
 import { MainWindowView } from "./MainWindowView";
 
 /** The view each window mounts; the full views replace these entries as they land. */
