@@ -1,5 +1,6 @@
 #pragma once
-// Installed applications (the Uninstall registry keys, XDG .desktop files) and application icons.
+// Installed applications (the Uninstall registry keys, XDG .desktop files) and application icons. Callable
+// from any thread.
 #include <cstdint>
 #include <optional>
 #include <string>

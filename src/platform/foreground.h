@@ -1,6 +1,7 @@
 #pragma once
 // Top-level windows of other applications and the processes behind them: which window is in front, its
-// title, bringing one forward, foreground changes, and what can be told about a process.
+// title, bringing one forward, foreground changes, and what can be told about a process. Callable from any
+// thread (commands, shortcut handlers, timers and input observers all ask).
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1,6 +1,7 @@
 #pragma once
 // Keys of our own (X11 keysyms map onto them, as do the Windows virtual keys the product was designed
 // around): which are held now, and synthesised keystrokes into whatever window has the keyboard focus.
+// Callable from any thread.
 #include <cstddef>
 #include <cstdint>
 #include <span>
