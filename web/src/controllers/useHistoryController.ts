@@ -35,7 +35,7 @@ export interface HistoryControllerInputs {
 }
 
 /** Subscribes in the desktop shell and hands back a cleanup that also covers a late registration. */
-function useBridgeEvent<T>(event: string, handler: (payload: T) => void) {
+export function useBridgeEvent<T>(event: string, handler: (payload: T) => void) {
   const latest = useRef(handler);
   latest.current = handler;
   useEffect(() => {

@@ -3,7 +3,7 @@ import type { WindowKind } from "../shell/windowKind";
 import { InlineOverlayView, VoicePillView } from "./SmallWindowViews";
 import { CaptureOverlayView } from "./capture/CaptureOverlayView";
 import { ImagePaletteView } from "./palette/ImagePaletteView";
-import { MainWindowView } from "./MainWindowView";
+import { MainWindowView } from "./main/MainWindowView";
 
 /** The view each window mounts; the full views replace these entries as they land. */
 export const views: Readonly<Record<WindowKind, ComponentType>> = {

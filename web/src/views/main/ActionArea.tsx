@@ -1,0 +1,176 @@
+import { useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { ActionDisplay } from "../../catalogues/appearance";
+import { actionDisplayModes } from "../../catalogues/appearance";
+import type { ConfiguredAction } from "../../catalogues/actions";
+import type { AppSettings } from "../../settings/types";
+import { ArrowRightIcon, CameraIcon, CaretDownIcon, MicrophoneIcon, XIcon } from "./icons";
+import { TranslateMenu } from "./TranslateMenu";
+
+export interface ActionAreaProps {
+  settings: AppSettings;
+  updateSettings: (patch: Partial<AppSettings>) => void;
+  textActions: readonly ConfiguredAction[];
+  imageActions: readonly ConfiguredAction[];
+  /** Text actions are off while the input is sensitive or the provider needs setup. */
+  textActionsDisabled: boolean;
+  needsSetup: boolean;
+  imageThumbnail: string | undefined;
+  showTextGrid: boolean;
+  voiceSupported: boolean;
+  runAction: (id: string, target?: string) => void;
+  openCaptureOverlay: () => void;
+  openVoicePill: () => void;
+  clearImageSection: () => void;
+}
+
+/** The small density glyph of a display mode: a square, a bar unless "icon", a key only in "shortcut". */
+function DensityGlyph({ mode }: { mode: ActionDisplay }) {
+  return (
+    <svg width="18" height="10" viewBox="0 0 18 10" aria-hidden="true">
+      <rect x="0" y="2" width="6" height="6" rx="1" fill="currentColor" />
+      {mode !== "icon" && <rect x="8" y="4" width="5" height="2" rx="1" fill="currentColor" />}
+      {mode === "shortcut" && <rect x="14" y="3" width="4" height="4" rx="1" fill="none" stroke="currentColor" />}
+    </svg>
+  );
+}
+
+function ActionButtonBody({ action, caption }: { action: ConfiguredAction; caption: string }) {
+  return (
+    <>
+      <action.Icon size={16} weight="duotone" />
+      <span className="actionLabel">{action.label}</span>
+      <span className="actionShortcut">{caption}</span>
+    </>
+  );
+}
+
+export function ActionArea(props: ActionAreaProps) {
+  const { settings, textActionsDisabled, needsSetup, imageThumbnail } = props;
+  const { t } = useTranslation();
+  const [menuOpen, setMenuOpen] = useState(false);
+  const splitChip = useRef<HTMLDivElement>(null);
+  const captionOf = (action: ConfiguredAction) => settings.actionShortcuts[action.id] || action.hint;
+  const voiceTip = props.voiceSupported ? t("voice.recordButton") : t("voice.needsProvider");
+
+  const imageTip = (action: ConfiguredAction) => {
+    if (!imageThumbnail) return t("status.noClipboardImage");
+    if (needsSetup) return t("panel.setupProviderTip");
+    return action.hint;
+  };
+
+  return (
+    <div className="actionArea">
+      <div className="actionAreaHeader">
+        <span className="sectionEyebrow">{t("actionDisplay.sectionLabel")}</span>
+        <button type="button" aria-label={t("panel.takeScreenshot")} data-tip={t("panel.takeScreenshot")} onClick={props.openCaptureOverlay}>
+          <CameraIcon />
+          {t("panel.takeScreenshot")}
+        </button>
+        <button type="button" disabled={!props.voiceSupported} aria-label={voiceTip} data-tip={voiceTip} onClick={props.openVoicePill}>
+          <MicrophoneIcon />
+          {t("voice.recordButton")}
+        </button>
+        <div className="actionDisplaySwitch" role="group" aria-label={t("actionDisplay.groupAriaLabel")}>
+          {actionDisplayModes.map((mode) => (
+            <button
+              key={mode.id}
+              type="button"
+              className="iconButton"
+              aria-pressed={settings.actionDisplay === mode.id}
+              aria-label={t(mode.labelKey)}
+              data-tip={t(mode.labelKey)}
+              onClick={() => props.updateSettings({ actionDisplay: mode.id })}
+            >
+              <DensityGlyph mode={mode.id} />
+            </button>
+          ))}
+        </div>
+      </div>
+      <div className="actionAreaBody" data-density={settings.actionDisplay}>
+        {props.showTextGrid && (
+          <div className="actionGrid" data-tour-anchor="action-grid">
+            {props.textActions.map((action) =>
+              action.id === "translate" ? (
+                <div key={action.id} ref={splitChip} className="actionChipSplit">
+                  <button
+                    type="button"
+                    disabled={textActionsDisabled}
+                    aria-label={action.label}
+                    data-tip={action.hint}
+                    onClick={() => props.runAction(action.id)}
+                  >
+                    <ActionButtonBody action={action} caption={settings.translateTo || captionOf(action)} />
+                  </button>
+                  <button
+                    type="button"
+                    disabled={textActionsDisabled}
+                    aria-label={t("panel.pickTranslationTargetLabel")}
+                    data-tip={t("panel.pickTranslationTargetTip")}
+                    aria-haspopup="menu"
+                    aria-expanded={menuOpen}
+                    onClick={() => setMenuOpen(!menuOpen)}
+                  >
+                    <CaretDownIcon />
+                  </button>
+                  {menuOpen && (
+                    <TranslateMenu
+                      current={settings.translateTo}
+                      anchor={splitChip}
+                      onClose={() => setMenuOpen(false)}
+                      onPick={(target) => {
+                        setMenuOpen(false);
+                        props.runAction("translate", target);
+                      }}
+                    />
+                  )}
+                </div>
+              ) : (
+                <button
+                  key={action.id}
+                  type="button"
+                  disabled={textActionsDisabled}
+                  aria-label={action.label}
+                  data-tip={action.hint}
+                  onClick={() => props.runAction(action.id)}
+                >
+                  <ActionButtonBody action={action} caption={captionOf(action)} />
+                </button>
+              ),
+            )}
+          </div>
+        )}
+        {imageThumbnail && (
+          <div className="imageThumbnail">
+            <img src={imageThumbnail} alt={t("panel.sourceImageAlt")} />
+            <button
+              type="button"
+              className="iconButton"
+              aria-label={t("panel.clearImageLabel")}
+              data-tip={t("panel.clearImageTip")}
+              onClick={props.clearImageSection}
+            >
+              <XIcon />
+            </button>
+          </div>
+        )}
+        <div className="imageActionRow">
+          {props.imageActions.map((action) => (
+            <button
+              key={action.id}
+              type="button"
+              disabled={!imageThumbnail || needsSetup}
+              aria-label={action.label}
+              data-tip={imageTip(action)}
+              onClick={() => props.runAction(action.id)}
+            >
+              <action.Icon size={16} weight="duotone" />
+              <span className="actionLabel">{action.label}</span>
+              <ArrowRightIcon className="actionArrow" />
+            </button>
+          ))}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,212 @@
+import { useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { HistoryEntry } from "../../controllers/historyRules";
+import { historyPreviewText } from "../../sensitive/sensitive";
+import type { AppSettings } from "../../settings/types";
+import { formatHistoryTimestamp } from "./historyFormat";
+import {
+  ArrowsClockwiseIcon,
+  CaretDownIcon,
+  CaretUpIcon,
+  ClipboardTextIcon,
+  EraserIcon,
+  MagnifyingGlassIcon,
+  SparkleIcon,
+} from "./icons";
+import type { HistoryOperations } from "./useHistoryOperations";
+
+export interface HistoryStripProps {
+  settings: AppSettings;
+  updateSettings: (patch: Partial<AppSettings>) => void;
+  /** The whole list shown (newest first) and the cards of the filtered list. */
+  history: readonly HistoryEntry[];
+  cards: readonly HistoryEntry[];
+  search: string;
+  onSearch: (text: string) => void;
+  highlight: number;
+  onHighlight: (index: number) => void;
+  /** The configured label of an action id, for the AI tag. */
+  actionLabel: (id: string) => string | undefined;
+  canClear: boolean;
+  operations: HistoryOperations;
+  refreshClipboard: () => void;
+}
+
+function CardTag({ entry, actionLabel }: { entry: HistoryEntry; actionLabel: (id: string) => string | undefined }) {
+  const { t } = useTranslation();
+  if (entry.kind === "image") {
+    return (
+      <span className="historyCardTag">
+        {t("panel.tagScreenshot")} · {entry.width ?? ""}×{entry.height ?? ""}
+      </span>
+    );
+  }
+  if (entry.source && entry.source !== "user") {
+    return (
+      <span className="historyCardTag ai">
+        <SparkleIcon size={12} weight="duotone" />
+        {t("panel.tagAi", { label: actionLabel(entry.source) ?? entry.source })}
+      </span>
+    );
+  }
+  return (
+    <span className="historyCardTag">
+      <ClipboardTextIcon />
+      {t("panel.tagText")}
+    </span>
+  );
+}
+
+export function HistoryStrip(props: HistoryStripProps) {
+  const { settings, updateSettings, history, cards, search, onSearch, highlight, onHighlight, operations } = props;
+  const { t } = useTranslation();
+  const [searchOpen, setSearchOpen] = useState(false);
+  const searchInput = useRef<HTMLInputElement>(null);
+  const on = settings.historyEnabled;
+  const listed = on && history.length > 0;
+  const collapsed = settings.historyCardsCollapsed;
+
+  useEffect(() => {
+    if (searchOpen) searchInput.current?.focus();
+  }, [searchOpen]);
+
+  const openSearch = () => {
+    if (collapsed) updateSettings({ historyCardsCollapsed: false });
+    setSearchOpen(true);
+  };
+
+  return (
+    <section className="clipboardStrip" data-tour-anchor="clipboard-strip">
+      <div className="clipboardStripHead">
+        <div className="clipboardStripTitle">
+          <span className={on ? "sectionEyebrow" : "sectionEyebrow clipboardTitleOff"}>{t("panel.clipboardHistory")}</span>
+          {listed &&
+            (searchOpen ? (
+              <label className="historySearch">
+                <MagnifyingGlassIcon size={14} />
+                <input
+                  ref={searchInput}
+                  type="text"
+                  dir="auto"
+                  value={search}
+                  placeholder={t("panel.searchPlaceholder")}
+                  onChange={(event) => onSearch(event.target.value)}
+                  onBlur={() => {
+                    if (search.trim() === "") setSearchOpen(false);
+                  }}
+                />
+              </label>
+            ) : (
+              <button type="button" className="iconButton" aria-label={t("panel.searchTip")} data-tip={t("panel.searchTip")} onClick={openSearch}>
+                <MagnifyingGlassIcon size={14} />
+              </button>
+            ))}
+        </div>
+        <div className="clipboardStripActions">
+          <button
+            type="button"
+            className="historySwitch"
+            role="switch"
+            aria-checked={on}
+            data-on={on}
+            aria-label={on ? t("panel.historyOnTip") : t("panel.historyOffTip")}
+            data-tip={on ? t("panel.historyOnTip") : t("panel.historyOffTip")}
+            onClick={() => updateSettings({ historyEnabled: !on })}
+          />
+          {listed && (
+            <button
+              type="button"
+              className="iconButton"
+              aria-label={collapsed ? t("panel.showCardsTip") : t("panel.hideCardsTip")}
+              data-tip={collapsed ? t("panel.showCardsTip") : t("panel.hideCardsTip")}
+              onClick={() => updateSettings({ historyCardsCollapsed: !collapsed })}
+            >
+              {collapsed ? <CaretDownIcon /> : <CaretUpIcon />}
+            </button>
+          )}
+          <button
+            type="button"
+            className="iconButton"
+            aria-label={t("panel.refreshTip")}
+            data-tip={t("panel.refreshTip")}
+            onClick={props.refreshClipboard}
+          >
+            <ArrowsClockwiseIcon />
+          </button>
+          <button
+            type="button"
+            className="iconButton"
+            aria-label={t("panel.emptyOsLabel")}
+            data-tip={t("panel.emptyOsTip")}
+            onClick={() => void operations.emptyClipboard()}
+          >
+            <EraserIcon />
+          </button>
+          {history.length > 0 ? (
+            <button type="button" data-tip={t("panel.cleanAllTip")} onClick={() => void operations.cleanAll()}>
+              {t("panel.cleanAll")}
+            </button>
+          ) : (
+            <button type="button" data-tip={t("panel.clearTip")} disabled={!props.canClear} onClick={operations.clearTextAndResult}>
+              {t("panel.clear")}
+            </button>
+          )}
+        </div>
+      </div>
+      {listed && (
+        <div
+          className="historyCardsCollapse"
+          data-collapsed={collapsed ? "true" : undefined}
+          aria-hidden={collapsed || undefined}
+          inert={collapsed || undefined}
+        >
+          <div className="historyCards">
+            {cards.length === 0 ? (
+              <p className="empty">{t("panel.noMatches")}</p>
+            ) : (
+              cards.map((entry, index) => (
+                <div
+                  key={entry.id}
+                  className={index === highlight ? "historyCard selected" : "historyCard"}
+                  role="button"
+                  tabIndex={0}
+                  aria-pressed={index === highlight}
+                  onClick={() => {
+                    onHighlight(index);
+                    operations.activateEntry(entry);
+                  }}
+                  onPointerEnter={() => onHighlight(index)}
+                >
+                  <CardTag entry={entry} actionLabel={props.actionLabel} />
+                  {entry.kind === "image" ? (
+                    <img className="historyCardThumb historyThumb" src={entry.thumb || undefined} alt="" />
+                  ) : (
+                    <div className="historyCardText" dir="auto">
+                      {historyPreviewText(entry.text, entry.sensitive)}
+                    </div>
+                  )}
+                  <div className="historyCardMeta">
+                    <span className="historyCardIndex historyIndex">#{index + 1}</span>{" "}
+                    <span>{formatHistoryTimestamp(entry.createdAt, settings.historyTimestampFormat)}</span>
+                  </div>
+                  <button
+                    type="button"
+                    className="historyCardDelete"
+                    aria-label={t("panel.deleteItemLabel")}
+                    data-tip={t("panel.deleteItemTip")}
+                    onClick={(event) => {
+                      event.stopPropagation();
+                      void operations.deleteEntry(entry.id);
+                    }}
+                  >
+                    ×
+                  </button>
+                </div>
+              ))
+            )}
+          </div>
+        </div>
+      )}
+    </section>
+  );
+}

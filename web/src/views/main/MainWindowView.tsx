@@ -1,0 +1,358 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { inDesktopShell, invoke } from "../../bridge";
+import { configuredActions, type ConfiguredAction } from "../../catalogues/actions";
+import { useActionRunner } from "../../controllers/useActionRunner";
+import { useClipboardImageWatch } from "../../controllers/useClipboardImageWatch";
+import { useFitMainWindow } from "../../controllers/useFitMainWindow";
+import { useHistoryController } from "../../controllers/useHistoryController";
+import { useSettingsController } from "../../controllers/useSettingsController";
+import { useWatcherSync } from "../../controllers/useWatcherSync";
+import { switchLanguage } from "../../i18n/i18n";
+import { looksSensitiveText } from "../../sensitive/sensitive";
+import { readStorage, storageKeys, writeStorage } from "../../settings/storage";
+import { useSettingsStore } from "../../settings/useSettingsStore";
+import { providerModelLabel } from "../../shared/providers";
+import { oppositeTheme } from "../../theme/theme";
+import { useTheme } from "../../theme/useTheme";
+import { initialSettingsTab, storeLastSettingsTab, tabNameKey, type SettingsTab } from "../settings/tabs";
+import type { ManagedAccount } from "../settings/types";
+import { useAiSettingsController } from "../settings/useAiSettingsController";
+import { ActionArea } from "./ActionArea";
+import { ActivityStrip } from "./ActivityStrip";
+import { historyCards } from "./historyFormat";
+import { HistoryStrip } from "./HistoryStrip";
+import { InputSection } from "./InputSection";
+import { needsProviderSetup, voiceSupported } from "./panelRules";
+import { ResultPanel } from "./ResultPanel";
+import { SettingsViewSlot } from "./SettingsViewSlot";
+import { AccountControlSlot, LanguageSelectorSlot, SignInBannerSlot, SignInModalSlot, UpdateBannerSlot } from "./slots";
+import { StatusFooter } from "./StatusFooter";
+import { TopBar } from "./TopBar";
+import { resetFirstRunTips, resetTourState, shouldShowTour } from "./tourState";
+import { useConfirmDialog } from "./useConfirmDialog";
+import { useElevatedAppWarning } from "./useElevatedAppWarning";
+import { useHistoryOperations } from "./useHistoryOperations";
+import { useMainWindowKeys } from "./useMainWindowKeys";
+import { useManagedAccount } from "./useManagedAccount";
+import { WelcomeTour } from "./WelcomeTour";
+
+type MainView = "panel" | "settings";
+
+/** The main window: top bar, the panel or the settings view, the status footer and its dialogs. */
+export function MainWindowView() {
+  const { t } = useTranslation();
+  const { settings, setSettings, updateSettings, isFirstRun } = useSettingsStore();
+  const [input, setInput] = useState("");
+  const [result, setResult] = useState("");
+  const [working, setWorking] = useState(false);
+  const [view, setView] = useState<MainView>("panel");
+  const [settingsTab, setSettingsTabState] = useState<SettingsTab>(initialSettingsTab);
+  const [selectedAction, setSelectedAction] = useState("fix_grammar");
+  // the literal English word, not a translation
+  const [status, setStatus] = useState("Ready");
+  const [signInOpen, setSignInOpen] = useState(false);
+  const [tourOpen, setTourOpen] = useState(shouldShowTour);
+  const [search, setSearch] = useState("");
+  const [highlight, setHighlight] = useState(-1);
+
+  const { effectiveTheme, setThemeSetting } = useTheme(settings.theme, settings.colorTheme, updateSettings);
+  const { confirm, confirmModal } = useConfirmDialog();
+  const { account, setAccount, refreshAccount, signOut } = useManagedAccount();
+  const image = useClipboardImageWatch(setResult);
+  const showPanel = useCallback(() => setView("panel"), []);
+  const history = useHistoryController({
+    settings,
+    input,
+    setInput,
+    setResult,
+    setStatus,
+    refreshImage: image.refreshHasClipboardImage,
+    showPanel,
+  });
+  const controller = useSettingsController({ settings, setSettings, updateSettings, setStatus, isFirstRun });
+  useWatcherSync(settings);
+
+  const actions = useMemo(() => configuredActions(settings.actions, t), [settings.actions, t]);
+  const actionById = useMemo(() => Object.fromEntries(actions.map((a) => [a.id, a])) as Record<string, ConfiguredAction>, [actions]);
+  const textActions = useMemo(() => actions.filter((a) => !a.imageOnly), [actions]);
+  const imageActions = useMemo(() => actions.filter((a) => a.imageOnly), [actions]);
+  const sensitive = useMemo(() => looksSensitiveText(input), [input]);
+
+  const runner = useActionRunner({
+    input,
+    inputSensitive: sensitive,
+    settings,
+    hasClipboardImage: image.hasClipboardImage,
+    actionById,
+    saveHistory: history.saveHistory,
+    lastClipboardRef: history.lastClipboardRef,
+    setImageThumbnail: image.setImageThumbnail,
+    result,
+    setResult,
+    setSelectedAction,
+    setWorking,
+    setStatus,
+    refreshAccountStatus: refreshAccount,
+  });
+  const ai = useAiSettingsController({
+    settings,
+    setStatus,
+    confirm,
+    setAiUsage: runner.setAiUsage,
+    refreshAiUsage: runner.refreshAiUsage,
+  });
+
+  const needsSetup = needsProviderSetup(settings.provider, ai.hasApiKey, ai.ollamaModels);
+  const textActionsAllowed = !sensitive && !needsSetup;
+  const imagePreviewShown = image.imageThumbnail !== undefined;
+  const cards = useMemo(() => historyCards(history.history, search), [history.history, search]);
+  const operations = useHistoryOperations({
+    history,
+    confirm,
+    setInput,
+    setResult,
+    setStatus,
+    imagePreviewShown,
+    clearImageSection: image.clearImageSection,
+    refreshImage: image.refreshHasClipboardImage,
+  });
+  const { elevatedApp, acknowledgeElevatedApp } = useElevatedAppWarning();
+
+  const runAction = useCallback((id: string, target?: string) => void runner.runActionRef.current(id, target), [runner.runActionRef]);
+  useMainWindowKeys({
+    view,
+    actionShortcuts: settings.actionShortcuts,
+    runAction,
+    cards,
+    highlight,
+    setHighlight,
+    activateEntry: operations.activateEntry,
+    textActions,
+    textActionsAllowed,
+    setStatus,
+  });
+
+  // Start-up: the clipboard text, the history, today's usage; the voice pill when asked for.
+  const startSettings = useRef(settings);
+  const { refreshClipboard, refreshHistory } = history;
+  const { refreshAiUsage } = runner;
+  useEffect(() => {
+    void refreshClipboard();
+    void refreshHistory().catch(() => {});
+    void refreshAiUsage();
+    if (inDesktopShell && startSettings.current.voicePillAutoShow) invoke("open_voice_pill").catch(() => {});
+    // once, when the page starts
+  }, []);
+
+  useEffect(() => setHighlight(-1), [view, search]);
+
+  const selectTab = useCallback((tab: SettingsTab) => {
+    setSettingsTabState(tab);
+    storeLastSettingsTab(tab);
+  }, []);
+
+  useEffect(() => {
+    if (view === "settings") setStatus(t("status.settingsTab", { tab: t(tabNameKey(settingsTab)) }));
+    // only the view and the tab retitle the status, not a language switch
+  }, [view, settingsTab]);
+
+  const openAiSettings = useCallback(() => {
+    selectTab("AI");
+    setView("settings");
+  }, [selectTab]);
+
+  const toggleSettings = () => {
+    if (view === "settings") {
+      setView("panel");
+      return;
+    }
+    if (!account) selectTab("AI");
+    setView("settings");
+  };
+
+  const saveSettings = useCallback(() => {
+    updateSettings({});
+    setStatus(t("status.settingsSaved"));
+    setView("panel");
+  }, [t, updateSettings]);
+
+  const openSignIn = useCallback(() => setSignInOpen(true), []);
+  const { setNeedsSignIn } = runner;
+  const signedIn = useCallback(
+    (signedInAccount: ManagedAccount) => {
+      setAccount(signedInAccount);
+      setSignInOpen(false);
+      setNeedsSignIn(false);
+    },
+    [setAccount, setNeedsSignIn],
+  );
+  const [signInBannerDismissed, setSignInBannerDismissed] = useState(() => readStorage(storageKeys.signInBannerDismissed) === "1");
+  const dismissSignInBanner = useCallback(() => {
+    writeStorage(storageKeys.signInBannerDismissed, "1");
+    setSignInBannerDismissed(true);
+  }, []);
+  const replayWelcomeTour = useCallback(() => {
+    resetTourState();
+    resetFirstRunTips();
+    setTourOpen(true);
+    setView("panel");
+  }, []);
+  const chooseLanguage = useCallback(
+    (code: string) => {
+      updateSettings({ language: code });
+      void switchLanguage(code);
+    },
+    [updateSettings],
+  );
+
+  const topBar = useRef<HTMLElement>(null);
+  const panelContent = useRef<HTMLDivElement>(null);
+  const footer = useRef<HTMLElement>(null);
+  useFitMainWindow(topBar, panelContent, footer, [
+    view,
+    input,
+    result,
+    history.history.length,
+    settings.historyCardsCollapsed,
+    image.imageThumbnail,
+    image.textSectionExpanded,
+    runner.needsSignIn,
+    elevatedApp,
+    needsSetup,
+    sensitive,
+    history.recentEvents.length,
+    settings.showRecentActivity,
+    settings.actionDisplay,
+    status,
+  ]);
+
+  const canClear = input !== "" || result !== "" || imagePreviewShown;
+
+  return (
+    <div className="shell" data-density={view === "panel" ? "compact" : "comfortable"}>
+      <TopBar
+        ref={topBar}
+        settingsShown={view === "settings"}
+        effectiveTheme={effectiveTheme}
+        onToggleTheme={() => setThemeSetting(oppositeTheme(effectiveTheme))}
+        onToggleSettings={toggleSettings}
+      >
+        <AccountControlSlot status={account} onSignIn={openSignIn} onSignOut={() => void signOut()} />
+        <LanguageSelectorSlot value={settings.language} onChange={chooseLanguage} />
+      </TopBar>
+      {view === "panel" ? (
+        <section className="panel">
+          <div ref={panelContent} className="panelContent">
+            <UpdateBannerSlot />
+            <SignInBannerSlot visible={!account && !signInBannerDismissed} onSignIn={openSignIn} onDismiss={dismissSignInBanner} />
+            <HistoryStrip
+              settings={settings}
+              updateSettings={updateSettings}
+              history={history.history}
+              cards={cards}
+              search={search}
+              onSearch={setSearch}
+              highlight={highlight}
+              onHighlight={setHighlight}
+              actionLabel={(id) => actionById[id]?.label}
+              canClear={canClear}
+              operations={operations}
+              refreshClipboard={() => void history.refreshClipboard()}
+            />
+            <InputSection
+              settings={settings}
+              input={input}
+              setInput={setInput}
+              sensitive={sensitive}
+              needsSetup={needsSetup}
+              imagePreviewShown={imagePreviewShown}
+              textSectionExpanded={image.textSectionExpanded}
+              setTextSectionExpanded={image.setTextSectionExpanded}
+              elevatedApp={elevatedApp}
+              acknowledgeElevatedApp={acknowledgeElevatedApp}
+              openAiSettings={openAiSettings}
+              lastClipboardRef={history.lastClipboardRef}
+              setStatus={setStatus}
+            />
+            <ActionArea
+              settings={settings}
+              updateSettings={updateSettings}
+              textActions={textActions}
+              imageActions={imageActions}
+              textActionsDisabled={!textActionsAllowed}
+              needsSetup={needsSetup}
+              imageThumbnail={image.imageThumbnail}
+              showTextGrid={!imagePreviewShown || image.textSectionExpanded}
+              voiceSupported={voiceSupported(settings.provider)}
+              runAction={runAction}
+              openCaptureOverlay={() => void controller.openCaptureOverlay()}
+              openVoicePill={() => {
+                if (inDesktopShell) invoke("open_voice_pill").catch(() => {});
+                else setStatus(t("status.featureRunsInApp"));
+              }}
+              clearImageSection={image.clearImageSection}
+            />
+            <ResultPanel
+              result={result}
+              working={working}
+              actionLabel={actionById[selectedAction]?.label}
+              needsSignIn={runner.needsSignIn}
+              onSignIn={openSignIn}
+              onRegenerate={() => runAction(selectedAction)}
+              onCopy={() => void runner.copyResult()}
+              onCopyAndPaste={() => void runner.copyAndPasteResult()}
+            />
+            {settings.showRecentActivity && <ActivityStrip events={history.recentEvents} onClear={history.clearRecentEvents} />}
+          </div>
+        </section>
+      ) : (
+        <SettingsViewSlot
+          settingsTab={settingsTab}
+          onSelectTab={selectTab}
+          onClose={showPanel}
+          onSave={saveSettings}
+          railCollapsed={settings.settingsRailCollapsed}
+          onToggleRail={() => updateSettings({ settingsRailCollapsed: !settings.settingsRailCollapsed })}
+          updateBanner={<UpdateBannerSlot />}
+          panelProps={{
+            settings,
+            updateSettings,
+            setSettings,
+            setStatus,
+            controller,
+            ai,
+            confirm,
+            configuredActions: actions,
+            aiUsage: runner.aiUsage,
+            refreshAiUsage: runner.refreshAiUsage,
+            account,
+            setAccount,
+            onSignIn: openSignIn,
+            onSignOut: signOut,
+            chooseLanguage,
+            replayWelcomeTour,
+          }}
+        />
+      )}
+      <StatusFooter ref={footer} status={status} result={result} />
+      {working && (
+        <div className="workingOverlay" role="status" aria-live="polite" aria-label={t("status.workingAriaLabel")}>
+          <div className="workingSpinner" />
+          <div>{t("status.workingLabel")}</div>
+          <div className="workingProvider">{providerModelLabel(settings)}</div>
+        </div>
+      )}
+      {confirmModal}
+      <SignInModalSlot open={signInOpen} onClose={() => setSignInOpen(false)} onSignedIn={signedIn} />
+      {tourOpen && (
+        <WelcomeTour
+          onClose={() => setTourOpen(false)}
+          shortcuts={{ panel: settings.globalShortcut, inline: settings.inlineShortcut }}
+          onSignIn={openSignIn}
+          signedIn={account !== undefined}
+        />
+      )}
+    </div>
+  );
+}

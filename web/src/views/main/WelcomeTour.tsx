@@ -1,0 +1,112 @@
+import { useLayoutEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { placeTourCard, spotlightRect, tourSteps, type Rect } from "./tourSteps";
+import { writeTourState } from "./tourState";
+
+export interface WelcomeTourProps {
+  onClose: () => void;
+  shortcuts: { panel: string; inline: string };
+  onSignIn?: () => void;
+  signedIn: boolean;
+}
+
+function anchorRect(selector: string | undefined): Rect | undefined {
+  if (!selector) return undefined;
+  const element = document.querySelector(selector);
+  if (!element) return undefined;
+  const { top, left, width, height } = element.getBoundingClientRect();
+  return { top, left, width, height };
+}
+
+export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeTourProps) {
+  const { t } = useTranslation();
+  const steps = tourSteps(signedIn);
+  const [index, setIndex] = useState(0);
+  const [anchor, setAnchor] = useState<Rect | undefined>(undefined);
+  const [cardSize, setCardSize] = useState<{ width: number; height: number } | undefined>(undefined);
+  const card = useRef<HTMLDivElement>(null);
+  const step = steps[Math.min(index, steps.length - 1)];
+
+  useLayoutEffect(() => {
+    const measure = () => {
+      setAnchor(anchorRect(step.anchor));
+      const box = card.current?.getBoundingClientRect();
+      setCardSize(box ? { width: box.width, height: box.height } : undefined);
+    };
+    setCardSize(undefined);
+    measure();
+    window.addEventListener("resize", measure);
+    window.addEventListener("scroll", measure, true);
+    return () => {
+      window.removeEventListener("resize", measure);
+      window.removeEventListener("scroll", measure, true);
+    };
+  }, [step.anchor, step.id]);
+
+  const shortcut = step.id === "inline" ? shortcuts.inline : shortcuts.panel;
+  const title = t(`welcomeTour.steps.${step.id}.title`, { shortcut });
+  const body = t(`welcomeTour.steps.${step.id}.body`, { shortcut });
+  const last = index >= steps.length - 1;
+  const position = cardSize
+    ? placeTourCard(step.placement, anchor, cardSize, { width: window.innerWidth, height: window.innerHeight })
+    : { left: 0, top: 0 };
+  const spot = anchor ? spotlightRect(anchor) : undefined;
+
+  const finish = () => {
+    writeTourState({ completed: true });
+    onClose();
+  };
+
+  return (
+    <div className="welcomeTourBackdrop tourBackdrop" role="dialog" aria-modal="true" aria-label={title}>
+      {spot && <div className="welcomeTourSpotlight tourSpotlight" style={spot} />}
+      <div
+        ref={card}
+        className="welcomeTourCard tourCard"
+        style={{ left: position.left, top: position.top, visibility: cardSize ? "visible" : "hidden" }}
+      >
+        <div className="welcomeTourStep">
+          {t("welcomeTour.stepLabel", { current: index + 1, total: steps.length })}
+        </div>
+        <h3>{title}</h3>
+        <p>{body}</p>
+        <div className="welcomeTourActions">
+          <button
+            type="button"
+            onClick={() => {
+              writeTourState({ dismissed: true });
+              onClose();
+            }}
+          >
+            {t("welcomeTour.skip")}
+          </button>
+          {index > 0 && (
+            <button type="button" onClick={() => setIndex(index - 1)}>
+              {t("welcomeTour.back")}
+            </button>
+          )}
+          {step.id === "signin" && onSignIn ? (
+            <button
+              type="button"
+              className="primary"
+              onClick={() => {
+                finish();
+                onSignIn();
+              }}
+            >
+              {t("welcomeTour.steps.signin.cta")}
+            </button>
+          ) : last ? (
+            <button type="button" className="primary" onClick={finish}>
+              {t("welcomeTour.done")}
+            </button>
+          ) : (
+            <button type="button" className="primary" onClick={() => setIndex(index + 1)}>
+              {t("welcomeTour.next")}
+            </button>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}

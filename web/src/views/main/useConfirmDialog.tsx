@@ -1,0 +1,92 @@
+import { useCallback, useEffect, useRef, useState, type ReactElement } from "react";
+import { useTranslation } from "react-i18next";
+
+export interface ConfirmRequest {
+  message: string;
+  confirmLabel?: string;
+  cancelLabel?: string;
+  danger?: boolean;
+}
+
+export type Confirm = (request: ConfirmRequest) => Promise<boolean>;
+
+interface Pending extends ConfirmRequest {
+  answer: (confirmed: boolean) => void;
+}
+
+/**
+ * The main window's one confirm dialog. `confirm` resolves true on Confirm or Enter and false on
+ * Cancel, Escape or a click beside the dialog.
+ */
+export function useConfirmDialog(): { confirm: Confirm; confirmModal: ReactElement | null } {
+  const { t } = useTranslation();
+  const [pending, setPending] = useState<Pending | null>(null);
+  const confirmButton = useRef<HTMLButtonElement>(null);
+
+  const confirm = useCallback<Confirm>(
+    (request) =>
+      new Promise<boolean>((resolve) => {
+        setPending((previous) => {
+          // a newer request replaces one still open, which then counts as cancelled
+          previous?.answer(false);
+          return { ...request, answer: resolve };
+        });
+      }),
+    [],
+  );
+
+  const settle = useCallback(
+    (confirmed: boolean) => {
+      if (!pending) return;
+      setPending(null);
+      pending.answer(confirmed);
+    },
+    [pending],
+  );
+
+  useEffect(() => {
+    if (!pending) return undefined;
+    confirmButton.current?.focus();
+    // capture phase on the window: ahead of every other key handler of the page
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" && event.key !== "Enter") return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      settle(event.key === "Enter");
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [pending, settle]);
+
+  const title = t("common.confirmTitle");
+  // The stylesheet draws the scrim as "confirmModal" and the dialog as "confirmCard".
+  const confirmModal = pending ? (
+    <div className="confirmModalOverlay confirmModal" role="presentation" onClick={() => settle(false)}>
+      <div
+        className={pending.danger ? "confirmCard danger" : "confirmCard"}
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        onClick={(event) => event.stopPropagation()}
+      >
+        <div className="confirmModalHeader">{title}</div>
+        <p className="confirmModalMessage">{pending.message}</p>
+        <div className="confirmModalActions">
+          <button type="button" className="confirmModalCancel" onClick={() => settle(false)}>
+            {pending.cancelLabel ?? t("common.cancel")}
+          </button>
+          <button
+            type="button"
+            ref={confirmButton}
+            className={pending.danger ? "confirmModalConfirm confirmButton danger" : "confirmModalConfirm confirmButton"}
+            onClick={() => settle(true)}
+          >
+            {pending.confirmLabel ?? t("common.ok")}
+          </button>
+        </div>
+      </div>
+    </div>
+  ) : null;
+
+  return { confirm, confirmModal };
+}
