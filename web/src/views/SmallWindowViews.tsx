@@ -14,7 +14,3 @@ function ViewCard({ labelKey }: { labelKey: string }) {
 export function InlineOverlayView() {
   return <ViewCard labelKey="overlay.inline.dialogAriaLabel" />;
 }
-
-export function VoicePillView() {
-  return <ViewCard labelKey="voice.title" />;
-}

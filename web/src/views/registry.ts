@@ -1,8 +1,9 @@
 import type { ComponentType } from "react";
 import type { WindowKind } from "../shell/windowKind";
-import { InlineOverlayView, VoicePillView } from "./SmallWindowViews";
+import { InlineOverlayView } from "./SmallWindowViews";
 import { CaptureOverlayView } from "./capture/CaptureOverlayView";
 import { ImagePaletteView } from "./palette/ImagePaletteView";
+import { VoicePillView } from "./voice/VoicePillView";
 import { MainWindowView } from "./main/MainWindowView";
 
 /** The view each window mounts; the full views replace these entries as they land. */
