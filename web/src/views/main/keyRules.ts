@@ -24,5 +24,5 @@ export function isTypingTarget(element: Element | null): boolean {
   if (element.classList.contains("shortcutInput")) return true;
   const tag = element.tagName;
   if (tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT") return true;
-  return element instanceof HTMLElement && element.isContentEditable;
+  return element instanceof HTMLElement && element.isContentEditable === true;
 }
