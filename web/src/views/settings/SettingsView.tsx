@@ -1,0 +1,156 @@
+import { useEffect, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import type { ConfiguredAction } from "../../catalogues/actions";
+import type { SettingsController } from "../../controllers/useSettingsController";
+import type { AppSettings } from "../../settings/types";
+import type { AiUsage } from "../../shared/dailyCap";
+import { AboutPane } from "./AboutPane";
+import { ActionsPane } from "./ActionsPane";
+import { AiPane } from "./AiPane";
+import { GeneralPane } from "./GeneralPane";
+import { HistoryPane } from "./HistoryPane";
+import { IgnoredAppsPane } from "./IgnoredAppsPane";
+import { SettingsRail } from "./SettingsRail";
+import { ShortcutPane } from "./ShortcutPane";
+import { tabNameKey, type SettingsTab } from "./tabs";
+import type { ConfirmFn, ManagedAccount } from "./types";
+import type { ActionsController } from "./useActionsController";
+import type { AiSettingsController } from "./useAiSettingsController";
+import { useManagedPaneStatus } from "./useManagedPaneStatus";
+
+/** Everything the panes need from the main window. */
+export interface SettingsPanelProps {
+  settings: AppSettings;
+  updateSettings: (patch: Partial<AppSettings>) => void;
+  setStatus: (text: string) => void;
+  confirm: ConfirmFn;
+  /** The settings controller of the main window, with the provider and action parts beside it. */
+  controller: SettingsController;
+  ai: AiSettingsController;
+  actions: ActionsController;
+  configuredActions: readonly ConfiguredAction[];
+  aiUsage: AiUsage;
+  setThemeSetting: (mode: string) => void;
+  setColorTheme: (id: string) => void;
+  managedAccount: ManagedAccount | undefined;
+  onOpenSignIn: () => void;
+  onSignOut: () => void;
+  checkNow: () => void;
+  updatesSupported: boolean;
+  checkingUpdate: boolean;
+  replayWelcomeTour: () => void;
+}
+
+export interface SettingsViewProps {
+  settingsTab: SettingsTab;
+  onSelectTab: (tab: SettingsTab) => void;
+  onClose: () => void;
+  onSave: () => void;
+  railCollapsed: boolean;
+  onToggleRail: () => void;
+  updateBanner: ReactNode;
+  panelProps: SettingsPanelProps;
+}
+
+/** Picks the pane of the tab; its local state (typed key, account view) lives while the view is open. */
+function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelProps }) {
+  const [apiKeyDraft, setApiKeyDraft] = useState("");
+  const managed = useManagedPaneStatus(props.settings.provider, props.managedAccount);
+  const { settings, updateSettings, controller } = props;
+  switch (tab) {
+    case "AI":
+      return (
+        <AiPane
+          settings={settings}
+          updateSettings={updateSettings}
+          ai={props.ai}
+          aiUsage={props.aiUsage}
+          managed={managed}
+          apiKeyDraft={apiKeyDraft}
+          setApiKeyDraft={setApiKeyDraft}
+          onOpenSignIn={props.onOpenSignIn}
+          onSignOut={props.onSignOut}
+        />
+      );
+    case "Actions":
+      return <ActionsPane configuredActions={props.configuredActions} actions={props.actions} confirm={props.confirm} />;
+    case "General":
+      return (
+        <GeneralPane
+          settings={settings}
+          updateSettings={updateSettings}
+          setThemeSetting={props.setThemeSetting}
+          setColorTheme={props.setColorTheme}
+          toggle={controller.toggle}
+          toggleLaunchAtLogin={controller.toggleLaunchAtLogin}
+        />
+      );
+    case "Shortcut":
+      return (
+        <ShortcutPane
+          settings={settings}
+          configuredActions={props.configuredActions}
+          shortcutStatus={controller.shortcutStatus}
+          updateShortcut={controller.updateShortcut}
+          applyGlobalShortcutChange={controller.applyGlobalShortcutChange}
+          applyInlineShortcutChange={controller.applyInlineShortcutChange}
+          applyCaptureShortcutChange={controller.applyCaptureShortcutChange}
+          applyVoiceShortcutChange={controller.applyVoiceShortcutChange}
+          resetAllShortcuts={controller.resetAllShortcuts}
+          confirm={props.confirm}
+        />
+      );
+    case "History":
+      return <HistoryPane settings={settings} updateSettings={updateSettings} toggle={controller.toggle} />;
+    case "Ignored Apps":
+      return <IgnoredAppsPane settings={settings} controller={controller} />;
+    default:
+      return (
+        <AboutPane
+          replayWelcomeTour={props.replayWelcomeTour}
+          onCheckForUpdates={props.checkNow}
+          checkingUpdate={props.checkingUpdate}
+          updatesSupported={props.updatesSupported}
+        />
+      );
+  }
+}
+
+/** The main window's settings view: update banner, rail and pane, and the Save / Close row. */
+export function SettingsView(props: SettingsViewProps) {
+  const { t } = useTranslation();
+  const { settingsTab, panelProps } = props;
+  const { setStatus } = panelProps;
+
+  useEffect(() => {
+    setStatus(t("status.settingsTab", { tab: t(tabNameKey(settingsTab)) }));
+    // the footer names the tab when the view opens and on each change, not on a new language
+  }, [settingsTab]);
+
+  return (
+    <div className="settingsView">
+      {props.updateBanner}
+      <div className="settingsLayout">
+        <SettingsRail
+          active={settingsTab}
+          onSelect={props.onSelectTab}
+          collapsed={props.railCollapsed}
+          onToggleCollapsed={props.onToggleRail}
+        />
+        <div className="settingsPane" role="tabpanel" aria-label={t(tabNameKey(settingsTab))}>
+          <PaneContainer tab={settingsTab} props={panelProps} />
+        </div>
+      </div>
+      <div className="settingsFooter">
+        <button type="button" className="primary" onClick={props.onSave}>
+          {t("settings.save")}
+        </button>
+        <button type="button" onClick={props.onClose}>
+          {t("settings.close")}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+export { SettingsView as SettingsShell };

@@ -1,0 +1,35 @@
+import { useCallback, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { signInBannerDismissed, storeSignInBannerDismissed } from "./signInBanner";
+
+export interface WelcomeSignInBannerProps {
+  visible: boolean;
+  onSignIn: () => void;
+  onDismiss: () => void;
+}
+
+export function WelcomeSignInBanner({ visible, onSignIn, onDismiss }: WelcomeSignInBannerProps) {
+  const { t } = useTranslation();
+  if (!visible) return null;
+  return (
+    <div className="banner signInBanner" role="status">
+      <span>{t("signIn.bannerTitle")}</span>
+      <button type="button" className="primary" onClick={onSignIn}>
+        {t("signIn.cta")}
+      </button>
+      <button type="button" className="iconButton" aria-label={t("signIn.dismiss")} onClick={onDismiss}>
+        ✕
+      </button>
+    </div>
+  );
+}
+
+/** The banner's dismissal, read once when the main window starts; dismissing stores it. */
+export function useSignInBannerDismissal() {
+  const [dismissed, setDismissed] = useState(signInBannerDismissed);
+  const dismiss = useCallback(() => {
+    storeSignInBannerDismissed();
+    setDismissed(true);
+  }, []);
+  return { dismissed, dismiss };
+}
