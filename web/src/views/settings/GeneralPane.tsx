@@ -3,13 +3,13 @@ import { BrandMark } from "../../brand/BrandMark";
 import { colorThemes, inlineActionIcons } from "../../catalogues/appearance";
 import { LightningIcon, MagicWandIcon, RobotIcon, SparkleIcon, StarIcon, type Icon } from "../../catalogues/icons";
 import { translateTargets, uiLanguageLabel, uiLanguagesByEnglishName } from "../../catalogues/languages";
-import { switchLanguage } from "../../i18n/i18n";
 import type { AppSettings } from "../../settings/types";
 import { SettingRow, SettingsGrid, SettingsHeader, SettingsSection, ToggleSwitch } from "./blocks";
 
 export interface GeneralPaneProps {
   settings: AppSettings;
   updateSettings: (patch: Partial<AppSettings>) => void;
+  chooseLanguage: (code: string) => void;
   setThemeSetting: (mode: string) => void;
   setColorTheme: (id: string) => void;
   toggle: (setting: keyof AppSettings & string) => void;
@@ -62,11 +62,7 @@ export function GeneralPane(props: GeneralPaneProps) {
               className="control"
               aria-label={t("settings.general.language")}
               value={settings.language}
-              onChange={(event) => {
-                const code = event.target.value;
-                updateSettings({ language: code });
-                void switchLanguage(code);
-              }}
+              onChange={(event) => props.chooseLanguage(event.target.value)}
             >
               {uiLanguagesByEnglishName(i18n.language).map((language) => (
                 <option key={language.code} value={language.code}>

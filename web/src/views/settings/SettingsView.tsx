@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { ConfiguredAction } from "../../catalogues/actions";
 import type { SettingsController } from "../../controllers/useSettingsController";
@@ -22,7 +22,8 @@ import { useManagedPaneStatus } from "./useManagedPaneStatus";
 export interface SettingsPanelProps {
   settings: AppSettings;
   updateSettings: (patch: Partial<AppSettings>) => void;
-  setStatus: (text: string) => void;
+  /** Stores the UI language and switches to it. */
+  chooseLanguage: (code: string) => void;
   confirm: ConfirmFn;
   /** The settings controller of the main window, with the provider and action parts beside it. */
   controller: SettingsController;
@@ -32,8 +33,10 @@ export interface SettingsPanelProps {
   aiUsage: AiUsage;
   setThemeSetting: (mode: string) => void;
   setColorTheme: (id: string) => void;
-  managedAccount: ManagedAccount | undefined;
-  onOpenSignIn: () => void;
+  /** The main window's managed account. */
+  account: ManagedAccount | undefined;
+  /** Opens the sign-in dialog. */
+  onSignIn: () => void;
   onSignOut: () => void;
   checkNow: () => void;
   updatesSupported: boolean;
@@ -55,7 +58,7 @@ export interface SettingsViewProps {
 /** Picks the pane of the tab; its local state (typed key, account view) lives while the view is open. */
 function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelProps }) {
   const [apiKeyDraft, setApiKeyDraft] = useState("");
-  const managed = useManagedPaneStatus(props.settings.provider, props.managedAccount);
+  const managed = useManagedPaneStatus(props.settings.provider, props.account);
   const { settings, updateSettings, controller } = props;
   switch (tab) {
     case "AI":
@@ -68,7 +71,7 @@ function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelP
           managed={managed}
           apiKeyDraft={apiKeyDraft}
           setApiKeyDraft={setApiKeyDraft}
-          onOpenSignIn={props.onOpenSignIn}
+          onOpenSignIn={props.onSignIn}
           onSignOut={props.onSignOut}
         />
       );
@@ -79,6 +82,7 @@ function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelP
         <GeneralPane
           settings={settings}
           updateSettings={updateSettings}
+          chooseLanguage={props.chooseLanguage}
           setThemeSetting={props.setThemeSetting}
           setColorTheme={props.setColorTheme}
           toggle={controller.toggle}
@@ -120,12 +124,6 @@ function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelP
 export function SettingsView(props: SettingsViewProps) {
   const { t } = useTranslation();
   const { settingsTab, panelProps } = props;
-  const { setStatus } = panelProps;
-
-  useEffect(() => {
-    setStatus(t("status.settingsTab", { tab: t(tabNameKey(settingsTab)) }));
-    // the footer names the tab when the view opens and on each change, not on a new language
-  }, [settingsTab]);
 
   return (
     <div className="settingsView">

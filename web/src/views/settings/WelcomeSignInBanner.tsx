@@ -1,6 +1,4 @@
-import { useCallback, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { signInBannerDismissed, storeSignInBannerDismissed } from "./signInBanner";
 
 export interface WelcomeSignInBannerProps {
   visible: boolean;
@@ -22,14 +20,4 @@ export function WelcomeSignInBanner({ visible, onSignIn, onDismiss }: WelcomeSig
       </button>
     </div>
   );
-}
-
-/** The banner's dismissal, read once when the main window starts; dismissing stores it. */
-export function useSignInBannerDismissal() {
-  const [dismissed, setDismissed] = useState(signInBannerDismissed);
-  const dismiss = useCallback(() => {
-    storeSignInBannerDismissed();
-    setDismissed(true);
-  }, []);
-  return { dismissed, dismiss };
 }
