@@ -1,0 +1,254 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { I18nextProvider } from "react-i18next";
+import { translations } from "../../i18n/i18n";
+import { defaultSettings } from "../../settings/settings";
+import { storageKeys } from "../../settings/storage";
+import { mockBridge } from "../../test/mockBridge";
+import { MainWindowView } from "./MainWindowView";
+
+const textEntry = { id: 7, text: "stored clip text", createdAt: "", sensitive: false, source: "user", kind: "text" };
+const imageEntry = { id: 9, text: "Screenshot 640×480", createdAt: "", sensitive: false, source: "user", kind: "image", thumb: "", width: 640, height: 480 };
+
+function answerStartUp(history: unknown[] = []) {
+  mockBridge
+    .handle("read_clipboard_snapshot", { text: "", sourceApp: null })
+    .handle("list_history", history)
+    .handle("get_ai_usage", { requests: 0, inputTokens: 0, outputTokens: 0 })
+    .handle("clipboard_has_image_format", false)
+    .handle("has_managed_session", false)
+    .handle("has_api_key", false)
+    .handle("set_panel_open", null)
+    .handle("set_global_shortcuts", "ok")
+    .handle("update_watcher_config", null)
+    .handle("set_inline_shortcut_enabled", null)
+    .handle("set_clipboard_clear_secs", null);
+}
+
+async function renderMain(patch: Record<string, unknown> = {}) {
+  window.localStorage.setItem(storageKeys.settings, JSON.stringify({ ...defaultSettings, provider: "mock", ...patch }));
+  window.localStorage.setItem(storageKeys.welcomeTour, JSON.stringify({ completed: true, dismissed: false }));
+  render(
+    <I18nextProvider i18n={translations()}>
+      <MainWindowView />
+    </I18nextProvider>,
+  );
+  await act(async () => {});
+}
+
+const statusText = () => document.querySelector(".footerStatus")?.textContent;
+const typeInput = (text: string) => fireEvent.change(screen.getByPlaceholderText("Clipboard text"), { target: { value: text } });
+
+beforeEach(() => answerStartUp());
+
+describe("main window start-up in the desktop shell", () => {
+  it.each([
+    [true, 1],
+    [false, 0],
+  ])("voice pill auto-show %s opens the pill %i times without a click", async (autoShow, calls) => {
+    mockBridge.handle("open_voice_pill", null);
+    await renderMain({ voicePillAutoShow: autoShow });
+    expect(mockBridge.callsOf("open_voice_pill")).toHaveLength(calls);
+  });
+
+  it("loads the clipboard text and the history, and reads the account", async () => {
+    mockBridge.handle("read_clipboard_snapshot", { text: "from the clipboard", sourceApp: null });
+    await renderMain();
+    expect((screen.getByPlaceholderText("Clipboard text") as HTMLTextAreaElement).value).toBe("from the clipboard");
+    expect(mockBridge.callsOf("list_history").length).toBeGreaterThan(0);
+    expect(mockBridge.callsOf("has_managed_session")).toHaveLength(1);
+  });
+});
+
+describe("elevated application banner", () => {
+  it("names the app and the inline shortcut, or Alt+Shift+V when that is empty", async () => {
+    await renderMain({ inlineShortcut: "" });
+    act(() => mockBridge.deliver("uac-likely-elevated", "regedit.exe"));
+    expect(screen.getByText(/like regedit\.exe\)\. Use Alt\+Shift\+V there/)).toBeTruthy();
+    act(() => mockBridge.deliver("uac-likely-elevated", ""));
+    expect(screen.getByText(/like an app\)/)).toBeTruthy();
+  });
+
+  it("stays away after Got it until the tour's replay clears the acknowledgement", async () => {
+    await renderMain();
+    act(() => mockBridge.deliver("uac-likely-elevated", "regedit.exe"));
+    fireEvent.click(screen.getByText("Got it"));
+    expect(window.localStorage.getItem(storageKeys.hasSeenUacWarning)).toBe("true");
+    act(() => mockBridge.deliver("uac-likely-elevated", "taskmgr.exe"));
+    expect(screen.queryByText(/Administrator/)).toBeNull();
+  });
+});
+
+describe("main window keys in the desktop shell", () => {
+  it("hides the window on Escape and reports a failure", async () => {
+    mockBridge.handle("plugin:window|hide", null);
+    await renderMain();
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(mockBridge.callsOf("plugin:window|hide")).toHaveLength(1);
+    mockBridge.fail("plugin:window|hide", "hide refused");
+    await act(async () => fireEvent.keyDown(window, { key: "Escape" }));
+    expect(statusText()).toBe("Something went wrong: hide refused");
+  });
+
+  it("lets the open confirm dialog take Escape, so the window stays", async () => {
+    mockBridge.handle("plugin:window|hide", null).handle("list_history", [textEntry]);
+    await renderMain();
+    fireEvent.click(screen.getByText("Clean All"));
+    await act(async () => fireEvent.keyDown(window, { key: "Escape" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(mockBridge.callsOf("plugin:window|hide")).toHaveLength(0);
+    expect(mockBridge.callsOf("clear_history")).toHaveLength(0);
+  });
+
+  it("runs Ctrl+4 in the settings view on the panel's input", async () => {
+    mockBridge.handle("run_ai_action", "traducido").handle("save_history", { kept: true, id: 1, reason: null, rowCount: 1 });
+    await renderMain();
+    typeInput("translate me please");
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    await act(async () => fireEvent.keyDown(window, { key: "4", ctrlKey: true }));
+    expect(mockBridge.callsOf("run_ai_action")[0]).toMatchObject({ action: "translate", input: "translate me please" });
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    expect(document.querySelector(".resultText")?.textContent).toBe("traducido");
+  });
+});
+
+describe("settings navigation", () => {
+  it("opens on the AI tab while no account is known and titles the status", async () => {
+    window.localStorage.setItem(storageKeys.lastSettingsTab, "History");
+    await renderMain();
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    expect(window.localStorage.getItem(storageKeys.lastSettingsTab)).toBe("AI");
+    expect(statusText()).toBe("Settings · AI");
+    expect(document.querySelector(".shell")?.getAttribute("data-density")).toBe("comfortable");
+    expect(screen.getByRole("button", { name: "Settings" }).getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("keeps the stored tab once an account is signed in", async () => {
+    window.localStorage.setItem(storageKeys.lastSettingsTab, "History");
+    mockBridge.handle("has_managed_session", true).handle("managed_account_status", { email: "a@b.c" });
+    await renderMain();
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    expect(window.localStorage.getItem(storageKeys.lastSettingsTab)).toBe("History");
+  });
+});
+
+describe("history operations in the desktop shell", () => {
+  it("clears the history after confirmation and reloads the list", async () => {
+    mockBridge.handle("list_history", [textEntry]).handle("clear_history", () => {
+      mockBridge.handle("list_history", []);
+      return null;
+    });
+    await renderMain();
+    fireEvent.click(screen.getByText("Clean All"));
+    await act(async () => fireEvent.click(screen.getByText("OK")));
+    expect(mockBridge.callsOf("clear_history")).toHaveLength(1);
+    expect(document.querySelectorAll(".historyCard")).toHaveLength(0);
+    expect(statusText()).toBe("Clipboard history cleared.");
+  });
+
+  it.each([
+    ["Clean All", "clear_history", () => fireEvent.click(screen.getByText("OK"))],
+    ["Delete history item", "delete_history_item", undefined],
+    ["Empty OS clipboard", "write_clipboard", undefined],
+  ])("reports a failure of %s", async (name, command, afterClick) => {
+    mockBridge.handle("list_history", [textEntry]).fail(command, "database is locked");
+    await renderMain();
+    const button = screen.queryByRole("button", { name }) ?? screen.getAllByRole("button", { name })[0];
+    await act(async () => fireEvent.click(button));
+    if (afterClick) await act(async () => afterClick());
+    expect(statusText()).toBe("Something went wrong: database is locked");
+  });
+
+  it("empties the system clipboard with an empty text", async () => {
+    mockBridge.handle("write_clipboard", null);
+    await renderMain();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Empty OS clipboard" })));
+    expect(mockBridge.callsOf("write_clipboard")).toEqual([{ text: "" }]);
+    expect(statusText()).toBe("Clipboard emptied.");
+  });
+
+  it("puts a screenshot card back on the clipboard and shows its preview", async () => {
+    mockBridge
+      .handle("list_history", [imageEntry])
+      .handle("load_screenshot_to_clipboard", () => {
+        mockBridge.handle("clipboard_has_image_format", true);
+        return null;
+      })
+      .handle("clipboard_image_preview", { dataUrl: "data:image/png;base64,AAAA", signature: "sig-1" });
+    await renderMain();
+    expect(document.querySelector(".historyCardTag")?.textContent).toBe("Screenshot · 640×480");
+    await act(async () => fireEvent.click(document.querySelector(".historyCard") as HTMLElement));
+    expect(mockBridge.callsOf("load_screenshot_to_clipboard")).toEqual([{ id: 9 }]);
+    expect(screen.getByAltText("Source clipboard image")).toBeTruthy();
+  });
+});
+
+describe("panel in the desktop shell", () => {
+  it("copies the input and notes the copy for auto-clear", async () => {
+    mockBridge.handle("write_clipboard", null).handle("note_clipboard_copy", null);
+    await renderMain({ clipboardClearSeconds: 30 });
+    typeInput("copy this text");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Copy input text" })));
+    expect(mockBridge.callsOf("write_clipboard")).toEqual([{ text: "copy this text" }]);
+    expect(mockBridge.callsOf("note_clipboard_copy")).toHaveLength(1);
+    expect(statusText()).toBe("Copied");
+  });
+
+  it("shows only the sign-in prompt after a not-signed-in failure", async () => {
+    mockBridge.fail("run_ai_action", "not signed in");
+    await renderMain({ provider: "managed" });
+    typeInput("rewrite this for me");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
+    expect(screen.getByText("Sign in to run AI actions")).toBeTruthy();
+    expect(screen.queryByText("Regenerate")).toBeNull();
+  });
+
+  it("shows an Error pill and still allows Regenerate and Copy", async () => {
+    mockBridge.fail("run_ai_action", "provider exploded");
+    await renderMain();
+    typeInput("rewrite this for me");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
+    expect(document.querySelector(".resultStatus")?.getAttribute("data-tone")).toBe("broken");
+    expect(document.querySelector(".resultStatus")?.textContent).toBe("Error");
+    expect((screen.getByText("Regenerate").closest("button") as HTMLButtonElement).disabled).toBe(false);
+    expect((screen.getByText("Copy").closest("button") as HTMLButtonElement).disabled).toBe(false);
+    expect((screen.getByText("Copy & Paste").closest("button") as HTMLButtonElement).disabled).toBe(false);
+    expect(document.querySelector(".footerWordCount")).toBeNull();
+  });
+
+  it("collapses the text section behind Text actions when a screenshot arrives", async () => {
+    mockBridge
+      .handle("clipboard_has_image_format", true)
+      .handle("clipboard_image_preview", { dataUrl: "data:image/png;base64,AAAA", signature: "sig-2" });
+    await renderMain();
+    expect(screen.getByText("Text actions")).toBeTruthy();
+    expect(screen.queryByPlaceholderText("Clipboard text")).toBeNull();
+    expect(document.querySelector(".actionGrid")).toBeNull();
+    expect((screen.getByRole("button", { name: "Extract Text" }) as HTMLButtonElement).disabled).toBe(false);
+    fireEvent.click(screen.getByText("Text actions"));
+    expect(document.querySelector(".actionGrid")).not.toBeNull();
+  });
+
+  it("keeps image actions on for a sensitive input while an image is previewed", async () => {
+    mockBridge
+      .handle("clipboard_has_image_format", true)
+      .handle("clipboard_image_preview", { dataUrl: "data:image/png;base64,AAAA", signature: "sig-3" });
+    await renderMain();
+    fireEvent.click(screen.getByText("Text actions"));
+    typeInput("password: hunter2-is-my-secret");
+    expect((screen.getByRole("button", { name: "Rewrite" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole("button", { name: "Describe Image" }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it.each([
+    [null, undefined, 1],
+    ["overlay refused", "Couldn't open the capture overlay — overlay refused", 1],
+  ])("screenshot button (failure %s)", async (failure, status, calls) => {
+    if (failure) mockBridge.fail("show_capture_overlay_command", failure);
+    else mockBridge.handle("show_capture_overlay_command", null);
+    await renderMain();
+    const before = statusText();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Take a screenshot" })));
+    expect(mockBridge.callsOf("show_capture_overlay_command")).toHaveLength(calls);
+    expect(statusText()).toBe(status ?? before);
+  });
+});
