@@ -1,12 +1,4 @@
-/** A request to the main window's confirm dialog; resolves true when the user confirms. */
-export interface ConfirmRequest {
-  message: string;
-  confirmLabel?: string;
-  cancelLabel?: string;
-  danger?: boolean;
-}
-
-export type ConfirmFn = (request: ConfirmRequest) => Promise<boolean>;
+export type { Confirm as ConfirmFn, ConfirmRequest } from "../main/useConfirmDialog";
 
 /** The managed service's account as the back end answers it; only `email` is shown. */
 export interface ManagedAccount {
