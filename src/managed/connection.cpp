@@ -6,11 +6,14 @@ namespace tavimore::managed {
 
 namespace {
 
-net::Request build_request(const ManagedEndpoint& endpoint, const ManagedCall& call, std::chrono::milliseconds timeout) {
+net::Request build_request(const ManagedEndpoint& endpoint, const ManagedCall& call, const ManagedTimeouts& timeouts,
+                           std::shared_ptr<net::ConnectionPool> pool) {
     net::Request request;
     request.method = std::string(call.method);
     request.url = endpoint.url(call.path);
-    request.timeout = call.timeout.value_or(timeout);
+    request.timeout = call.timeout.value_or(timeouts.request);
+    request.connect_timeout = timeouts.connect;
+    request.pool = std::move(pool);
     request.follow_redirects = false;
     if (call.credentials != Credentials::None) request.headers.push_back({"apikey", endpoint.anon_key});
     if (call.credentials == Credentials::UserBearer) {
@@ -35,7 +38,7 @@ Result<void> ManagedConnection::require_configured() const {
 
 net::HttpResult ManagedConnection::send(const ManagedCall& call) const {
     if (!endpoint_) return std::unexpected(net::Error{net::ErrorKind::Setup, endpoint_.error()});
-    return net::send(build_request(*endpoint_, call, timeouts_.request));
+    return net::send(build_request(*endpoint_, call, timeouts_, pool_));
 }
 
 void ManagedConnection::warm_ai_endpoint() const {

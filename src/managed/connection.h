@@ -14,6 +14,7 @@
 namespace tavimore::managed {
 
 struct ManagedTimeouts {
+    std::chrono::milliseconds connect{10'000};  // name resolution, TCP connection and TLS handshake
     std::chrono::milliseconds request{60'000};  // one request, from sending to the end of the reply
     std::chrono::milliseconds warmup{10'000};
 };
@@ -52,6 +53,8 @@ public:
 private:
     Result<ManagedEndpoint> endpoint_;
     ManagedTimeouts timeouts_;
+    // Kept open between calls and shared by every copy (the warm-up thread's too).
+    std::shared_ptr<net::ConnectionPool> pool_ = std::make_shared<net::ConnectionPool>();
 };
 
 inline constexpr std::string_view kAiFunctionPath = "/functions/v1/ai-action";

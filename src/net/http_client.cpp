@@ -100,6 +100,32 @@ Error classify(CURLcode code, CURL* curl, const Transfer& transfer, const char* 
 
 }  // namespace
 
+// curl's share handle, locked per kind of shared data as libcurl requires when several threads use it.
+struct ConnectionPool::Impl {
+    CURLSH* share = nullptr;
+    std::mutex locks[CURL_LOCK_DATA_LAST];
+};
+
+ConnectionPool::ConnectionPool() : impl_(std::make_unique<Impl>()) {
+    init_curl_once();
+    impl_->share = curl_share_init();
+    if (impl_->share == nullptr) return;  // requests then simply open their own connections
+    curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void* user) {
+        static_cast<Impl*>(user)->locks[data].lock();
+    });
+    curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void* user) {
+        static_cast<Impl*>(user)->locks[data].unlock();
+    });
+    curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
+    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+}
+
+ConnectionPool::~ConnectionPool() {
+    if (impl_->share != nullptr) curl_share_cleanup(impl_->share);
+}
+
 bool has_line_break(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
 std::optional<std::string> Response::header(std::string_view name) const {
@@ -143,6 +169,10 @@ HttpResult send(const Request& request) {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, request.timeout.count())));
+    if (request.connect_timeout)
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(std::max<std::int64_t>(1, request.connect_timeout->count())));
+    if (request.pool) curl_easy_setopt(h, CURLOPT_SHARE, request.pool->impl().share);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
@@ -164,6 +194,10 @@ HttpResult send(const Request& request) {
         }
     }
     if (!add_header("Expect:")) return std::unexpected(setup_error("out of memory for headers"));
+    // Without a body curl would still announce a form-encoded one on POST and the like; say nothing instead.
+    const bool names_type = std::ranges::any_of(request.headers, [](const Header& hd) { return iequals(hd.name, "content-type"); });
+    if (request.body.empty() && request.form.empty() && !names_type && !add_header("Content-Type:"))
+        return std::unexpected(setup_error("out of memory for headers"));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     std::unique_ptr<curl_mime, CurlDeleter> mime;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,21 @@ struct FormPart {
 
 inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{8} << 20;
 
+// Open connections (and their TLS sessions) kept between the requests that name this pool, from any thread.
+class ConnectionPool {
+public:
+    ConnectionPool();
+    ~ConnectionPool();
+    ConnectionPool(const ConnectionPool&) = delete;
+    ConnectionPool& operator=(const ConnectionPool&) = delete;
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
 struct Request {
     std::string method = "GET";
     std::string url{};
@@ -34,6 +50,8 @@ struct Request {
     std::string body{};             // sent as is; ignored when form is not empty
     std::vector<FormPart> form{};   // when not empty, the body is multipart/form-data with curl's boundary
     std::chrono::milliseconds timeout{30'000};  // from connecting until the whole reply is read
+    std::optional<std::chrono::milliseconds> connect_timeout{};  // name resolution, TCP and TLS; none: within timeout
+    std::shared_ptr<ConnectionPool> pool{};  // none: a fresh connection that is closed afterwards
     bool follow_redirects = false;  // credentialed calls leave this off
     std::size_t max_body_bytes = kDefaultMaxBodyBytes;
 };

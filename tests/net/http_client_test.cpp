@@ -38,6 +38,28 @@ TEST(HttpClient, SendsMethodPathHeadersAndBodyExactly) {
     EXPECT_EQ(seen.body, R"({"a":"é"})");
 }
 
+TEST(HttpClient, ABodylessRequestAnnouncesNoContentType) {
+    FakeHttpServer server;
+    for (const char* method : {"POST", "OPTIONS", "DELETE"}) server.script(method, "/x", Reply{204, ""});
+    for (const char* method : {"POST", "OPTIONS", "DELETE"}) {
+        const auto response = send(Request{.method = method, .url = server.url() + "/x"});
+        ASSERT_TRUE(response.has_value()) << method << ": " << response.error().message;
+        EXPECT_EQ(server.requests().back().header_count("Content-Type"), 0u) << method;
+    }
+}
+
+TEST(HttpClient, RequestsThroughOnePoolAllComeThrough) {
+    FakeHttpServer server;
+    server.script("GET", "/x", Reply{200, "one"});
+    auto pool = std::make_shared<ConnectionPool>();
+    for (int i = 0; i < 3; ++i) {
+        const auto response = send(Request{.url = server.url() + "/x", .connect_timeout = 2s, .pool = pool});
+        ASSERT_TRUE(response.has_value()) << response.error().message;
+        EXPECT_EQ(response->body, "one");
+    }
+    EXPECT_EQ(server.request_count(), 3u);
+}
+
 TEST(HttpClient, ErrorStatusIsAReplyNotAFailure) {
     FakeHttpServer server;
     server.script("GET", "/x", Reply{503, "busy", "text/plain"});

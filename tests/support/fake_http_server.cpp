@@ -79,6 +79,9 @@ FakeHttpServer::FakeHttpServer() : server_(std::make_unique<httplib::Server>()) 
     server_->Patch(".*", httplib::Server::HandlerWithContentReader(with_body));
     server_->Delete(".*", httplib::Server::HandlerWithContentReader(with_body));
 
+    // One request per connection: a client that keeps connections open (a pool) would otherwise hold the
+    // server's shutdown for its whole keep-alive wait.
+    server_->set_keep_alive_max_count(1);
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // The socket already listens; wait only until the accept loop runs, so stop() in the destructor reaches it.
