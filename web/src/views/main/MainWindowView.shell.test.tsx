@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { I18nextProvider } from "react-i18next";
 import { translations } from "../../i18n/i18n";
 import { defaultSettings } from "../../settings/settings";
@@ -200,6 +200,13 @@ describe("panel in the desktop shell", () => {
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
     expect(screen.getByText("Sign in to run AI actions")).toBeTruthy();
     expect(screen.queryByText("Regenerate")).toBeNull();
+
+    fireEvent.click(within(document.querySelector(".signInCta") as HTMLElement).getByRole("button"));
+    expect(screen.getByRole("dialog", { name: "Sign in to Tavimore" })).toBeTruthy();
+    act(() => mockBridge.deliver("oauth-result", { status: "success", account: { email: "me@example.com" } }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.queryByText("Sign in to run AI actions")).toBeNull();
+    expect(document.querySelector(".resultText")?.textContent).toBe("Choose an action to generate clipboard-ready text.");
   });
 
   it("shows an Error pill and still allows Regenerate and Copy", async () => {

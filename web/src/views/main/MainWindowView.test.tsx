@@ -45,7 +45,7 @@ describe("main window panel in a browser", () => {
   it.each(["managed", "mock"])("never shows the provider banner for %s", async (provider) => {
     await renderMain({ provider });
     typeInput("a perfectly normal sentence");
-    expect(document.querySelector(".banner")).toBeNull();
+    expect(screen.queryByText(/API key not set|coming soon|Ollama isn't running/)).toBeNull();
     expect((screen.getByRole("button", { name: "Rewrite" }) as HTMLButtonElement).disabled).toBe(false);
   });
 
@@ -252,7 +252,8 @@ describe("welcome tour", () => {
     for (let i = 0; i < 5; i++) fireEvent.click(screen.getByText("Next"));
     expect(screen.getByRole("dialog").textContent).toContain("Step 7 of 7");
     fireEvent.click(screen.getByText("Sign in now"));
-    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.queryByText("Step 7 of 7")).toBeNull();
+    expect(screen.getByRole("dialog", { name: "Sign in to Tavimore" })).toBeTruthy();
     expect(JSON.parse(window.localStorage.getItem(storageKeys.welcomeTour) ?? "{}").completed).toBe(true);
   });
 });

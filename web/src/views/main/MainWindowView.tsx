@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { inDesktopShell, invoke } from "../../bridge";
 import { configuredActions, type ConfiguredAction } from "../../catalogues/actions";
@@ -15,9 +15,17 @@ import { useSettingsStore } from "../../settings/useSettingsStore";
 import { providerModelLabel } from "../../shared/providers";
 import { oppositeTheme } from "../../theme/theme";
 import { useTheme } from "../../theme/useTheme";
+import { appVersion } from "../../brand/constants";
 import { initialSettingsTab, storeLastSettingsTab, tabNameKey, type SettingsTab } from "../settings/tabs";
 import type { ManagedAccount } from "../settings/types";
+import { AccountControl } from "../settings/AccountControl";
+import { LanguageSelector } from "../settings/LanguageSelector";
+import { SignInModal } from "../settings/SignInModal";
+import { UpdateBanner } from "../settings/UpdateBanner";
+import { useActionsController } from "../settings/useActionsController";
 import { useAiSettingsController } from "../settings/useAiSettingsController";
+import { useUpdater } from "../settings/useUpdater";
+import { WelcomeSignInBanner } from "../settings/WelcomeSignInBanner";
 import { ActionArea } from "./ActionArea";
 import { ActivityStrip } from "./ActivityStrip";
 import { historyCards } from "./historyFormat";
@@ -25,8 +33,6 @@ import { HistoryStrip } from "./HistoryStrip";
 import { InputSection } from "./InputSection";
 import { needsProviderSetup, voiceSupported } from "./panelRules";
 import { ResultPanel } from "./ResultPanel";
-import { SettingsViewSlot } from "./SettingsViewSlot";
-import { AccountControlSlot, LanguageSelectorSlot, SignInBannerSlot, SignInModalSlot, UpdateBannerSlot } from "./slots";
 import { StatusFooter } from "./StatusFooter";
 import { TopBar } from "./TopBar";
 import { resetFirstRunTips, resetTourState, shouldShowTour } from "./tourState";
@@ -38,6 +44,9 @@ import { useManagedAccount } from "./useManagedAccount";
 import { WelcomeTour } from "./WelcomeTour";
 
 type MainView = "panel" | "settings";
+
+// Loaded on first use: the settings panes stay out of the main window's first load.
+const SettingsView = lazy(() => import("../settings/SettingsView").then((module) => ({ default: module.SettingsView })));
 
 /** The main window: top bar, the panel or the settings view, the status footer and its dialogs. */
 export function MainWindowView() {
@@ -56,7 +65,7 @@ export function MainWindowView() {
   const [search, setSearch] = useState("");
   const [highlight, setHighlight] = useState(-1);
 
-  const { effectiveTheme, setThemeSetting } = useTheme(settings.theme, settings.colorTheme, updateSettings);
+  const { effectiveTheme, setThemeSetting, setColorTheme } = useTheme(settings.theme, settings.colorTheme, updateSettings);
   const { confirm, confirmModal } = useConfirmDialog();
   const { account, setAccount, refreshAccount, signOut } = useManagedAccount();
   const image = useClipboardImageWatch(setResult);
@@ -102,6 +111,19 @@ export function MainWindowView() {
     setAiUsage: runner.setAiUsage,
     refreshAiUsage: runner.refreshAiUsage,
   });
+
+  const actionsController = useActionsController({ settings, setSettings, setStatus, configuredActions: actions });
+  const updater = useUpdater(settings.autoCheckUpdates, appVersion);
+  const updateBanner = (
+    <UpdateBanner
+      state={updater.state}
+      onUpdateNow={updater.onUpdateNow}
+      onLater={updater.onLater}
+      onRelaunch={updater.onRelaunch}
+      onDismiss={updater.onDismiss}
+      onRetry={updater.onRetry}
+    />
+  );
 
   const needsSetup = needsProviderSetup(settings.provider, ai.hasApiKey, ai.ollamaModels);
   const textActionsAllowed = !sensitive && !needsSetup;
@@ -238,14 +260,14 @@ export function MainWindowView() {
         onToggleTheme={() => setThemeSetting(oppositeTheme(effectiveTheme))}
         onToggleSettings={toggleSettings}
       >
-        <AccountControlSlot status={account} onSignIn={openSignIn} onSignOut={() => void signOut()} />
-        <LanguageSelectorSlot value={settings.language} onChange={chooseLanguage} />
+        <AccountControl status={account} onSignIn={openSignIn} onSignOut={() => void signOut()} />
+        <LanguageSelector current={settings.language} onSelect={chooseLanguage} />
       </TopBar>
       {view === "panel" ? (
         <section className="panel">
           <div ref={panelContent} className="panelContent">
-            <UpdateBannerSlot />
-            <SignInBannerSlot visible={!account && !signInBannerDismissed} onSignIn={openSignIn} onDismiss={dismissSignInBanner} />
+            {updateBanner}
+            <WelcomeSignInBanner visible={!account && !signInBannerDismissed} onSignIn={openSignIn} onDismiss={dismissSignInBanner} />
             <HistoryStrip
               settings={settings}
               updateSettings={updateSettings}
@@ -307,33 +329,37 @@ export function MainWindowView() {
           </div>
         </section>
       ) : (
-        <SettingsViewSlot
-          settingsTab={settingsTab}
-          onSelectTab={selectTab}
-          onClose={showPanel}
-          onSave={saveSettings}
-          railCollapsed={settings.settingsRailCollapsed}
-          onToggleRail={() => updateSettings({ settingsRailCollapsed: !settings.settingsRailCollapsed })}
-          updateBanner={<UpdateBannerSlot />}
-          panelProps={{
-            settings,
-            updateSettings,
-            setSettings,
-            setStatus,
-            controller,
-            ai,
-            confirm,
-            configuredActions: actions,
-            aiUsage: runner.aiUsage,
-            refreshAiUsage: runner.refreshAiUsage,
-            account,
-            setAccount,
-            onSignIn: openSignIn,
-            onSignOut: signOut,
-            chooseLanguage,
-            replayWelcomeTour,
-          }}
-        />
+        <Suspense fallback={null}>
+          <SettingsView
+            settingsTab={settingsTab}
+            onSelectTab={selectTab}
+            onClose={showPanel}
+            onSave={saveSettings}
+            railCollapsed={settings.settingsRailCollapsed}
+            onToggleRail={() => updateSettings({ settingsRailCollapsed: !settings.settingsRailCollapsed })}
+            updateBanner={updateBanner}
+            panelProps={{
+              settings,
+              updateSettings,
+              chooseLanguage,
+              confirm,
+              controller,
+              ai,
+              actions: actionsController,
+              configuredActions: actions,
+              aiUsage: runner.aiUsage,
+              setThemeSetting,
+              setColorTheme,
+              account,
+              onSignIn: openSignIn,
+              onSignOut: () => void signOut(),
+              checkNow: updater.checkNow,
+              updatesSupported: updater.updatesSupported,
+              checkingUpdate: updater.state.phase === "checking",
+              replayWelcomeTour,
+            }}
+          />
+        </Suspense>
       )}
       <StatusFooter ref={footer} status={status} result={result} />
       {working && (
@@ -344,7 +370,7 @@ export function MainWindowView() {
         </div>
       )}
       {confirmModal}
-      <SignInModalSlot open={signInOpen} onClose={() => setSignInOpen(false)} onSignedIn={signedIn} />
+      <SignInModal open={signInOpen} onClose={() => setSignInOpen(false)} onSignedIn={signedIn} />
       {tourOpen && (
         <WelcomeTour
           onClose={() => setTourOpen(false)}
