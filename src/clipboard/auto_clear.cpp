@@ -80,6 +80,10 @@ void note_clipboard_copy(const framework::AppHandle& app, ClipboardClearState& s
 }
 
 bool app_window_showing(const framework::AppHandle& app, const ClipboardClearState& state) {
+    if (auto main = app.window("main")) {
+        // A failed focus query counts as not focused.
+        if (auto focused = main->is_focused(); focused && *focused) return true;
+    }
     const auto& shell = app::shell_state(app);
     return state.panel_open.load() || shell.image_palette_shown.load() || shell.inline_overlay_shown.load();
 }

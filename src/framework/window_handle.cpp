@@ -34,6 +34,7 @@ TAVIMORE_WINDOW_OP(set_focusable(bool focusable), Result<void>, set_focusable(la
 TAVIMORE_WINDOW_OP(is_visible(), Result<bool>, is_visible(label_))
 TAVIMORE_WINDOW_OP(is_minimized(), Result<bool>, is_minimized(label_))
 TAVIMORE_WINDOW_OP(is_always_on_top(), Result<bool>, is_always_on_top(label_))
+TAVIMORE_WINDOW_OP(is_focused(), Result<bool>, is_focused(label_))
 TAVIMORE_WINDOW_OP(outer_position(), Result<platform::PhysicalPosition>, outer_position(label_))
 TAVIMORE_WINDOW_OP(outer_size(), Result<platform::PhysicalSize>, outer_size(label_))
 TAVIMORE_WINDOW_OP(inner_size(), Result<platform::PhysicalSize>, inner_size(label_))

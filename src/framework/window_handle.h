@@ -34,6 +34,7 @@ public:
     Result<bool> is_visible() const;
     Result<bool> is_minimized() const;
     Result<bool> is_always_on_top() const;
+    Result<bool> is_focused() const;
     Result<platform::PhysicalPosition> outer_position() const;
     Result<platform::PhysicalSize> outer_size() const;
     Result<platform::PhysicalSize> inner_size() const;

@@ -80,6 +80,8 @@ public:
     virtual Result<bool> is_visible(std::string_view label) const = 0;
     virtual Result<bool> is_minimized(std::string_view label) const = 0;
     virtual Result<bool> is_always_on_top(std::string_view label) const = 0;
+    // Whether the window has the keyboard focus.
+    virtual Result<bool> is_focused(std::string_view label) const = 0;
     virtual Result<PhysicalPosition> outer_position(std::string_view label) const = 0;
     virtual Result<PhysicalSize> outer_size(std::string_view label) const = 0;
     virtual Result<PhysicalSize> inner_size(std::string_view label) const = 0;

@@ -280,6 +280,12 @@ Result<bool> GtkWindows::is_always_on_top(std::string_view label) const {
     return (*window)->above;
 }
 
+Result<bool> GtkWindows::is_focused(std::string_view label) const {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    return gtk_window_is_active(GTK_WINDOW((*window)->widget)) != FALSE;
+}
+
 Result<PhysicalPosition> GtkWindows::outer_position(std::string_view label) const {
     auto window = get(label);
     if (!window) return fail(window.error());

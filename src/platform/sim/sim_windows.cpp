@@ -161,6 +161,7 @@ Result<void> SimWindows::set_focusable(std::string_view label, bool focusable) {
 TAVIMORE_SIM_QUERY(is_visible, bool, w->visible)
 TAVIMORE_SIM_QUERY(is_minimized, bool, w->minimized)
 TAVIMORE_SIM_QUERY(is_always_on_top, bool, w->always_on_top)
+TAVIMORE_SIM_QUERY(is_focused, bool, focused_ == label)
 TAVIMORE_SIM_QUERY(outer_position, PhysicalPosition, w->position)
 TAVIMORE_SIM_QUERY(outer_size, PhysicalSize,
                    (PhysicalSize{to_physical(w->size.width, scale_of(*w)), to_physical(w->size.height, scale_of(*w))}))
