@@ -27,22 +27,22 @@ export function ActionsPane({ configuredActions, actions, confirm }: ActionsPane
 
   return (
     <div className="splitPane">
-      <div className="actionList" role="list">
+      <ul className="actionList">
         {configuredActions.map((action) => (
-          <button
-            key={action.id}
-            type="button"
-            role="listitem"
-            className={action.id === selected.id ? "selected" : undefined}
-            aria-current={action.id === selected.id || undefined}
-            onClick={() => actions.setSelectedSettingsAction(action.id)}
-          >
-            <action.Icon size={16} aria-hidden="true" />
-            <span>{action.label}</span>
-            {action.imageOnly && <small className="badge">{t("settings.actions.imageActionBadge")}</small>}
-          </button>
+          <li key={action.id}>
+            <button
+              type="button"
+              className={action.id === selected.id ? "selected" : undefined}
+              aria-current={action.id === selected.id || undefined}
+              onClick={() => actions.setSelectedSettingsAction(action.id)}
+            >
+              <action.Icon size={16} aria-hidden="true" />
+              <span>{action.label}</span>
+              {action.imageOnly && <small className="badge">{t("settings.actions.imageActionBadge")}</small>}
+            </button>
+          </li>
         ))}
-      </div>
+      </ul>
       <div className="actionEditor">
         <SettingsHeader title={t("settings.titles.actions")} />
         <label className="field">
