@@ -71,12 +71,11 @@ export function ActionArea(props: ActionAreaProps) {
           <MicrophoneIcon />
           {t("voice.recordButton")}
         </button>
-        <div className="actionDisplaySwitch" role="group" aria-label={t("actionDisplay.groupAriaLabel")}>
+        <div className="paletteDensitySeg" role="group" aria-label={t("actionDisplay.groupAriaLabel")}>
           {actionDisplayModes.map((mode) => (
             <button
               key={mode.id}
               type="button"
-              className="iconButton"
               aria-pressed={settings.actionDisplay === mode.id}
               aria-label={t(mode.labelKey)}
               data-tip={t(mode.labelKey)}
@@ -92,7 +91,7 @@ export function ActionArea(props: ActionAreaProps) {
           <div className="actionGrid" data-tour-anchor="action-grid">
             {props.textActions.map((action) =>
               action.id === "translate" ? (
-                <div key={action.id} ref={splitChip} className="actionChipSplit">
+                <div key={action.id} ref={splitChip} className="actionChipSplit" style={{ position: "relative" }}>
                   <button
                     type="button"
                     disabled={textActionsDisabled}

@@ -201,6 +201,17 @@ describe("history strip in a browser", () => {
     expect((screen.getByPlaceholderText("Clipboard text") as HTMLTextAreaElement).value).toBe("entry number 3");
   });
 
+  it("leaves the highlight index where it was when the highlighted card is deleted", async () => {
+    window.localStorage.setItem(storageKeys.history, JSON.stringify(stored(3)));
+    await renderMain();
+    fireEvent.keyDown(window, { key: "ArrowDown" });
+    fireEvent.keyDown(window, { key: "ArrowDown" });
+    await act(async () => fireEvent.click(screen.getAllByRole("button", { name: "Delete history item" })[1]));
+    const cards = [...document.querySelectorAll(".historyCard")];
+    expect(cards.map((c) => c.classList.contains("selected"))).toEqual([false, true]);
+    expect(cards[1].textContent).toContain("entry number 3");
+  });
+
   it("runs the nth text action on a digit key, but not while typing or for a sensitive input", async () => {
     await renderMain();
     const textarea = screen.getByPlaceholderText("Clipboard text");

@@ -65,7 +65,7 @@ export function TranslateMenu({ current, anchor, onPick, onClose }: TranslateMen
   }, [anchor]);
 
   return (
-    <div ref={menu} className="translateMenu" role="menu">
+    <div ref={menu} className="translateMenu menu" role="menu" style={{ position: "absolute", zIndex: 20, overflowY: "auto" }}>
       {translateTargets.map((target) => (
         <button
           key={target}
