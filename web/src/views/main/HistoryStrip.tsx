@@ -92,7 +92,10 @@ export function HistoryStrip(props: HistoryStripProps) {
                   placeholder={t("panel.searchPlaceholder")}
                   onChange={(event) => onSearch(event.target.value)}
                   onBlur={() => {
-                    if (search.trim() === "") setSearchOpen(false);
+                    if (search.trim() !== "") return;
+                    // blanks alone would still filter the closed list
+                    onSearch("");
+                    setSearchOpen(false);
                   }}
                 />
               </label>

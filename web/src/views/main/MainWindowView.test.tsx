@@ -133,6 +133,26 @@ describe("history strip in a browser", () => {
     expect(screen.getByText("Clean All")).toBeTruthy();
   });
 
+  it("closes a search left blank and shows every card again", async () => {
+    window.localStorage.setItem(storageKeys.history, JSON.stringify(stored(3)));
+    await renderMain();
+    fireEvent.click(screen.getByRole("button", { name: "Search history" }));
+    const field = screen.getByPlaceholderText("Search clipboard");
+    expect(document.activeElement).toBe(field);
+    fireEvent.change(field, { target: { value: "  " } });
+    fireEvent.blur(field);
+    expect(screen.queryByPlaceholderText("Search clipboard")).toBeNull();
+    expect(document.querySelectorAll(".historyCard")).toHaveLength(3);
+  });
+
+  it("opening the search shows collapsed cards", async () => {
+    window.localStorage.setItem(storageKeys.history, JSON.stringify(stored(1)));
+    await renderMain({ historyCardsCollapsed: true });
+    expect(document.querySelector(".historyCardsCollapse")?.getAttribute("data-collapsed")).toBe("true");
+    fireEvent.click(screen.getByRole("button", { name: "Search history" }));
+    expect(document.querySelector(".historyCardsCollapse")?.hasAttribute("data-collapsed")).toBe(false);
+  });
+
   it("hides a sensitive entry on its card but loads its full text", async () => {
     const secret = "password: hunter2-is-my-secret";
     window.localStorage.setItem(
