@@ -158,6 +158,13 @@ describe("image palette in the desktop shell", () => {
     expect(JSON.parse(localStorage.getItem(storageKeys.settings) ?? "{}").paletteActionDisplay).toBe("label");
   });
 
+  it("measures again when the thumbnail has loaded", async () => {
+    await renderPalette();
+    const before = mockBridge.callsOf("image_palette_resize").length;
+    fireEvent.load(screen.getByAltText("Captured image preview"));
+    expect(mockBridge.callsOf("image_palette_resize")).toHaveLength(before + 1);
+  });
+
   it("applies the stored theme on refresh", async () => {
     await renderPalette({ provider: "managed", theme: "dark", colorTheme: "slate" });
     expect(document.documentElement.getAttribute("data-palette")).toBe("slate");

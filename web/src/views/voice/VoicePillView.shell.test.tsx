@@ -43,6 +43,13 @@ async function toResult(transcript = "hello from the mic") {
   await click("Transcribe");
 }
 
+async function toResultFromExpanded(transcript: string) {
+  mockBridge.handle("run_audio_transcription", transcript);
+  await click("Record voice note");
+  await click("Stop");
+  await click("Transcribe");
+}
+
 beforeEach(() => {
   vi.useFakeTimers();
 });
@@ -255,9 +262,56 @@ describe("voice pill in the desktop shell", () => {
     expect(screen.getByRole("button", { name: "Record voice note" })).toBeTruthy();
   });
 
-  it("asks for the expanded width after a render", async () => {
+  it("asks for the expanded width, and for at least 180 when collapsed", async () => {
     await renderPill();
     await act(async () => void (await vi.advanceTimersByTimeAsync(50)));
     expect(mockBridge.callsOf("voice_set_size").at(-1)).toMatchObject({ width: 400 });
+    await click("Minimize");
+    await act(async () => void (await vi.advanceTimersByTimeAsync(50)));
+    expect(mockBridge.callsOf("voice_set_size").at(-1)).toMatchObject({ width: 180 });
+  });
+
+  it("plays the clip from its bytes, pauses it, and rewinds it when leaving the review", async () => {
+    const createObjectURL = vi.fn((_blob: Blob) => "blob:clip-1");
+    const revokeObjectURL = vi.fn();
+    Object.assign(URL, { createObjectURL, revokeObjectURL });
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue(undefined);
+    const pause = vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});
+    await renderPill();
+    await click("Record voice note");
+    await click("Stop");
+    await click("Play clip");
+    const blob = createObjectURL.mock.calls[0][0];
+    expect(blob.type).toBe("audio/wav");
+    expect(blob.size).toBe(4);
+    await click("Pause playback");
+    expect(pause).toHaveBeenCalled();
+    await click("Play clip");
+    expect(createObjectURL).toHaveBeenCalledTimes(1);
+    const audio = play.mock.contexts[0] as HTMLAudioElement;
+    await act(async () => void audio.dispatchEvent(new Event("ended")));
+    expect(screen.getByRole("button", { name: "Play clip" })).toBeTruthy();
+    play.mockRejectedValueOnce(new Error("NotAllowedError"));
+    await click("Play clip");
+    expect(screen.getByRole("button", { name: "Play clip" })).toBeTruthy();
+    await click("Re-record");
+    expect(revokeObjectURL).toHaveBeenCalledWith("blob:clip-1");
+    play.mockRestore();
+    pause.mockRestore();
+  });
+
+  it("drops a rewrite that answers after New note", async () => {
+    let answer: (value: string) => void = () => {};
+    await renderPill();
+    await toResult("first note");
+    mockBridge.handle("run_ai_action", () => new Promise((resolve) => (answer = resolve)));
+    await click("Rewrite");
+    expect((screen.getByRole("button", { name: "New note" }) as HTMLButtonElement).disabled).toBe(true);
+    await escape();
+    await click("Record voice note");
+    await toResultFromExpanded("second note");
+    await act(async () => answer("late rewrite"));
+    expect(screen.getByText("second note")).toBeTruthy();
+    expect(screen.getByRole("heading").textContent).toBe("Transcript ready");
   });
 });
