@@ -398,5 +398,13 @@ describe("inline icon", () => {
     expect(wrap().className).toBe("inlineIconWrap");
     await act(async () => void fireEvent.pointerEnter(wrap()));
     expect(wrap().className).toBe("inlineIconWrap isHovered");
+    await act(async () => void fireEvent.pointerLeave(wrap()));
+    // jsdom lays the wrapper out as an empty box at the origin.
+    await deliver("inline-icon-mousemove", [10, 10]);
+    expect(wrap().className).toBe("inlineIconWrap isHovered");
+    await deliver("inline-icon-mousemove", [2, 2]);
+    expect(wrap().className).toBe("inlineIconWrap isHovered");
+    await deliver("inline-icon-mousemove", [3, 0]);
+    expect(wrap().className).toBe("inlineIconWrap");
   });
 });
