@@ -179,7 +179,7 @@ function ImagePalette() {
         </div>
       ) : (
         <>
-          <div className="imageActionRow" data-density={density}>
+          <div className="imageActionRow imageActionColumn" data-density={density}>
             {imagePaletteActions.map((action) => {
               const Icon = actionIcons[action.id];
               const label = t(action.labelKey);
