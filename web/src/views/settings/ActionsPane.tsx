@@ -1,4 +1,4 @@
-import { useRef } from "react";
+import { useRef, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import type { ConfiguredAction } from "../../catalogues/actions";
 import { formatCount } from "../../shared/dailyCap";
@@ -14,6 +14,11 @@ export interface ActionsPaneProps {
 
 const longInstructions = 2000;
 
+// the stylesheet lays out the split; these keep the list a column and the editor full width
+const listStyle: CSSProperties = { listStyle: "none", margin: 0, padding: 0, display: "flex", flexDirection: "column", gap: 4 };
+const itemStyle: CSSProperties = { width: "100%", display: "flex", alignItems: "center", gap: 6, textAlign: "start" };
+const editorStyle: CSSProperties = { display: "flex", flexDirection: "column", gap: 6 };
+
 export function ActionsPane({ configuredActions, actions, confirm }: ActionsPaneProps) {
   const { t } = useTranslation();
   const picker = useRef<HTMLInputElement>(null);
@@ -27,11 +32,12 @@ export function ActionsPane({ configuredActions, actions, confirm }: ActionsPane
 
   return (
     <div className="splitPane">
-      <ul className="actionList">
+      <ul className="actionList" style={listStyle}>
         {configuredActions.map((action) => (
           <li key={action.id}>
             <button
               type="button"
+              style={itemStyle}
               className={action.id === selected.id ? "selected" : undefined}
               aria-current={action.id === selected.id || undefined}
               onClick={() => actions.setSelectedSettingsAction(action.id)}
@@ -43,7 +49,7 @@ export function ActionsPane({ configuredActions, actions, confirm }: ActionsPane
           </li>
         ))}
       </ul>
-      <div className="actionEditor">
+      <div className="actionEditor" style={editorStyle}>
         <SettingsHeader title={t("settings.titles.actions")} />
         <label className="field">
           <span>{t("settings.actions.actionName")}</span>
@@ -54,7 +60,7 @@ export function ActionsPane({ configuredActions, actions, confirm }: ActionsPane
             onChange={(event) => actions.updateActionConfig(selected.id, { label: event.target.value })}
           />
         </label>
-        <label>
+        <label style={editorStyle}>
           <span>{t("settings.actions.instructions")}</span>
           <textarea
             value={selected.instructions}

@@ -1,3 +1,4 @@
+import type { CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { inDesktopShell } from "../../bridge";
 import type { AppSettings } from "../../settings/types";
@@ -22,6 +23,8 @@ export interface AiPaneProps {
 }
 
 const keyProviders: readonly string[] = ["openai", "anthropic"];
+// a card's subtitle goes under its title
+const blockStyle: CSSProperties = { display: "block" };
 
 function ActiveAiStrip({ provider, signedIn }: { provider: string; signedIn: boolean }) {
   const { t } = useTranslation();
@@ -35,7 +38,7 @@ function ActiveAiStrip({ provider, signedIn }: { provider: string; signedIn: boo
   return (
     <div className="activeAiStrip" data-section="active" data-inactive={inactive ? "true" : undefined}>
       <SparkleIcon size={18} aria-hidden="true" />
-      <span>{inactive ? t("settings.ai.activeStrip.noneLabel") : t("settings.ai.activeStrip.label")}</span>
+      <span>{inactive ? t("settings.ai.activeStrip.noneLabel") : t("settings.ai.activeStrip.label")}</span>{" "}
       <strong>{engine}</strong>
     </div>
   );
@@ -94,7 +97,7 @@ export function AiPane(props: AiPaneProps) {
             Tavimore Managed AI
             {provider === "managed" && signedIn && ` · ${t("settings.ai.managed.activeBadge")}`}
           </strong>
-          {!signedIn && <span>{t("settings.ai.providerHint.managed")}</span>}
+          {!signedIn && <span style={blockStyle}>{t("settings.ai.providerHint.managed")}</span>}
         </button>
         <div className="providerGrid">
           {cards.map((card) => (
@@ -109,7 +112,9 @@ export function AiPane(props: AiPaneProps) {
               }}
             >
               <strong>{card.label}</strong>
-              <span>{card.enabled ? t(`settings.ai.providerHint.${card.id}`) : t("settings.ai.providerComingSoon")}</span>
+              <span style={blockStyle}>
+                {card.enabled ? t(`settings.ai.providerHint.${card.id}`) : t("settings.ai.providerComingSoon")}
+              </span>
             </button>
           ))}
         </div>
