@@ -12,6 +12,9 @@ using selection_testing::SelectionSim;
 
 class AutoClear : public ::testing::Test {
 protected:
+    // The user works in another application, so none of ours has the focus.
+    AutoClear() { sim_.open_app(4242, "/usr/bin/gedit", "notes.txt - gedit"); }
+
     void set_secs(std::uint64_t secs) { ASSERT_TRUE(sim_.call("set_clipboard_clear_secs", Json{{"secs", secs}}, "main").ok); }
     void note() { ASSERT_TRUE(sim_.call("note_clipboard_copy", Json::object(), "main").ok); }
     void panel(bool open) { ASSERT_TRUE(sim_.call("set_panel_open", Json{{"open", open}}, "main").ok); }
@@ -83,6 +86,10 @@ TEST_F(AutoClear, OurWindowsInUsePutTheClearOff) {
     sim_.advance(5'000);
     EXPECT_EQ(text(), "AI result");
     sim_.shell().inline_overlay_shown.store(false);
+    ASSERT_TRUE(sim_.call("show_main_window", Json::object(), "main").ok);  // the main window takes the focus
+    sim_.advance(5'000);
+    EXPECT_EQ(text(), "AI result");
+    sim_.open_app(4343, "/usr/bin/xterm", "xterm");
     sim_.advance(1'000);
     EXPECT_EQ(text(), "");
 }

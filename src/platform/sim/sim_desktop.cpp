@@ -12,6 +12,8 @@ SimDesktop::SimDesktop(SimDesktopOptions options) : options_(std::move(options))
     } else {
         clock_ = std::make_unique<framework::SystemClock>();
     }
+    // Another application coming forward takes the keyboard focus from ours.
+    (void)foreground_.watch_foreground([this](NativeWindow) { windows_.blur(); });
 }
 
 Desktop SimDesktop::desktop() {

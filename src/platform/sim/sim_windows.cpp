@@ -230,6 +230,11 @@ void SimWindows::raise_event(std::string_view label, WindowEvent event) {
     if (handler) handler(event);
 }
 
+void SimWindows::blur() {
+    std::lock_guard lock(mutex_);
+    focused_.reset();
+}
+
 std::vector<std::string> SimWindows::visible_front_to_back() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;

@@ -47,6 +47,8 @@ public:
     void set_cursor(PhysicalPosition position);
     // Raises a window event as the user would (a click on the close button, a focus change).
     void raise_event(std::string_view label, WindowEvent event);
+    // Another application took the keyboard focus.
+    void blur();
     // Labels of visible windows, front first.
     std::vector<std::string> visible_front_to_back() const;
     std::optional<std::string> focused() const;
