@@ -1,4 +1,8 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { configuredActions } from "../../catalogues/actions";
+import { defaultSettings } from "../../settings/settings";
+import { ActionsPane } from "./ActionsPane";
+import { useActionsController } from "./useActionsController";
 import { newProbe, SettingsHarness } from "./testHarness";
 import type { ConfirmFn } from "./types";
 
@@ -131,5 +135,18 @@ describe("actions pane", () => {
     Object.defineProperty(broken, "text", { value: () => Promise.reject(new Error("gone")) });
     await act(async () => fireEvent.change(picker, { target: { files: [broken] } }));
     expect(status()).toBe("Import failed: couldn't read file.");
+  });
+});
+
+describe("actions pane selection", () => {
+  it("shows the first action when the selected id names none", () => {
+    const list = configuredActions({}, (key) => key);
+    const hook = renderHook(() =>
+      useActionsController({ settings: defaultSettings, setSettings: () => {}, setStatus: () => {}, configuredActions: list }),
+    );
+    act(() => hook.result.current.setSelectedSettingsAction("gone"));
+    render(<ActionsPane configuredActions={list} actions={hook.result.current} confirm={async () => false} />);
+    expect(screen.getByRole("button", { name: "actions.fix_grammar.label" }).getAttribute("aria-current")).toBe("true");
+    expect((screen.getByLabelText("Action name") as HTMLInputElement).value).toBe("actions.fix_grammar.label");
   });
 });

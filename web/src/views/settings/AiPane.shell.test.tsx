@@ -150,3 +150,18 @@ describe("AI pane in the desktop shell", () => {
     expect(screen.getByRole("button", { name: "Sign in" })).toBeTruthy();
   });
 });
+
+describe("stored-key flag across a provider switch", () => {
+  it("drops a late answer about the provider chosen before", async () => {
+    answerStartUp();
+    mockBridge.handle("list_ollama_models", []);
+    const answers: Record<string, (value: boolean) => void> = {};
+    mockBridge.handle("has_api_key", (args) => new Promise<boolean>((resolve) => (answers[String(args.provider)] = resolve)));
+    await openAi({ provider: "openai" });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: /^Anthropic/ })));
+    await act(async () => answers.anthropic(false));
+    await act(async () => answers.openai(true));
+    expect((screen.getByRole("button", { name: "Test Connection" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.queryByRole("button", { name: "Remove key" })).toBeNull();
+  });
+});

@@ -32,7 +32,8 @@ export function LanguageSelector({ current, onSelect }: LanguageSelectorProps) {
   useLayoutEffect(() => {
     if (!open) return undefined;
     const place = () => {
-      setStyle({});
+      // measured without the previous placement
+      if (menu.current) menu.current.style.cssText = "";
       const rect = button.current?.getBoundingClientRect();
       if (!rect) return;
       const width = menu.current?.getBoundingClientRect().width ?? 0;

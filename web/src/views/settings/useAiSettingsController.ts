@@ -52,11 +52,15 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
       storeHasApiKey(false);
       return;
     }
+    const provider = latest.current.settings.provider;
+    let stored = false;
     try {
-      storeHasApiKey(Boolean(await invoke<boolean>("has_api_key", { provider: latest.current.settings.provider })));
+      stored = Boolean(await invoke<boolean>("has_api_key", { provider }));
     } catch {
-      storeHasApiKey(false);
+      stored = false;
     }
+    // an answer about a provider no longer chosen says nothing about the current one
+    if (latest.current.settings.provider === provider) storeHasApiKey(stored);
   }, [storeHasApiKey]);
 
   const refreshOpenAiModels = useCallback(async () => {
