@@ -16,7 +16,6 @@ import { providerModelLabel } from "../../shared/providers";
 import { oppositeTheme } from "../../theme/theme";
 import { useTheme } from "../../theme/useTheme";
 import { appVersion } from "../../brand/constants";
-import { initialSettingsTab, storeLastSettingsTab, tabNameKey, type SettingsTab } from "../settings/tabs";
 import type { ManagedAccount } from "../settings/types";
 import { AccountControl } from "../settings/AccountControl";
 import { LanguageSelector } from "../settings/LanguageSelector";
@@ -41,9 +40,8 @@ import { useElevatedAppWarning } from "./useElevatedAppWarning";
 import { useHistoryOperations } from "./useHistoryOperations";
 import { useMainWindowKeys } from "./useMainWindowKeys";
 import { useManagedAccount } from "./useManagedAccount";
+import { useSettingsNavigation } from "./useSettingsNavigation";
 import { WelcomeTour } from "./WelcomeTour";
-
-type MainView = "panel" | "settings";
 
 // Loaded on first use: the settings panes stay out of the main window's first load.
 const SettingsView = lazy(() => import("../settings/SettingsView").then((module) => ({ default: module.SettingsView })));
@@ -55,8 +53,6 @@ export function MainWindowView() {
   const [input, setInput] = useState("");
   const [result, setResult] = useState("");
   const [working, setWorking] = useState(false);
-  const [view, setView] = useState<MainView>("panel");
-  const [settingsTab, setSettingsTabState] = useState<SettingsTab>(initialSettingsTab);
   const [selectedAction, setSelectedAction] = useState("fix_grammar");
   // the literal English word, not a translation
   const [status, setStatus] = useState("Ready");
@@ -69,7 +65,8 @@ export function MainWindowView() {
   const { confirm, confirmModal } = useConfirmDialog();
   const { account, setAccount, refreshAccount, signOut } = useManagedAccount();
   const image = useClipboardImageWatch(setResult);
-  const showPanel = useCallback(() => setView("panel"), []);
+  const navigation = useSettingsNavigation({ signedIn: account !== undefined, updateSettings, setStatus });
+  const { view, settingsTab, selectTab, showPanel } = navigation;
   const history = useHistoryController({
     settings,
     input,
@@ -169,36 +166,6 @@ export function MainWindowView() {
 
   useEffect(() => setHighlight(-1), [view, search]);
 
-  const selectTab = useCallback((tab: SettingsTab) => {
-    setSettingsTabState(tab);
-    storeLastSettingsTab(tab);
-  }, []);
-
-  useEffect(() => {
-    if (view === "settings") setStatus(t("status.settingsTab", { tab: t(tabNameKey(settingsTab)) }));
-    // only the view and the tab retitle the status, not a language switch
-  }, [view, settingsTab]);
-
-  const openAiSettings = useCallback(() => {
-    selectTab("AI");
-    setView("settings");
-  }, [selectTab]);
-
-  const toggleSettings = () => {
-    if (view === "settings") {
-      setView("panel");
-      return;
-    }
-    if (!account) selectTab("AI");
-    setView("settings");
-  };
-
-  const saveSettings = useCallback(() => {
-    updateSettings({});
-    setStatus(t("status.settingsSaved"));
-    setView("panel");
-  }, [t, updateSettings]);
-
   const openSignIn = useCallback(() => setSignInOpen(true), []);
   const { setNeedsSignIn } = runner;
   const signedIn = useCallback(
@@ -218,12 +185,12 @@ export function MainWindowView() {
     resetTourState();
     resetFirstRunTips();
     setTourOpen(true);
-    setView("panel");
-  }, []);
+    showPanel();
+  }, [showPanel]);
   const chooseLanguage = useCallback(
     (code: string) => {
       updateSettings({ language: code });
-      void switchLanguage(code);
+      switchLanguage(code).catch(() => {});
     },
     [updateSettings],
   );
@@ -258,7 +225,7 @@ export function MainWindowView() {
         settingsShown={view === "settings"}
         effectiveTheme={effectiveTheme}
         onToggleTheme={() => setThemeSetting(oppositeTheme(effectiveTheme))}
-        onToggleSettings={toggleSettings}
+        onToggleSettings={navigation.toggleSettings}
       >
         <AccountControl status={account} onSignIn={openSignIn} onSignOut={() => void signOut()} />
         <LanguageSelector current={settings.language} onSelect={chooseLanguage} />
@@ -293,7 +260,7 @@ export function MainWindowView() {
               setTextSectionExpanded={image.setTextSectionExpanded}
               elevatedApp={elevatedApp}
               acknowledgeElevatedApp={acknowledgeElevatedApp}
-              openAiSettings={openAiSettings}
+              openAiSettings={navigation.openAiSettings}
               lastClipboardRef={history.lastClipboardRef}
               setStatus={setStatus}
             />
@@ -334,7 +301,7 @@ export function MainWindowView() {
             settingsTab={settingsTab}
             onSelectTab={selectTab}
             onClose={showPanel}
-            onSave={saveSettings}
+            onSave={navigation.saveSettings}
             railCollapsed={settings.settingsRailCollapsed}
             onToggleRail={() => updateSettings({ settingsRailCollapsed: !settings.settingsRailCollapsed })}
             updateBanner={updateBanner}

@@ -4,10 +4,11 @@ import { errorText, inDesktopShell, invoke } from "../../bridge";
 import type { ConfiguredAction } from "../../catalogues/actions";
 import type { HistoryEntry } from "../../controllers/historyRules";
 import { comboFromKeyEvent } from "../settings/shortcutCombo";
+import type { MainView } from "./useSettingsNavigation";
 import { actionForCombo, digitActionIndex, isTypingTarget, movedHighlight } from "./keyRules";
 
 export interface MainWindowKeyInputs {
-  view: "panel" | "settings";
+  view: MainView;
   actionShortcuts: Readonly<Record<string, string>>;
   runAction: (id: string) => void;
   cards: readonly HistoryEntry[];
