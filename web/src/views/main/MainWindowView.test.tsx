@@ -288,3 +288,33 @@ describe("welcome tour", () => {
     expect(JSON.parse(window.localStorage.getItem(storageKeys.welcomeTour) ?? "{}").completed).toBe(true);
   });
 });
+
+describe("settings view from the main window", () => {
+  it("Save writes the settings again, says so and returns to the panel", async () => {
+    await renderMain();
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    fireEvent.click(await screen.findByText("Save"));
+    expect(statusText()).toBe("Settings saved.");
+    expect(screen.getByPlaceholderText("Clipboard text")).toBeTruthy();
+  });
+
+  it("Close returns to the panel and leaves the status", async () => {
+    await renderMain();
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    fireEvent.click(await screen.findByText("Close"));
+    expect(statusText()).toBe("Settings · AI");
+    expect(screen.getByPlaceholderText("Clipboard text")).toBeTruthy();
+  });
+
+  it("replaying the tour from About opens it on the panel and clears the first-run tips", async () => {
+    window.localStorage.setItem(storageKeys.hasSeenUacWarning, "true");
+    await renderMain({}, { tour: false });
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    fireEvent.click(await screen.findByRole("tab", { name: /About/ }));
+    fireEvent.click(await screen.findByRole("button", { name: "Replay the welcome tour" }));
+    expect(screen.getByRole("dialog").textContent).toContain("Step 1 of 7");
+    expect(screen.getByPlaceholderText("Clipboard text")).toBeTruthy();
+    expect(window.localStorage.getItem(storageKeys.hasSeenUacWarning)).toBeNull();
+    expect(window.localStorage.getItem(storageKeys.welcomeTour)).toBeNull();
+  });
+});
