@@ -111,6 +111,26 @@ describe("main window keys in the desktop shell", () => {
   });
 });
 
+describe("action accelerators", () => {
+  it("leave a shortcut recorder alone and need Ctrl or Meta", async () => {
+    mockBridge.handle("run_ai_action", "done").handle("save_history", { kept: true, id: 1, reason: null, rowCount: 1 });
+    await renderMain();
+    typeInput("some text to rewrite");
+    const recorder = document.createElement("input");
+    recorder.className = "shortcutInput";
+    document.body.appendChild(recorder);
+    recorder.focus();
+    await act(async () => fireEvent.keyDown(recorder, { key: "1", ctrlKey: true }));
+    recorder.remove();
+    await act(async () => fireEvent.keyDown(window, { key: "1", altKey: true }));
+    expect(mockBridge.callsOf("run_ai_action")).toHaveLength(0);
+    await act(async () => fireEvent.keyDown(window, { key: "1", metaKey: true }));
+    expect(mockBridge.callsOf("run_ai_action")).toHaveLength(0);
+    await act(async () => fireEvent.keyDown(window, { key: "1", ctrlKey: true }));
+    expect(mockBridge.callsOf("run_ai_action")[0]).toMatchObject({ action: "fix_grammar" });
+  });
+});
+
 describe("settings navigation", () => {
   it("opens on the AI tab while no account is known and titles the status", async () => {
     window.localStorage.setItem(storageKeys.lastSettingsTab, "History");
@@ -156,6 +176,20 @@ describe("history operations in the desktop shell", () => {
     await act(async () => fireEvent.click(button));
     if (afterClick) await act(async () => afterClick());
     expect(statusText()).toBe("Something went wrong: database is locked");
+  });
+
+  it("Clear empties text and result and dismisses the image preview", async () => {
+    mockBridge
+      .handle("clipboard_has_image_format", true)
+      .handle("clipboard_image_preview", { dataUrl: "data:image/png;base64,AAAA", signature: "sig-4" });
+    await renderMain();
+    expect(screen.getByAltText("Source clipboard image")).toBeTruthy();
+    fireEvent.click(screen.getByText("Clear"));
+    expect(screen.queryByAltText("Source clipboard image")).toBeNull();
+    expect(statusText()).toBe("Cleared.");
+    await act(async () => window.dispatchEvent(new Event("focus")));
+    expect(screen.queryByAltText("Source clipboard image")).toBeNull();
+    expect((screen.getByText("Clear") as HTMLButtonElement).disabled).toBe(true);
   });
 
   it("empties the system clipboard with an empty text", async () => {
