@@ -1,3 +1,4 @@
+import type { CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import type { AppSettings } from "../../settings/types";
 import { SecurityNote, SettingRow, SettingsHeader, SettingsSection, ToggleSwitch } from "./blocks";
@@ -18,6 +19,12 @@ export const autoClearDurations = [
 ] as const;
 
 const autoClearStart = 60;
+
+// the field rule sizes text inputs; a radio keeps its own size
+const radioStyle: CSSProperties = { width: "auto", margin: 0 };
+const radioLabelStyle: CSSProperties = { display: "inline-flex", alignItems: "center", gap: 8 };
+// the field set only groups and disables; it draws nothing of its own
+const fieldsetStyle: CSSProperties = { border: 0, padding: 0, margin: 0, minWidth: 0 };
 
 const timestampFormats = [
   { id: "relative", key: "settings.general.timestampRelative" },
@@ -41,25 +48,27 @@ export function HistoryPane({ settings, updateSettings, toggle }: HistoryPanePro
       <SettingsHeader title={t("settings.titles.history")} />
       <SettingsSection>
         <div role="radiogroup" aria-label={legend}>
-          <label className="field">
-            <span>
+          <div className="field">
+            <label style={radioLabelStyle}>
               <input
+                style={radioStyle}
                 type="radio"
                 name="clipboardMode"
                 checked={!autoClear}
                 onChange={() => updateSettings({ historyEnabled: true })}
-              />{" "}
+              />
               {t("settings.history.clipboardMode.keep")}
-            </span>
-          </label>
+            </label>
+          </div>
           <div className="field">
-            <label>
+            <label style={radioLabelStyle}>
               <input
+                style={radioStyle}
                 type="radio"
                 name="clipboardMode"
                 checked={autoClear}
                 onChange={() => updateSettings({ clipboardClearSeconds: autoClearStart })}
-              />{" "}
+              />
               {t("settings.history.clipboardMode.autoClear")}
             </label>
             <select
@@ -78,7 +87,7 @@ export function HistoryPane({ settings, updateSettings, toggle }: HistoryPanePro
           </div>
         </div>
       </SettingsSection>
-      <fieldset disabled={autoClear} aria-disabled={autoClear}>
+      <fieldset disabled={autoClear} aria-disabled={autoClear} style={fieldsetStyle}>
         <SettingsSection>
           {switchRow("historyEnabled", "settings.history.historyEnabled", "settings.history.historyEnabledNote")}
           <SettingRow title={t("settings.general.historyTimestampFormat")} note={t("settings.general.historyTimestampFormatNote")}>

@@ -82,8 +82,8 @@ export function StatTile({ value, label }: { value: string; label: string }) {
 export function SecurityNote() {
   const { t } = useTranslation();
   return (
-    <div className="securityNote">
-      <ShieldCheckIcon size={18} aria-hidden="true" />
+    <div className="securityNote" style={{ display: "flex", gap: 10, alignItems: "flex-start" }}>
+      <ShieldCheckIcon size={18} aria-hidden="true" style={{ flex: "none" }} />
       <div>
         <strong dir="auto">{t("settings.securityNote.title")}</strong>
         <p dir="auto">{t("settings.securityNote.body")}</p>
