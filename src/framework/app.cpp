@@ -191,7 +191,7 @@ bool AppCore::handle_builtin(std::string_view group, std::string_view command, I
         if (command == "is_visible") return answer(window->is_visible()), true;
         if (command == "is_minimized") return answer(window->is_minimized()), true;
         if (command == "scale_factor") return answer(window->scale_factor()), true;
-        if (command == "start_dragging") return call.responder.resolve(nullptr), true;
+        if (command == "start_dragging") return answer(window->start_dragging()), true;
         return false;
     }
     if (group == "app") {

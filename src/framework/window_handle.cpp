@@ -31,6 +31,7 @@ TAVIMORE_WINDOW_OP(set_size(platform::LogicalSize size), Result<void>, set_size(
 TAVIMORE_WINDOW_OP(set_position(platform::PhysicalPosition position), Result<void>, set_position(label_, position))
 TAVIMORE_WINDOW_OP(center(), Result<void>, center(label_))
 TAVIMORE_WINDOW_OP(set_focusable(bool focusable), Result<void>, set_focusable(label_, focusable))
+TAVIMORE_WINDOW_OP(start_dragging(), Result<void>, start_dragging(label_))
 TAVIMORE_WINDOW_OP(is_visible(), Result<bool>, is_visible(label_))
 TAVIMORE_WINDOW_OP(is_minimized(), Result<bool>, is_minimized(label_))
 TAVIMORE_WINDOW_OP(is_always_on_top(), Result<bool>, is_always_on_top(label_))

@@ -30,6 +30,7 @@ public:
     Result<void> set_position(platform::PhysicalPosition position) const;
     Result<void> center() const;
     Result<void> set_focusable(bool focusable) const;
+    Result<void> start_dragging() const;
 
     Result<bool> is_visible() const;
     Result<bool> is_minimized() const;

@@ -76,6 +76,8 @@ public:
     virtual Result<void> set_position(std::string_view label, PhysicalPosition position) = 0;
     virtual Result<void> center(std::string_view label) = 0;
     virtual Result<void> set_focusable(std::string_view label, bool focusable) = 0;
+    // Lets the user move the window with the pointer button that is down now (a page's drag region).
+    virtual Result<void> start_dragging(std::string_view label) = 0;
 
     virtual Result<bool> is_visible(std::string_view label) const = 0;
     virtual Result<bool> is_minimized(std::string_view label) const = 0;

@@ -76,6 +76,8 @@ TEST(Protocol, FrameworkCommandsOutsideThePermissionSetAreRefused) {
         EXPECT_FALSE(answer.ok);
         EXPECT_EQ(answer.value, "Command " + name + " not allowed by ACL");
     }
+    EXPECT_TRUE(app.call("plugin:window|start_dragging", Json::object(), "inline_overlay").ok);
+    EXPECT_EQ(app.desktop().windows().dragging(), "inline_overlay");
     EXPECT_TRUE(app.call("plugin:window|hide").ok);
     EXPECT_FALSE(*app.desktop().windows().is_visible("main"));
 }

@@ -280,6 +280,18 @@ Result<bool> GtkWindows::is_always_on_top(std::string_view label) const {
     return (*window)->above;
 }
 
+Result<void> GtkWindows::start_dragging(std::string_view label) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    if (pointer == nullptr) return fail("no pointer to drag with");
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(GTK_WINDOW((*window)->widget), 1, x, y, GDK_CURRENT_TIME);
+    return {};
+}
+
 Result<bool> GtkWindows::is_focused(std::string_view label) const {
     auto window = get(label);
     if (!window) return fail(window.error());

@@ -35,6 +35,7 @@ public:
     Result<bool> is_minimized(std::string_view label) const override;
     Result<bool> is_always_on_top(std::string_view label) const override;
     Result<bool> is_focused(std::string_view label) const override;
+    Result<void> start_dragging(std::string_view label) override;
     Result<PhysicalPosition> outer_position(std::string_view label) const override;
     Result<PhysicalSize> outer_size(std::string_view label) const override;
     Result<PhysicalSize> inner_size(std::string_view label) const override;

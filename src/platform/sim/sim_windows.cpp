@@ -149,6 +149,15 @@ Result<void> SimWindows::set_focusable(std::string_view label, bool focusable) {
     return mutate("set_focusable", label, [&](Window& w) { w.focusable = focusable; });
 }
 
+Result<void> SimWindows::start_dragging(std::string_view label) {
+    return mutate("start_dragging", label, [&](Window&) { dragging_ = std::string(label); });
+}
+
+std::optional<std::string> SimWindows::dragging() const {
+    std::lock_guard lock(mutex_);
+    return dragging_;
+}
+
 #define TAVIMORE_SIM_QUERY(name, R, expr)                                 \
     Result<R> SimWindows::name(std::string_view label) const {            \
         if (auto injected = failures_.take(#name)) return fail(*injected); \

@@ -27,6 +27,7 @@ public:
     Result<void> set_position(std::string_view label, PhysicalPosition position) override;
     Result<void> center(std::string_view label) override;
     Result<void> set_focusable(std::string_view label, bool focusable) override;
+    Result<void> start_dragging(std::string_view label) override;
     Result<bool> is_visible(std::string_view label) const override;
     Result<bool> is_minimized(std::string_view label) const override;
     Result<bool> is_always_on_top(std::string_view label) const override;
@@ -53,6 +54,8 @@ public:
     std::vector<std::string> visible_front_to_back() const;
     std::optional<std::string> focused() const;
     std::vector<std::string> labels() const;
+    // The window a drag was last started on.
+    std::optional<std::string> dragging() const;
     SimFailures& failures() { return failures_; }
 
     static Monitor make_monitor(std::string name, PhysicalPosition position, PhysicalSize size, double scale);
@@ -79,6 +82,7 @@ private:
     std::map<std::string, Window, std::less<>> windows_;
     std::vector<std::string> z_order_;  // front first
     std::optional<std::string> focused_;
+    std::optional<std::string> dragging_;
     std::vector<Monitor> monitors_;
     PhysicalPosition cursor_{100, 100};
     mutable SimFailures failures_;
