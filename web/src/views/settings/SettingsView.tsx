@@ -150,5 +150,3 @@ export function SettingsView(props: SettingsViewProps) {
     </div>
   );
 }
-
-export { SettingsView as SettingsShell };
