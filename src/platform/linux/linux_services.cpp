@@ -37,6 +37,7 @@ LinuxServices::~LinuxServices() {
 
 CopyRoute LinuxServices::copy_route() {
     const bool terminal = foreground_ && foreground_->terminal_in_front();
+    if (input_) input_->catch_up();  // the key press of a shortcut counts even when it came a moment ago
     return choose_copy_route(terminal, marks_.marks());
 }
 

@@ -10,7 +10,7 @@ const SecretSchema* schema() {
     static const SecretSchema kSchema = [] {
         SecretSchema s{};
         s.name = "app.tavimore.desktop.Credential";
-        s.flags = SECRET_SCHEMA_NONE;
+        s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;  // entries are found by (service, user) alone, whoever wrote them
         s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
         s.attributes[1] = {"user", SECRET_SCHEMA_ATTRIBUTE_STRING};
         return s;

@@ -4,6 +4,7 @@
 // XTEST slave device they come from.
 #include <X11/Xlib.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,9 @@ public:
     Result<WatchId> watch_keyboard(std::function<void(const KeyHookEvent&)> observer) override;
     void unwatch(WatchId id) override;
 
+    // Returns once every event the server had sent before the call has reached the observers.
+    void catch_up();
+
 private:
     X11InputHooks(Display* display, int opcode);
     void run_loop(std::stop_token stop);
@@ -37,6 +41,9 @@ private:
     std::map<WatchId, std::function<void(const MouseButtonEvent&)>> mouse_;
     std::map<WatchId, std::function<void(const KeyHookEvent&)>> keyboard_;
     WatchId next_id_ = 1;
+    std::condition_variable caught_up_;
+    std::uint64_t catch_up_asked_ = 0;  // under mutex_
+    std::uint64_t catch_up_done_ = 0;   // under mutex_
     std::jthread thread_;
 };
 

@@ -1,0 +1,280 @@
+// The Linux desktop services against real programs on a private X session: xclip on the other side of the
+// clipboard, xdotool for the user's hands, xterm as the window in front, secret-tool on the Secret Service.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "clipboard/snapshot.h"
+#include "image/png.h"
+#include "platform/linux/secret_credentials.h"
+#include "platform/linux/x11_clipboard.h"
+#include "platform/linux/x11_foreground.h"
+#include "platform/linux/x11_input_hooks.h"
+#include "platform/linux/x11_keyboard.h"
+#include "support/x_session.h"
+
+namespace tavimore::platform::linux_desktop {
+namespace {
+
+using test::run_program;
+
+// Waits for another program to get somewhere (a window to appear), polling; false after 10 s.
+bool eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string xclip_out(std::string_view target = "UTF8_STRING") {
+    return run_program({"xclip", "-selection", "clipboard", "-t", std::string(target), "-o"}).out;
+}
+
+class LinuxDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TAVIMORE_REQUIRE_X_SESSION();
+        for (const char* program : {"xclip", "xdotool"})
+            if (!test::on_path(program)) GTEST_SKIP() << program << " is not installed: desktop tests skipped";
+        auto opened = X11Clipboard::open();
+        ASSERT_TRUE(opened) << opened.error();
+        clipboard_ = std::move(*opened);
+    }
+    // xclip takes the clipboard in a child it leaves behind, after its own exit: wait for the owner change.
+    void xclip_in(std::string_view text, std::string_view target = "UTF8_STRING", std::string_view selection = "clipboard") {
+        const auto before = clipboard_->sequence_number();
+        ASSERT_EQ(run_program({"xclip", "-selection", std::string(selection), "-t", std::string(target), "-i"}, text, false).status, 0);
+        if (selection == "clipboard") {
+            ASSERT_TRUE(eventually([&] { return clipboard_->sequence_number() != before; }));
+        }
+    }
+    std::unique_ptr<X11Clipboard> clipboard_;
+};
+
+TEST_F(LinuxDesktop, TextCopiedWithXclipIsReadWithTheApplicationInFront) {
+    if (!test::on_path("xterm")) GTEST_SKIP() << "xterm is not installed";
+    auto foreground = X11Foreground::open();
+    ASSERT_TRUE(foreground);
+    const auto xterm = test::start_program({"xterm", "-title", "copy source"});
+    ASSERT_TRUE(eventually([&] {
+        auto front = (*foreground)->foreground_window();
+        return front && (*foreground)->window_title(*front) == "copy source";
+    }));
+    xclip_in("copied in xterm \xE2\x86\x92 ok");
+
+    EXPECT_EQ(clipboard_->read_text(), "copied in xterm \xE2\x86\x92 ok");
+    const auto front = (*foreground)->foreground_window();
+    ASSERT_TRUE(front);
+    const auto pid = (*foreground)->window_process_id(*front);
+    ASSERT_TRUE(pid);
+    EXPECT_EQ(*pid, static_cast<std::uint32_t>(xterm));
+    EXPECT_EQ((*foreground)->process_file_name(*pid), "xterm");
+    EXPECT_TRUE((*foreground)->process_image_path(*pid).value_or("").ends_with("/xterm"));
+    EXPECT_TRUE((*foreground)->terminal_in_front());
+    const auto windows = (*foreground)->visible_windows();
+    ASSERT_FALSE(windows.empty());
+    EXPECT_EQ(windows.front(), *front);
+    test::end_program(xterm);
+}
+
+TEST_F(LinuxDesktop, SnapshotAndRestoreBringBackWhatXclipHad) {
+    xclip_in("the user's text");
+    auto names = clipboard_->formats();
+    ASSERT_TRUE(names);
+    EXPECT_NE(std::find(names->begin(), names->end(), "UTF8_STRING"), names->end());
+    const auto snapshot = clipboard::snapshot_clipboard(*clipboard_);
+    ASSERT_TRUE(snapshot);
+
+    ASSERT_TRUE(clipboard_->write_text("ours for a moment"));
+    EXPECT_EQ(xclip_out(), "ours for a moment");
+    EXPECT_EQ(xclip_out("text/plain;charset=utf-8"), "ours for a moment");
+
+    clipboard::restore_clipboard(*clipboard_, *snapshot);
+    EXPECT_EQ(xclip_out(), "the user's text");
+    EXPECT_EQ(clipboard_->read_text(), "the user's text");
+}
+
+TEST_F(LinuxDesktop, ImagesGoBothWaysAsPng) {
+    const platform::RgbaImage image{2, 1, {255, 0, 0, 255, 0, 0, 255, 128}};
+    auto png = image::encode_rgba_png(image.width, image.height, image.rgba);
+    ASSERT_TRUE(png);
+    xclip_in(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), "image/png");
+    EXPECT_TRUE(clipboard_->has_image());
+    EXPECT_EQ(clipboard_->read_image(), image);
+    EXPECT_FALSE(clipboard_->read_text());
+
+    const auto snapshot = clipboard::snapshot_clipboard(*clipboard_);
+    ASSERT_TRUE(snapshot);
+    ASSERT_TRUE(clipboard_->write_text("text in between"));
+    EXPECT_FALSE(clipboard_->has_image());
+    clipboard::restore_clipboard(*clipboard_, *snapshot);
+    const auto out = xclip_out("image/png");
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.end()), *png);
+
+    const platform::RgbaImage ours{1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    ASSERT_TRUE(clipboard_->write_image(ours));
+    const auto served = xclip_out("image/png");
+    EXPECT_EQ(image::decode_png_rgba(std::vector<std::uint8_t>(served.begin(), served.end())), ours);
+}
+
+TEST_F(LinuxDesktop, LargeTextsTravelInChunksBothWays) {
+    const std::string theirs(3 << 20, 'x');
+    xclip_in(theirs);
+    EXPECT_EQ(clipboard_->read_text(), theirs);
+    std::string ours(5 << 20, 'y');
+    ours.back() = 'z';
+    ASSERT_TRUE(clipboard_->write_text(ours));
+    EXPECT_EQ(xclip_out(), ours);
+}
+
+TEST_F(LinuxDesktop, EmptyClipboardIsAnEmptyListOfFormats) {
+    ASSERT_TRUE(clipboard_->replace_formats({}));
+    EXPECT_EQ(clipboard_->formats(), std::vector<std::string>{});
+    EXPECT_FALSE(clipboard_->read_text());
+    EXPECT_EQ(xclip_out(), "");
+}
+
+TEST_F(LinuxDesktop, SequenceNumberGrowsAtEveryOwnerChange) {
+    const auto start = clipboard_->sequence_number();
+    xclip_in("one");
+    const auto after_xclip = clipboard_->sequence_number();
+    EXPECT_GT(after_xclip, start);
+    ASSERT_TRUE(clipboard_->write_text("two"));
+    const auto after_ours = clipboard_->sequence_number();
+    EXPECT_GT(after_ours, after_xclip);
+    EXPECT_EQ(clipboard_->sequence_number(), after_ours);  // reading changes nothing
+    (void)clipboard_->read_text();
+    EXPECT_EQ(clipboard_->sequence_number(), after_ours);
+}
+
+TEST_F(LinuxDesktop, RestoreAfterAPasteWaitsUntilThePastedTextWasFetched) {
+    xclip_in("before the paste");
+    const auto snapshot = clipboard::snapshot_clipboard(*clipboard_);
+    ASSERT_TRUE(snapshot);
+    ASSERT_TRUE(clipboard_->write_text("the result"));
+    clipboard_->note_paste_sent();
+    auto restore = std::async(std::launch::async, [&] { clipboard::restore_clipboard(*clipboard_, *snapshot); });
+    // The pasting program comes late: it still gets what was pasted, and the user's text comes back after.
+    EXPECT_EQ(xclip_out(), "the result");
+    restore.get();
+    EXPECT_EQ(xclip_out(), "before the paste");
+}
+
+TEST_F(LinuxDesktop, RestoreAfterAPasteIsDroppedWhenAnotherProgramCopiedMeanwhile) {
+    xclip_in("before the paste");
+    const auto snapshot = clipboard::snapshot_clipboard(*clipboard_);
+    ASSERT_TRUE(snapshot);
+    ASSERT_TRUE(clipboard_->write_text("the result"));
+    clipboard_->note_paste_sent();
+    xclip_in("the user copied this");
+    clipboard::restore_clipboard(*clipboard_, *snapshot);
+    EXPECT_EQ(xclip_out(), "the user copied this");
+}
+
+TEST_F(LinuxDesktop, PrimaryHoldsTheSelectedText) {
+    ASSERT_EQ(run_program({"xclip", "-selection", "primary", "-i"}, "selected words", false).status, 0);
+    EXPECT_TRUE(eventually([&] { return clipboard_->read_primary_text() == "selected words"; }));
+}
+
+TEST_F(LinuxDesktop, InputHooksSeeXdotoolAsInjectedAndKeymapSeesHeldKeys) {
+    auto hooks = X11InputHooks::open();
+    ASSERT_TRUE(hooks) << hooks.error();
+    auto keyboard = X11Keyboard::open();
+    ASSERT_TRUE(keyboard);
+    std::mutex mutex;
+    std::vector<KeyHookEvent> keys;
+    std::vector<MouseButtonEvent> clicks;
+    ASSERT_TRUE((*hooks)->watch_keyboard([&](const KeyHookEvent& e) {
+        std::lock_guard lock(mutex);
+        keys.push_back(e);
+    }));
+    ASSERT_TRUE((*hooks)->watch_mouse([&](const MouseButtonEvent& e) {
+        std::lock_guard lock(mutex);
+        clicks.push_back(e);
+    }));
+
+    ASSERT_EQ(run_program({"xdotool", "keydown", "shift"}).status, 0);
+    EXPECT_TRUE((*keyboard)->is_down(Key::LeftShift));
+    EXPECT_TRUE((*keyboard)->shift_down());
+    ASSERT_EQ(run_program({"xdotool", "keyup", "shift", "mousemove", "200", "150", "click", "1", "key", "a"}).status, 0);
+    EXPECT_FALSE((*keyboard)->is_down(Key::LeftShift));
+
+    // xdotool's events reach the server in its own time: wait for the last one.
+    const auto seen_all = [&] {
+        std::lock_guard lock(mutex);
+        return clicks.size() >= 2 && !keys.empty() && keys.back().key == Key::A && keys.back().up;
+    };
+    ASSERT_TRUE(eventually(seen_all));
+    std::lock_guard lock(mutex);
+    for (const auto& key : keys) EXPECT_TRUE(key.injected);
+    EXPECT_EQ(keys.front().key, Key::LeftShift);
+    EXPECT_FALSE(keys.front().up);
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[keys.size() - 2].key, Key::A);
+    EXPECT_FALSE(keys[keys.size() - 2].up);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_TRUE(clicks[0].down);
+    EXPECT_FALSE(clicks[1].down);
+    EXPECT_EQ(clicks[1].point.x, 200);
+    EXPECT_EQ(clicks[1].point.y, 150);
+}
+
+TEST_F(LinuxDesktop, KeystrokesGoOutInOneBurstAndUnknownKeysSendNothing) {
+    auto hooks = X11InputHooks::open();
+    ASSERT_TRUE(hooks);
+    auto keyboard = X11Keyboard::open();
+    ASSERT_TRUE(keyboard);
+    std::mutex mutex;
+    std::vector<KeyHookEvent> seen;
+    ASSERT_TRUE((*hooks)->watch_keyboard([&](const KeyHookEvent& e) {
+        std::lock_guard lock(mutex);
+        seen.push_back(e);
+    }));
+    const std::vector<KeyEvent> burst = {{Key::LeftShift, false}, {Key::Right, false}, {Key::Right, true}, {Key::LeftShift, true}};
+    EXPECT_EQ((*keyboard)->send(burst), 4u);
+    const std::vector<KeyEvent> unknown = {{Key::LeftControl, false}, {Key::Other, false}};
+    EXPECT_EQ((*keyboard)->send(unknown), 0u);
+    EXPECT_FALSE((*keyboard)->control_down());
+    (*hooks)->catch_up();
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen[i].key, burst[i].key);
+        EXPECT_EQ(seen[i].up, burst[i].up);
+        EXPECT_TRUE(seen[i].injected);
+    }
+}
+
+TEST(SecretService, KeysStoredHereAreReadBySecretToolAndBack) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    if (auto why = test::keyring_unavailable()) GTEST_SKIP() << *why;
+    if (!test::on_path("secret-tool")) GTEST_SKIP() << "secret-tool is not installed";
+    SecretServiceCredentials store;
+    const std::string service(kCredentialService);
+
+    ASSERT_TRUE(store.write(service, "openai", "  sk-test with blanks  "));
+    EXPECT_EQ(run_program({"secret-tool", "lookup", "service", service, "user", "openai"}).out, "  sk-test with blanks  ");
+    ASSERT_TRUE(store.write(service, "openai", "sk-replaced"));
+    EXPECT_EQ(store.read(service, "openai"), "sk-replaced");
+
+    ASSERT_EQ(run_program({"secret-tool", "store", "--label=x", "service", service, "user", "anthropic"}, "sk-ant").status, 0);
+    EXPECT_EQ(store.read(service, "anthropic"), "sk-ant");
+
+    ASSERT_TRUE(store.remove(service, "openai"));
+    EXPECT_EQ(run_program({"secret-tool", "lookup", "service", service, "user", "openai"}).status, 1);
+    auto missing = store.read(service, "openai");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, CredentialError::Kind::NotFound);
+    auto removed_again = store.remove(service, "openai");
+    ASSERT_FALSE(removed_again);
+    EXPECT_EQ(removed_again.error().kind, CredentialError::Kind::NotFound);
+    EXPECT_EQ(store.read("another-service", "anthropic").error().kind, CredentialError::Kind::NotFound);
+}
+
+}  // namespace
+}  // namespace tavimore::platform::linux_desktop

@@ -1,0 +1,228 @@
+#include "support/x_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace tavimore::test {
+
+namespace {
+
+struct Session {
+    XSession state;
+    std::vector<pid_t> children;
+    std::optional<std::optional<std::string>> keyring;  // asked once
+    std::filesystem::path keyring_home;
+
+    ~Session() {
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            ::kill(*it, SIGTERM);
+            ::waitpid(*it, nullptr, 0);
+        }
+        if (!keyring_home.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(keyring_home, ignored);
+        }
+    }
+};
+
+std::mutex g_mutex;
+
+Session& session() {
+    static Session s;
+    return s;
+}
+
+// Spawns argv; fd_in/fd_out become its standard input/output (-1: /dev/null), fd3 its descriptor 3.
+pid_t spawn(const std::vector<std::string>& argv, int fd_in, int fd_out, int fd3, char** env = environ) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (fd_in >= 0) posix_spawn_file_actions_adddup2(&actions, fd_in, 0);
+    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (fd_out >= 0) posix_spawn_file_actions_adddup2(&actions, fd_out, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+    std::vector<std::string> copy = argv;
+    std::vector<char*> args;
+    for (auto& a : copy) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::string read_all(int fd, bool line_only) {
+    std::string out;
+    char buffer[4096];
+    while (true) {
+        const auto n = ::read(fd, buffer, line_only ? 1 : sizeof buffer);
+        if (n <= 0) break;
+        if (line_only && buffer[0] == '\n') break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+// Starts a helper that writes one line (its display number, its bus address) on descriptor 3.
+std::string start_and_read_line(const std::vector<std::string>& argv) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    const pid_t pid = spawn(argv, -1, -1, fds[1]);
+    ::close(fds[1]);
+    std::string line = pid > 0 ? read_all(fds[0], true) : std::string();
+    ::close(fds[0]);
+    if (pid > 0) session().children.push_back(pid);
+    return line;
+}
+
+void start_session(Session& s) {
+    for (const char* program : {"Xvfb", "openbox", "dbus-daemon"}) {
+        if (!on_path(program)) {
+            s.state.skip_reason = std::string(program) + " is not installed: desktop tests skipped";
+            return;
+        }
+    }
+    auto display = start_and_read_line({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (display.empty()) {
+        s.state.skip_reason = "Xvfb did not start";
+        return;
+    }
+    s.state.display = ":" + display;
+    ::setenv("DISPLAY", s.state.display.c_str(), 1);
+    auto bus = start_and_read_line({"dbus-daemon", "--session", "--nofork", "--print-address=3"});
+    if (bus.empty()) {
+        s.state.skip_reason = "the session D-Bus did not start";
+        return;
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+    // openbox runs its startup command once it manages the screen, so the first window a test opens gets the
+    // focus. The command leaves a file: openbox does not hand its descriptors beyond 0 to 2 to the command.
+    char pattern[] = "/tmp/tavimore-wm-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        s.state.skip_reason = "no temporary folder for the window manager";
+        return;
+    }
+    const std::filesystem::path ready = std::filesystem::path(pattern) / "ready";
+    if (const pid_t wm = spawn({"openbox", "--startup", "touch " + ready.string()}, -1, -1, -1); wm > 0) s.children.push_back(wm);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool managed = std::filesystem::exists(ready);
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    if (!managed) {
+        s.state.skip_reason = "openbox did not start";
+        return;
+    }
+    s.state.ready = true;
+}
+
+std::optional<std::string> start_keyring(Session& s) {
+    if (!s.state.ready) return s.state.skip_reason;
+    if (!on_path("gnome-keyring-daemon")) return "gnome-keyring-daemon is not installed: Secret Service tests skipped";
+    char pattern[] = "/tmp/tavimore-keyring-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return "no temporary folder for the keyring";
+    s.keyring_home = pattern;
+    // Its own data folder, so the user's keyrings are never touched; the login collection is created
+    // unlocked with the password on standard input. The daemon forks, answers when ready and ends with the bus.
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!std::string_view(*e).starts_with("XDG_DATA_HOME=")) env_text.emplace_back(*e);
+    env_text.push_back("XDG_DATA_HOME=" + s.keyring_home.string());
+    std::vector<char*> env;
+    for (auto& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return "no pipe for the keyring";
+    const pid_t pid = spawn({"gnome-keyring-daemon", "--unlock", "--components=secrets"}, in[0], -1, -1, env.data());
+    ::close(in[0]);
+    (void)::write(in[1], "test", 4);
+    ::close(in[1]);
+    int status = -1;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    if (pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "gnome-keyring-daemon did not start";
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        auto colon = dirs.find(':', start);
+        auto dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (!dir.empty() && ::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0) return true;
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return false;
+}
+
+const XSession& x_session() {
+    std::lock_guard lock(g_mutex);
+    auto& s = session();
+    if (!s.state.ready && s.state.skip_reason.empty()) start_session(s);
+    return s.state;
+}
+
+std::optional<std::string> keyring_unavailable() {
+    (void)x_session();
+    std::lock_guard lock(g_mutex);
+    auto& s = session();
+    if (!s.keyring) s.keyring = start_keyring(s);
+    return *s.keyring;
+}
+
+pid_t start_program(std::vector<std::string> argv) {
+    const pid_t pid = spawn(argv, -1, -1, -1);
+    if (pid > 0) {
+        std::lock_guard lock(g_mutex);
+        session().children.push_back(pid);
+    }
+    return pid;
+}
+
+void end_program(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    std::lock_guard lock(g_mutex);
+    std::erase(session().children, pid);
+}
+
+ProgramRun run_program(std::vector<std::string> argv, std::string_view input, bool keep_output) {
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return {};
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return {};
+    }
+    const pid_t pid = spawn(argv, in[0], keep_output ? out[1] : -1, -1);
+    ::close(in[0]);
+    ::close(out[1]);
+    if (!input.empty()) (void)::write(in[1], input.data(), input.size());
+    ::close(in[1]);
+    ProgramRun run;
+    run.out = read_all(out[0], false);
+    ::close(out[0]);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    return run;
+}
+
+}  // namespace tavimore::test
