@@ -25,9 +25,14 @@ GtkDesktop::GtkDesktop(GtkDesktopOptions options)
             .trace_loads = options_.trace_loads}),
       tray_(loop_, options_.app_id, options_.app_data_dir / "tray"),
       stand_ins_({.virtual_time = false, .app_data_dir = options_.app_data_dir, .web = nullptr}) {
+#ifdef TAVIMORE_LINUX_SERVICES
+    std::fputs("tavimore: simulated stand-ins for screen, audio, accessibility and application list\n", stderr);
+    for (const auto& missing : linux_.missing()) std::fprintf(stderr, "tavimore: simulated stand-in for %s\n", missing.c_str());
+#else
     std::fputs("tavimore: simulated stand-ins for clipboard, credentials, foreground, screen, audio, keyboard, "
                "input hooks, accessibility and application list (no Linux desktop services yet)\n",
                stderr);
+#endif
 }
 
 Desktop GtkDesktop::desktop() {
@@ -39,6 +44,13 @@ Desktop GtkDesktop::desktop() {
     d.tray = &tray_;
     d.shell = &shell_;
     d.shortcuts = &shortcuts_;
+#ifdef TAVIMORE_LINUX_SERVICES
+    if (auto* clipboard = linux_.clipboard()) d.clipboard = clipboard;
+    if (auto* keyboard = linux_.keyboard()) d.keyboard = keyboard;
+    if (auto* input = linux_.input()) d.input = input;
+    if (auto* foreground = linux_.foreground()) d.foreground = foreground;
+    d.credentials = &linux_.credentials();
+#endif
     d.app_data_dir = [dir = options_.app_data_dir]() -> Result<std::filesystem::path> { return dir; };
     return d;
 }

@@ -13,6 +13,9 @@
 #include "platform/gtk/gtk_web_host.h"
 #include "platform/gtk/gtk_windows.h"
 #include "platform/sim/sim_desktop.h"
+#ifdef TAVIMORE_LINUX_SERVICES
+#include "platform/linux/linux_services.h"
+#endif
 
 namespace tavimore::platform::gtk {
 
@@ -48,6 +51,9 @@ private:
     GtkTray tray_;
     GtkShortcuts shortcuts_{loop_};
     sim::SimDesktop stand_ins_;
+#ifdef TAVIMORE_LINUX_SERVICES
+    linux_desktop::LinuxServices linux_;  // clipboard, keyboard, input hooks, foreground, credentials
+#endif
 };
 
 }  // namespace tavimore::platform::gtk
