@@ -1,5 +1,6 @@
-// What the command machinery costs: a trivial synchronous command from call to answer, in process, against
-// a bare function call through the same future; and decoding five arguments against reading them raw.
+// What the command machinery costs: the dispatcher on a trivial synchronous command (name lookup, glue,
+// answer), the same call through the application's command thread, and decoding five arguments; each next to
+// a baseline measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <future>
@@ -9,6 +10,7 @@
 #include "framework/app.h"
 #include "framework/thread_pool.h"
 #include "main/command.h"
+#include "main/dispatcher.h"
 #include "platform/sim/sim_desktop.h"
 #include "support/temp_dir.h"
 
@@ -37,6 +39,33 @@ struct Fixture {
     std::thread loop;
 };
 
+// The dispatcher itself, on the calling thread: what every command pays before its body.
+void BM_DispatchTrivialCommand(benchmark::State& state) {
+    static Fixture fixture;
+    auto handle = fixture.app->handle();
+    for (auto _ : state) {
+        Json answer;
+        framework::Invocation call{"get_platform", Json::object(), "main",
+                                   framework::Responder([&answer](bool, Json value) { answer = std::move(value); })};
+        benchmark::DoNotOptimize(app::invoke_handler(call, handle));
+        benchmark::DoNotOptimize(answer);
+    }
+}
+BENCHMARK(BM_DispatchTrivialCommand);
+
+// Baseline: building and answering the call with no dispatch at all.
+void BM_Baseline_AnswerOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        Json answer;
+        framework::Invocation call{"get_platform", Json::object(), "main",
+                                   framework::Responder([&answer](bool, Json value) { answer = std::move(value); })};
+        call.responder.resolve("linux");
+        benchmark::DoNotOptimize(answer);
+    }
+}
+BENCHMARK(BM_Baseline_AnswerOnly);
+
+// The whole in-process round trip: the caller's thread to the command thread and back.
 void BM_TrivialSyncCommand(benchmark::State& state) {
     static Fixture fixture;
     for (auto _ : state) benchmark::DoNotOptimize(fixture.app->invoke("main", "ping", Json::object()).get());
