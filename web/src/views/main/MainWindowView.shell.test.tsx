@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { I18nextProvider } from "react-i18next";
 import { translations } from "../../i18n/i18n";
 import { defaultSettings } from "../../settings/settings";
@@ -48,6 +48,18 @@ describe("main window start-up in the desktop shell", () => {
     mockBridge.handle("open_voice_pill", null);
     await renderMain({ voicePillAutoShow: autoShow });
     expect(mockBridge.callsOf("open_voice_pill")).toHaveLength(calls);
+  });
+
+  it("asks again whether a key is stored once an old key has moved to the credential store", async () => {
+    await renderMain({ provider: "openai" });
+    const withoutOldKey = mockBridge.callsOf("has_api_key").length;
+    cleanup();
+    mockBridge.reset();
+    answerStartUp();
+    mockBridge.handle("set_api_key", null);
+    await renderMain({ provider: "openai", apiKey: "sk-old" });
+    expect(mockBridge.callsOf("set_api_key")).toEqual([{ provider: "openai", key: "sk-old" }]);
+    expect(mockBridge.callsOf("has_api_key")).toHaveLength(withoutOldKey + 1);
   });
 
   it("loads the clipboard text and the history, and reads the account", async () => {

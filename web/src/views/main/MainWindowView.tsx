@@ -76,7 +76,16 @@ export function MainWindowView() {
     refreshImage: image.refreshHasClipboardImage,
     showPanel,
   });
-  const controller = useSettingsController({ settings, setSettings, updateSettings, setStatus, isFirstRun });
+  // The AI controller is built further down; a key moved from old settings refreshes its stored-key flag.
+  const refreshHasApiKeyRef = useRef<() => void>(() => {});
+  const controller = useSettingsController({
+    settings,
+    setSettings,
+    updateSettings,
+    setStatus,
+    isFirstRun,
+    onApiKeyMigrated: () => refreshHasApiKeyRef.current(),
+  });
   useWatcherSync(settings);
 
   const actions = useMemo(() => configuredActions(settings.actions, t), [settings.actions, t]);
@@ -108,6 +117,7 @@ export function MainWindowView() {
     setAiUsage: runner.setAiUsage,
     refreshAiUsage: runner.refreshAiUsage,
   });
+  refreshHasApiKeyRef.current = () => void ai.refreshHasApiKey();
 
   const actionsController = useActionsController({ settings, setSettings, setStatus, configuredActions: actions });
   const updater = useUpdater(settings.autoCheckUpdates, appVersion);
