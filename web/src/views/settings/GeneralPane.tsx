@@ -1,9 +1,8 @@
 import { useTranslation } from "react-i18next";
-import { BrandMark } from "../../brand/BrandMark";
 import { colorThemes, inlineActionIcons } from "../../catalogues/appearance";
-import { LightningIcon, MagicWandIcon, RobotIcon, SparkleIcon, StarIcon, type Icon } from "../../catalogues/icons";
 import { translateTargets, uiLanguageLabel, uiLanguagesByEnglishName } from "../../catalogues/languages";
 import type { AppSettings } from "../../settings/types";
+import { InlineIconGlyph } from "../overlay/InlineIconGlyph";
 import { SettingRow, SettingsGrid, SettingsHeader, SettingsSection, ToggleSwitch } from "./blocks";
 
 export interface GeneralPaneProps {
@@ -16,14 +15,6 @@ export interface GeneralPaneProps {
   toggleLaunchAtLogin: () => void | Promise<void>;
 }
 
-const iconGlyphs: Readonly<Record<string, Icon>> = {
-  wand: MagicWandIcon,
-  sparkle: SparkleIcon,
-  lightning: LightningIcon,
-  star: StarIcon,
-  robot: RobotIcon,
-};
-
 const appearanceModes = [
   { id: "system", key: "settings.general.themeSystem" },
   { id: "light", key: "settings.general.themeLight" },
@@ -35,11 +26,6 @@ export function minTextLengthFromInput(text: string): number {
   const value = Number(text);
   const atLeastOne = !Number.isFinite(value) || text.trim() === "" || value === 0 ? 1 : value;
   return Math.min(500, Math.max(1, atLeastOne));
-}
-
-function InlineIconGlyph({ id }: { id: string }) {
-  const Glyph = iconGlyphs[id];
-  return Glyph ? <Glyph size={18} weight="duotone" aria-hidden="true" /> : <BrandMark size={18} />;
 }
 
 export function GeneralPane(props: GeneralPaneProps) {
@@ -143,7 +129,7 @@ export function GeneralPane(props: GeneralPaneProps) {
                     data-tip={name}
                     onClick={() => updateSettings({ inlineActionIcon: icon.id })}
                   >
-                    <InlineIconGlyph id={icon.id} />
+                    <InlineIconGlyph id={icon.id} size={18} />
                   </button>
                 );
               })}
