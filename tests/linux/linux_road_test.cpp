@@ -1,0 +1,139 @@
+// The selection road on a real X session with a real editor (mousepad): the inline-mode shortcut captures
+// the selection with Ctrl+C and puts the user's clipboard back, a paste-back lands in the editor, and a mouse
+// selection is seen through PRIMARY without any keystroke.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "linux/road_app.h"
+#include "platform/sim/sim_web_host.h"
+#include "selection_watcher/watcher_state.h"
+#include "support/x_session.h"
+
+namespace tavimore::platform::linux_desktop {
+namespace {
+
+using test::run_program;
+
+bool eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string clipboard_text() { return run_program({"xclip", "-selection", "clipboard", "-o"}).out; }
+
+void xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    ASSERT_EQ(run_program(args).status, 0);
+}
+
+class SelectionRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TAVIMORE_REQUIRE_X_SESSION();
+        for (const char* program : {"xclip", "xdotool", "mousepad"})
+            if (!test::on_path(program)) GTEST_SKIP() << program << " is not installed: selection road not tested";
+        app_ = std::make_unique<RoadApp>();
+        ASSERT_TRUE(app_->running());
+        ASSERT_TRUE(app_->services().missing().empty()) << app_->services().missing().front();
+    }
+    void TearDown() override {
+        if (editor_ > 0) test::end_program(editor_);
+        app_.reset();
+    }
+
+    // Opens the text in mousepad and waits until its window is in front.
+    void open_editor(const std::string& text) {
+        const auto file = temp_.path() / "road.txt";
+        std::ofstream(file) << text;
+        // Its settings and session files stay in the test's folder: nothing of the user's is read or written.
+        const auto home = temp_.path().string();
+        editor_ = test::start_program({"env", "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+                                       "XDG_CACHE_HOME=" + home + "/cache", "GSETTINGS_BACKEND=memory", "mousepad", "--disable-server",
+                                       file.string()});
+        auto& foreground = *app_->services().foreground();
+        ASSERT_TRUE(eventually([&] {
+            auto front = foreground.foreground_window();
+            return front && foreground.window_title(*front).find("road.txt") != std::string::npos;
+        })) << "in front: " << foreground.window_title(foreground.foreground_window().value_or(0));
+        editor_window_ = *foreground.foreground_window();
+    }
+
+    // The user's clipboard, as another program put it there.
+    void user_copies(const std::string& text) {
+        const auto before = app_->services().clipboard()->sequence_number();
+        ASSERT_EQ(run_program({"xclip", "-selection", "clipboard", "-i"}, text, false).status, 0);
+        ASSERT_TRUE(eventually([&] { return app_->services().clipboard()->sequence_number() != before; }));
+    }
+
+    std::vector<Json> events(const std::string& window, const std::string& event) { return app_->sim().pages().payloads(window, event); }
+
+    testing::TempDir temp_;
+    std::unique_ptr<RoadApp> app_;
+    pid_t editor_ = -1;
+    NativeWindow editor_window_ = 0;
+};
+
+TEST_F(SelectionRoad, ShortcutCapturesTheSelectionAndPasteBackLandsInTheEditor) {
+    open_editor("hello world");
+    user_copies("the user's clip");
+    xdotool({"key", "ctrl+End", "shift+ctrl+Left"});
+    xdotool({"key", "alt+shift+v"});
+    ASSERT_TRUE(app_->deliver_inline_shortcut());
+
+    const auto configs = events("inline_overlay", "inline-overlay-config");
+    ASSERT_EQ(configs.size(), 1u);
+    EXPECT_EQ(configs[0]["selection"], "world");
+    EXPECT_EQ(configs[0]["diagnostics"]["capturedViaCtrlC"], true);
+    EXPECT_EQ(configs[0]["sourceApp"]["name"], "mousepad");
+    EXPECT_EQ(clipboard_text(), "the user's clip");
+
+    const auto pasted = app_->call("inline_overlay", "inline_paste_back", Json{{"text", "planet"}});
+    ASSERT_TRUE(pasted.ok) << pasted.value.dump();
+    EXPECT_EQ(clipboard_text(), "the user's clip");  // restored once the editor had fetched the result
+
+    // The editor's text, read back through its own copy.
+    xdotool({"key", "ctrl+a", "ctrl+c"});
+    EXPECT_TRUE(eventually([] { return clipboard_text() == "hello planet"; })) << clipboard_text();
+}
+
+TEST_F(SelectionRoad, MouseSelectionIsSeenThroughPrimaryWithoutAnyKeystroke) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "alpha beta gamma\n";
+    open_editor(text);
+    user_copies("the user's clip");
+
+    std::atomic<int> keys{0};
+    auto watch = app_->services().input()->watch_keyboard([&](const KeyHookEvent&) { ++keys; });
+    ASSERT_TRUE(watch);
+    const auto geometry = run_program({"xdotool", "getwindowgeometry", "--shell", std::to_string(editor_window_)}).out;
+    auto value = [&](const std::string& key) {
+        const auto at = geometry.find(key + "=");
+        return std::stoi(geometry.substr(at + key.size() + 1));
+    };
+    const int x = value("X") + value("WIDTH") / 2;
+    const int y = value("Y") + value("HEIGHT") / 2;
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "3", "--delay", "60", "1"});
+
+    ASSERT_TRUE(eventually([&] { return !events("main", "selection-detected").empty(); }));
+    const auto detected = events("main", "selection-detected").back();
+    EXPECT_EQ(detected["source"], "ctrl_c");
+    EXPECT_EQ(detected["app_name"], "mousepad");
+    const auto last = selection_watcher::watcher_state(app_->handle()).last_selection.get();
+    ASSERT_TRUE(last);
+    EXPECT_NE(last->text.find("alpha beta gamma"), std::string::npos) << last->text;
+    EXPECT_EQ(keys.load(), 0);  // no Ctrl+C went to the editor
+    EXPECT_EQ(clipboard_text(), "the user's clip");
+    app_->services().input()->unwatch(*watch);
+}
+
+}  // namespace
+}  // namespace tavimore::platform::linux_desktop
