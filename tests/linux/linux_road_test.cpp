@@ -123,7 +123,8 @@ TEST_F(SelectionRoad, MouseSelectionIsSeenThroughPrimaryWithoutAnyKeystroke) {
     const int y = value("Y") + value("HEIGHT") / 2;
     xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "3", "--delay", "60", "1"});
 
-    ASSERT_TRUE(eventually([&] { return !events("main", "selection-detected").empty(); }));
+    ASSERT_TRUE(eventually([&] { return !events("main", "selection-detected").empty(); }))
+        << "selected now: " << app_->services().clipboard()->read_primary_text().value_or("(nothing)");
     const auto detected = events("main", "selection-detected").back();
     EXPECT_EQ(detected["source"], "ctrl_c");
     EXPECT_EQ(detected["app_name"], "mousepad");
