@@ -1,7 +1,7 @@
 #pragma once
 // The Linux desktop services of one run on an X11 display, wired to each other: the keyboard announces
 // pastes to the clipboard and carries out copies from PRIMARY where copy_route.h says so, fed by the input
-// hooks. A service that cannot start (an X extension missing) is left empty and named in `missing`.
+// hooks. Installed applications come from the XDG desktop entries. A service that cannot start (an X extension missing) is left empty and named in `missing`.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "platform/linux/x11_foreground.h"
 #include "platform/linux/x11_input_hooks.h"
 #include "platform/linux/x11_keyboard.h"
+#include "platform/linux/xdg_app_catalog.h"
 
 namespace tavimore::platform::linux_desktop {
 
@@ -27,6 +28,7 @@ public:
     X11Foreground* foreground() { return foreground_.get(); }
     X11InputHooks* input() { return input_.get(); }
     SecretServiceCredentials& credentials() { return credentials_; }
+    XdgAppCatalog& apps() { return apps_; }
     // "clipboard: <why>", one line for each service that did not start.
     const std::vector<std::string>& missing() const { return missing_; }
 
@@ -41,6 +43,7 @@ private:
     std::unique_ptr<X11Foreground> foreground_;
     std::unique_ptr<X11InputHooks> input_;
     SecretServiceCredentials credentials_;
+    XdgAppCatalog apps_;
     InputMarkTracker marks_;
     std::vector<WatchId> watches_;
     std::vector<std::string> missing_;
