@@ -11,7 +11,7 @@
 
 namespace tavimore::platform::linux_desktop {
 
-RoadApp::RoadApp() : sim_({.virtual_time = false, .app_data_dir = temp_.path() / "data", .web = nullptr}) {
+RoadApp::RoadApp(WebHost* web) : sim_({.virtual_time = false, .app_data_dir = temp_.path() / "data", .web = web}) {
     grab_display_ = XOpenDisplay(nullptr);
     if (grab_display_ != nullptr) {
         XGrabKey(grab_display_, XKeysymToKeycode(grab_display_, XK_v), Mod1Mask | ShiftMask, DefaultRootWindow(grab_display_), False,
@@ -44,14 +44,16 @@ framework::App::Answer RoadApp::call(const std::string& window, const std::strin
     return answer.get();
 }
 
-bool RoadApp::deliver_inline_shortcut() {
+bool RoadApp::press_inline_shortcut() { return sim_.shortcuts().press(*parse_accelerator("Alt+Shift+V")); }
+
+bool RoadApp::wait_for_inline_shortcut() {
     if (grab_display_ == nullptr) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         while (XPending(grab_display_) > 0) {
             XEvent event;
             XNextEvent(grab_display_, &event);
-            if (event.type == KeyPress) return sim_.shortcuts().press(*parse_accelerator("Alt+Shift+V"));
+            if (event.type == KeyPress) return true;
         }
         pollfd fd{ConnectionNumber(grab_display_), POLLIN, 0};
         ::poll(&fd, 1, 50);

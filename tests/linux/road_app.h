@@ -18,7 +18,8 @@ namespace tavimore::platform::linux_desktop {
 
 class RoadApp {
 public:
-    RoadApp();
+    // web: another host for the pages (one that times events); none: the simulated desktop's own.
+    explicit RoadApp(WebHost* web = nullptr);
     ~RoadApp();
     RoadApp(const RoadApp&) = delete;
     RoadApp& operator=(const RoadApp&) = delete;
@@ -29,9 +30,12 @@ public:
     framework::AppHandle handle() { return app_->handle(); }
     framework::App::Answer call(const std::string& window, const std::string& command, Json args);
 
-    // Waits (at most 10 s) for the user's press of Alt+Shift+V, grabbed from every other program, and hands
-    // it to the application's shortcut handler; false when it never came.
-    bool deliver_inline_shortcut();
+    // Waits (at most 10 s) for the user's press of Alt+Shift+V, grabbed from every other program; false when
+    // it never came.
+    bool wait_for_inline_shortcut();
+    // Hands the press to the application's shortcut handler, which runs on this thread.
+    bool press_inline_shortcut();
+    bool deliver_inline_shortcut() { return wait_for_inline_shortcut() && press_inline_shortcut(); }
 
 private:
     testing::TempDir temp_;
