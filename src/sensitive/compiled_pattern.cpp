@@ -1,8 +1,7 @@
 #include "sensitive/compiled_pattern.h"
 
-#include <string.h>
-
 #include <array>
+#include <utility>
 #include <string>
 
 namespace tavimore::sensitive {
@@ -26,9 +25,22 @@ MatchScratch::MatchScratch(std::uint32_t match_limit)
 SearchOutcome CompiledPattern::search(std::string_view text, const MatchScratch& scratch) const {
     if (!scratch.data() || !scratch.context()) return SearchOutcome::Failed;
     for (const std::string& literal : required_literals_) {
-        if (!::memmem(text.data(), text.size(), literal.data(), literal.size())) return SearchOutcome::NoMatch;
+        if (find_literal(text, 0, literal) == std::string_view::npos) return SearchOutcome::NoMatch;
     }
-    int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0,
+    if (!start_rule_) return search_from(text, 0, PCRE2_UNSET, scratch);
+    StartWindowScan windows(*start_rule_, text);
+    while (auto window = windows.next()) {
+        const SearchOutcome outcome = search_from(text, window->first, window->last, scratch);
+        if (outcome != SearchOutcome::NoMatch) return outcome;
+    }
+    return SearchOutcome::NoMatch;
+}
+
+SearchOutcome CompiledPattern::search_from(std::string_view text, std::size_t start, std::size_t last_start,
+                                           const MatchScratch& scratch) const {
+    // The context is the thread's own; the limit is set afresh for every search.
+    pcre2_set_offset_limit(scratch.context(), last_start);
+    int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, 0,
                          scratch.data(), scratch.context());
     if (rc >= 0) return SearchOutcome::Match;
     if (rc == PCRE2_ERROR_NOMATCH) return SearchOutcome::NoMatch;
@@ -40,6 +52,8 @@ Result<CompiledPattern> compile_sensitive_pattern(const PatternDef& def) {
     // byte is still found.
     std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
     if (def.flags.find('i') != std::string::npos) options |= PCRE2_CASELESS;
+    auto start_rule = start_rule_for(def.id);
+    if (start_rule) options |= PCRE2_USE_OFFSET_LIMIT;
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(def.pattern.data()), def.pattern.size(),
@@ -52,6 +66,7 @@ Result<CompiledPattern> compile_sensitive_pattern(const PatternDef& def) {
     CompiledPattern compiled;
     compiled.code_.reset(code);
     compiled.required_literals_ = def.required_literals;
+    compiled.start_rule_ = std::move(start_rule);
     // Without JIT (an unsupported machine) the interpreter runs the same pattern, only slower.
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     return compiled;

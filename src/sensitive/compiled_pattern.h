@@ -3,6 +3,7 @@
 // per-thread scratch space a search needs.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "framework/result.h"
 #include "sensitive/pattern_defs.h"
+#include "sensitive/start_windows.h"
 
 namespace tavimore::sensitive {
 
@@ -34,17 +36,23 @@ private:
 // Immutable once built, so one instance may be searched from many threads (each with its own scratch).
 class CompiledPattern {
 public:
-    // An unanchored search anywhere in the text.
+    // An unanchored search anywhere in the text. With a start rule, only the rule's windows are searched.
     SearchOutcome search(std::string_view text, const MatchScratch& scratch) const;
 
 private:
+    // Matches starting in [start, last_start]; last_start PCRE2_UNSET means anywhere after start.
+    SearchOutcome search_from(std::string_view text, std::size_t start, std::size_t last_start,
+                              const MatchScratch& scratch) const;
+
     friend Result<CompiledPattern> compile_sensitive_pattern(const PatternDef& def);
     struct FreeCode { void operator()(pcre2_code* p) const { pcre2_code_free(p); } };
     std::unique_ptr<pcre2_code, FreeCode> code_;
     std::vector<std::string> required_literals_;
+    std::optional<StartRule> start_rule_;
 };
 
 // Compiles one entry: case-insensitive when its flags hold "i". Error text names the pattern and its id.
+// A built-in id brings its start rule (see start_windows.h); any other id is searched everywhere.
 Result<CompiledPattern> compile_sensitive_pattern(const PatternDef& def);
 
 // True at the first pattern, in order, that matches or fails (a failed search counts as sensitive).
