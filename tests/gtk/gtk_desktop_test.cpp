@@ -1,36 +1,21 @@
 // Desktop services of the GTK host without pages: global shortcuts pressed with xdotool, a combination
 // held by another X client, the tray menu's quit, and window operations.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <future>
 #include <thread>
 
 #include "gtk/host_app.h"
-#include "gtk/x_session.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/x11_keys.h"
+#include "support/x_session.h"
 // After GoogleTest: X11's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
-
-extern char** environ;
 
 namespace tavimore::test {
 namespace {
 
 using platform::gtk::GtkDesktop;
-
-int run_program(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::unique_ptr<GtkDesktop> open_desktop(std::string_view name) {
     auto desktop = GtkDesktop::open({.app_data_dir = temp_dir(name), .app_id = "app.tavimore.test"});
@@ -62,7 +47,7 @@ TEST(GtkShortcuts, PressedKeysReachTheirHandler) {
             if (state == platform::ShortcutState::Pressed) pressed.set_value();
             else released.set_value();
         }));
-        EXPECT_EQ(run_program({"xdotool", "key", "ctrl+alt+k"}), 0);
+        EXPECT_EQ(run_program({"xdotool", "key", "ctrl+alt+k"}).status, 0);
         pressed.get_future().get();
         released.get_future().get();
         // The same combination twice is refused by us before X is asked.

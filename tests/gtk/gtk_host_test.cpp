@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "gtk/host_app.h"
-#include "gtk/x_session.h"
 #include "support/fake_http_server.h"
+#include "support/x_session.h"
 
 extern char** environ;
 
@@ -63,7 +63,11 @@ TEST(GtkHost, CommandsAndEventsRoundTripThroughTheBridge) {
     EXPECT_EQ(run.values("echo"), (std::vector<Json>{Json("quote \" back \\ </script> ${x} \u2028 é ✓")}));
     EXPECT_EQ(run.values("fails"), std::vector<Json>{Json("it failed on purpose")});
     EXPECT_EQ(run.values("acl"), std::vector<Json>{Json("Command plugin:window|show not allowed by ACL")});
-    EXPECT_EQ(run.values("early"), (std::vector<Json>{Json{{"n", 1}}}));
+    EXPECT_EQ(run.values("early"), (std::vector<Json>{Json{{"n", 1}}})) << [&] {
+        std::string all;
+        for (const auto& r : run.reports) all += r.label + ":" + r.what + " ";
+        return all;
+    }();
     EXPECT_EQ(run.values("ping"), (std::vector<Json>{Json{{"text", "pong \" </script> ${x}"}}}));
     EXPECT_TRUE(run.values("page-error").empty());
 }
@@ -117,7 +121,8 @@ HostRun run_storage(const std::filesystem::path& dir, const std::string& token) 
     return run_host(scenario, dir);
 }
 
-// One run of the storage scenario in a process of its own, driven by its parent test below.
+// One run of the storage scenario in a process of its own (with an X session of its own), driven by its
+// parent test below.
 TEST(GtkHostStorageChild, Run) {
     const char* dir = std::getenv("TAVIMORE_TEST_STORAGE_DIR");
     const char* token = std::getenv("TAVIMORE_TEST_STORAGE_TOKEN");

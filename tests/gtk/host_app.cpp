@@ -9,6 +9,7 @@
 
 #include "config/app_config.h"
 #include "framework/args.h"
+#include "platform/gtk/gtk_desktop.h"
 
 namespace tavimore::test {
 
@@ -54,7 +55,8 @@ std::vector<Json> HostRun::values(std::string_view what, std::string_view label)
 }
 
 std::filesystem::path temp_dir(std::string_view name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("tavimore-" + std::string(name) + "-XXXXXX")).string();
+    auto base = std::filesystem::temp_directory_path() / ("tavimore-" + std::string(name) + "-XXXXXX");
+    std::string pattern = base.string();
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     return pattern;
 }
@@ -69,6 +71,8 @@ HostRun run_host(const HostScenario& scenario, const std::filesystem::path& data
         return run;
     }
     framework::AppBuilder builder;
+    if (scenario.plugins)
+        for (auto& plugin : scenario.plugins()) builder.plugin(std::move(plugin));
     builder.setup([&](framework::AppHandle app) -> Result<void> {
         app.desktop().clock->after(kHangGuardMs, [app] { app.exit(99); });
         if (scenario.on_setup) scenario.on_setup(app);
@@ -101,7 +105,10 @@ HostRun run_host(const HostScenario& scenario, const std::filesystem::path& data
         ADD_FAILURE() << (built ? "the application did not build" : built.error());
         return run;
     }
+    std::thread control;
+    if (scenario.control) control = std::thread([&] { scenario.control(*built->app); });
     run.exit_code = built->app->run();
+    if (control.joinable()) control.join();
     built->app.reset();
     std::lock_guard lock(mutex);
     return run;

@@ -4,12 +4,13 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/app.h"
 #include "framework/json.h"
-#include "platform/gtk/gtk_desktop.h"
 
 namespace tavimore::test {
 
@@ -26,6 +27,10 @@ struct HostScenario {
     std::function<void(framework::AppHandle)> on_setup{};
     // Every report, on the command thread; exit the application when the scenario is complete.
     std::function<void(const PageReport&, framework::AppHandle)> on_report{};
+    // Framework plugins to register, and a body that drives the application from a thread of its own
+    // (calls made there wait until the application is set up).
+    std::function<std::vector<std::unique_ptr<framework::Plugin>>()> plugins{};
+    std::function<void(framework::App&)> control{};
 };
 
 struct HostRun {

@@ -20,7 +20,10 @@ session_pids+=($!)
 read -r display <"$work/display"
 export DISPLAY=":$display"
 eval "$(dbus-launch --sh-syntax)"
-openbox >/dev/null 2>&1 &
+# openbox runs its startup command once it manages the screen (its children inherit no descriptors).
+mkfifo "$work/wm"
+openbox --startup "sh -c 'echo ready > $work/wm'" >/dev/null 2>&1 &
 session_pids+=($!)
+read -r _ <"$work/wm"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

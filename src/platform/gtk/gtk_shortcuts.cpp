@@ -40,7 +40,8 @@ GtkShortcuts::~GtkShortcuts() {
     if (filter_added_) gdk_window_remove_filter(nullptr, filter, this);
 }
 
-Result<void> GtkShortcuts::register_shortcut(const Accelerator& accelerator, std::function<void(ShortcutState)> handler) {
+Result<void> GtkShortcuts::register_shortcut(const Accelerator& accelerator,
+                                             std::function<void(ShortcutState)> handler) {
     return call_on_loop<void>(loop_, [&]() -> Result<void> { return grab(accelerator, std::move(handler)); });
 }
 

@@ -15,9 +15,15 @@ namespace tavimore::platform::gtk {
 namespace {
 
 constexpr const char* kHandlerName = "tavimore";
+constexpr const char* kReadyHandlerName = "tavimoreReady";
 // Captured at document start, before any page script could replace what it reaches.
 constexpr std::string_view kTransportJs =
     "((handler) => (message) => handler.postMessage(message))(window.webkit.messageHandlers.tavimore)";
+// The page says when its document is parsed and its module scripts have run: events sent before that would
+// find no listener (the view's own "load finished" was seen to come earlier under load).
+constexpr std::string_view kReadyJs =
+    "((handler) => addEventListener(\"DOMContentLoaded\", () => handler.postMessage(\"\"), { once: true }))"
+    "(window.webkit.messageHandlers.tavimoreReady);";
 // A page that never loads must not hold events without bound.
 constexpr std::size_t kMaxQueuedEvents = 1000;
 
@@ -75,14 +81,25 @@ double ms_since_process_start() {
     return now_ms - double(start_ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
+void on_delivered(GObject* web_view, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(web_view), result, &error);
+    if (value != nullptr) g_object_unref(value);
+    if (error != nullptr) {
+        std::fprintf(stderr, "an event did not reach the page %s: %s\n",
+                     webkit_web_view_get_uri(WEBKIT_WEB_VIEW(web_view)), error->message);
+        g_error_free(error);
+    }
+}
+
 void send_to_page(WebKitWebView* web_view, const std::string& event_json) {
     GVariantBuilder args;
     g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&args, "{sv}", "m", g_variant_new_string(event_json.c_str()));
     // The payload travels as an argument and is parsed in the page: no text is ever joined into code.
     webkit_web_view_call_async_javascript_function(web_view, "window.__TAVIMORE_DELIVER__(JSON.parse(m));", -1,
-                                                   g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr);
+                                                   g_variant_builder_end(&args), nullptr, nullptr, nullptr,
+                                                   on_delivered, nullptr);
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -147,8 +164,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const bool link_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-                            webkit_navigation_action_is_user_gesture(action);
+    const bool link_click =
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+        webkit_navigation_action_is_user_gesture(action);
     switch (decide_navigation(uri != nullptr ? uri : "", type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
                               link_click)) {
         case NavigationVerdict::Allow:
@@ -167,9 +185,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    // A new document (a reload after a crash) waits for its own ready message.
+    if (event == WEBKIT_LOAD_STARTED) static_cast<GtkWebHost::View*>(data)->loaded = false;
+}
+
+void on_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
     auto* view = static_cast<GtkWebHost::View*>(data);
-    if (event == WEBKIT_LOAD_STARTED) view->loaded = false;
-    if (event != WEBKIT_LOAD_FINISHED) return;
+    const char* uri = webkit_web_view_get_uri(view->web_view);
+    if (uri == nullptr || !own_page_path(uri) || view->loaded) return;
     view->loaded = true;
     if (view->trace)
         std::fprintf(stderr, "tavimore: page of %s loaded %.0f ms after start\n", view->label.c_str(),
@@ -256,12 +279,14 @@ Result<void> GtkWebHost::create_view(const WindowSpec& spec) {
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(view->content_manager, kHandlerName,
                                                                                 nullptr))
         return fail("cannot register the bridge of " + spec.label);
-    const std::string bridge = content_.bridge_script(spec.label, kTransportJs);
-    WebKitUserScript* script =
-        webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(view->content_manager, script);
-    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler(view->content_manager, kReadyHandlerName);
+    for (const std::string& source : {content_.bridge_script(spec.label, kTransportJs), std::string(kReadyJs)}) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(view->content_manager, script);
+        webkit_user_script_unref(script);
+    }
 
     // All views share the first view's web process: about a third of the memory of one process each.
     WebKitWebView* related = views_.empty() ? nullptr : views_.begin()->second->web_view;
@@ -273,7 +298,9 @@ Result<void> GtkWebHost::create_view(const WindowSpec& spec) {
     view->web_view = WEBKIT_WEB_VIEW(object);
     g_object_unref(view->content_manager);  // the view holds it now
     View* raw = view.get();
-    g_signal_connect(view->content_manager, "script-message-with-reply-received::tavimore", G_CALLBACK(on_message), raw);
+    g_signal_connect(view->content_manager, "script-message-with-reply-received::tavimore", G_CALLBACK(on_message),
+                     raw);
+    g_signal_connect(view->content_manager, "script-message-received::tavimoreReady", G_CALLBACK(on_ready), raw);
     g_signal_connect(view->web_view, "decide-policy", G_CALLBACK(on_decide_policy), &shell_);
     g_signal_connect(view->web_view, "load-changed", G_CALLBACK(on_load_changed), raw);
     g_signal_connect(view->web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);

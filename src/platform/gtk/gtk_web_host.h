@@ -21,7 +21,7 @@ namespace tavimore::platform::gtk {
 struct GtkWebHostOptions {
     std::filesystem::path storage_dir;  // web storage and cache live here
     bool console_to_stderr = false;     // page console lines (script errors, policy refusals) on stderr
-    bool trace_loads = false;           // a line on stderr when a page has loaded, with the time since start
+    bool trace_loads = false;           // a line on stderr when a page is ready, with the time since start
 };
 
 class GtkWebHost final : public WebHost {

@@ -33,7 +33,8 @@ Monitor monitor_of(GdkMonitor* monitor, int index) {
     m.position = {to_physical(geometry.x, scale), to_physical(geometry.y, scale)};
     m.size = {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)};
     m.work_area_position = {to_physical(work.x, scale), to_physical(work.y, scale)};
-    m.work_area_size = {static_cast<std::uint32_t>(work.width * scale), static_cast<std::uint32_t>(work.height * scale)};
+    m.work_area_size = {static_cast<std::uint32_t>(work.width * scale),
+                        static_cast<std::uint32_t>(work.height * scale)};
     m.scale_factor = scale;
     return m;
 }

@@ -8,6 +8,9 @@ const report = (what, value) => bridge.invoke("report", { what, value: value ===
 bridge.listen("early", (event) => report("early", event.payload));
 
 const scenarios = {
+  // The test drives the back end itself; the pages only have to be there.
+  async idle() {},
+
   async bridge() {
     await report("label", label);
     if (label !== "main") return;
