@@ -11,6 +11,7 @@
 #include "support/x_session.h"
 // After GoogleTest: X11's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
+#include <gtk/gtk.h>
 
 namespace tavimore::test {
 namespace {
@@ -78,6 +79,67 @@ TEST(GtkShortcuts, ACombinationHeldByAnotherProgramIsReported) {
         EXPECT_EQ(taken.error(), "Ctrl+Alt+J is already taken by another program");
     });
     XCloseDisplay(other);
+}
+
+platform::WindowSpec spec(std::string label, bool visible, bool resizable) {
+    platform::WindowSpec s;
+    s.label = label;
+    s.title = "Window " + label;
+    s.size = {320, 240};
+    s.visible = visible;
+    s.resizable = resizable;
+    return s;
+}
+
+TEST(GtkWindows, SizesFlagsAndEventsOfOurWindows) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    auto desktop = open_desktop("gtk-windows");
+    ASSERT_TRUE(desktop);
+    auto& windows = desktop->windows();
+    std::promise<void> focused;
+    std::promise<void> close_requested;
+    desktop->loop().post([&] {
+        ASSERT_TRUE(windows.create(spec("shown", true, true)));
+        ASSERT_TRUE(windows.create(spec("fixed", false, false)));
+        EXPECT_FALSE(windows.create(spec("fixed", false, false)));
+        windows.on_window_event("shown", [&](platform::WindowEvent event) {
+            if (event == platform::WindowEvent::Focused) focused.set_value();
+            if (event == platform::WindowEvent::CloseRequested) close_requested.set_value();
+        });
+    });
+    with_loop(*desktop, [&] {
+        auto on_loop = [&](std::function<void()> fn) {
+            std::promise<void> done;
+            desktop->loop().post([&] {
+                fn();
+                done.set_value();
+            });
+            done.get_future().get();
+        };
+        focused.get_future().get();  // the window manager gave the shown window the focus
+        on_loop([&] {
+            EXPECT_EQ(windows.is_visible("shown"), true);
+            EXPECT_EQ(windows.is_visible("fixed"), false);
+            // A window the user cannot resize still takes the size the back end asks for.
+            ASSERT_TRUE(windows.set_size("fixed", {400, 300}));
+            EXPECT_EQ(windows.inner_size("fixed"), (platform::PhysicalSize{400, 300}));
+            EXPECT_FALSE(windows.set_size("fixed", {0, 300}));
+            ASSERT_TRUE(windows.set_always_on_top("fixed", true));
+            EXPECT_EQ(windows.is_always_on_top("fixed"), true);
+            EXPECT_EQ(windows.scale_factor("fixed"), 1.0);
+            EXPECT_FALSE(windows.show("nope"));
+            EXPECT_EQ(windows.hide("nope").error(), "nope window not found");
+            auto monitor = windows.primary_monitor();
+            ASSERT_TRUE(monitor);
+            EXPECT_EQ(monitor->size, (platform::PhysicalSize{1280, 1024}));
+            EXPECT_EQ(windows.monitor_from_point(10, 10), monitor);
+            EXPECT_EQ(windows.monitor_from_point(5000, 10), std::nullopt);
+            // What the window manager's close button sends: the owner is told and the window stays.
+            gtk_window_close(GTK_WINDOW(windows.widget("shown")));
+        });
+        close_requested.get_future().get();
+        on_loop([&] { EXPECT_TRUE(windows.exists("shown")); });
+    });
 }
 
 TEST(GtkTray, QuitFromTheMenuEndsTheLoopWithZero) {
