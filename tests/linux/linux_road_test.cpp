@@ -106,10 +106,14 @@ TEST_F(SelectionRoad, ShortcutCapturesTheSelectionAndPasteBackLandsInTheEditor) 
 }
 
 TEST_F(SelectionRoad, MouseSelectionIsSeenThroughPrimaryWithoutAnyKeystroke) {
-    std::string text;
+    std::string text = "first line\n";
     for (int i = 0; i < 40; ++i) text += "alpha beta gamma\n";
     open_editor(text);
     user_copies("the user's clip");
+    // The editor handles input once a keyboard selection of its first line shows in PRIMARY.
+    xdotool({"key", "ctrl+Home", "shift+End"});
+    ASSERT_TRUE(eventually([&] { return app_->services().clipboard()->read_primary_text() == "first line"; }));
+    xdotool({"key", "ctrl+Home"});
 
     std::atomic<int> keys{0};
     auto watch = app_->services().input()->watch_keyboard([&](const KeyHookEvent&) { ++keys; });
