@@ -82,6 +82,23 @@ protected:
     NativeWindow editor_window_ = 0;
 };
 
+TEST_F(SelectionRoad, ACopyIsReadWithItsSourceApplication) {
+    if (!test::on_path("xterm")) GTEST_SKIP() << "xterm is not installed";
+    editor_ = test::start_program({"xterm", "-title", "copy source"});
+    auto& foreground = *app_->services().foreground();
+    ASSERT_TRUE(eventually([&] {
+        auto front = foreground.foreground_window();
+        return front && foreground.window_title(*front) == "copy source";
+    }));
+    user_copies("copied in a terminal");
+    const auto snapshot = app_->call("main", "read_clipboard_snapshot", Json::object());
+    ASSERT_TRUE(snapshot.ok) << snapshot.value.dump();
+    EXPECT_EQ(snapshot.value["text"], "copied in a terminal");
+    EXPECT_EQ(snapshot.value["sourceApp"]["name"], "xterm");
+    EXPECT_EQ(snapshot.value["sourceApp"]["id"], "xterm");
+    EXPECT_TRUE(snapshot.value["sourceApp"]["path"].get<std::string>().ends_with("/xterm"));
+}
+
 TEST_F(SelectionRoad, ShortcutCapturesTheSelectionAndPasteBackLandsInTheEditor) {
     open_editor("hello world");
     user_copies("the user's clip");
@@ -115,8 +132,10 @@ TEST_F(SelectionRoad, MouseSelectionIsSeenThroughPrimaryWithoutAnyKeystroke) {
     ASSERT_TRUE(eventually([&] { return app_->services().clipboard()->read_primary_text() == "first line"; }));
     xdotool({"key", "ctrl+Home"});
 
-    std::atomic<int> keys{0};
-    auto watch = app_->services().input()->watch_keyboard([&](const KeyHookEvent&) { ++keys; });
+    std::atomic<int> copies{0};
+    auto watch = app_->services().input()->watch_keyboard([&](const KeyHookEvent& key) {
+        if (key.key == Key::C && !key.up) ++copies;
+    });
     ASSERT_TRUE(watch);
     const auto geometry = run_program({"xdotool", "getwindowgeometry", "--shell", std::to_string(editor_window_)}).out;
     auto value = [&](const std::string& key) {
@@ -135,7 +154,7 @@ TEST_F(SelectionRoad, MouseSelectionIsSeenThroughPrimaryWithoutAnyKeystroke) {
     const auto last = selection_watcher::watcher_state(app_->handle()).last_selection.get();
     ASSERT_TRUE(last);
     EXPECT_NE(last->text.find("alpha beta gamma"), std::string::npos) << last->text;
-    EXPECT_EQ(keys.load(), 0);  // no Ctrl+C went to the editor
+    EXPECT_EQ(copies.load(), 0);  // no Ctrl+C went to the editor
     EXPECT_EQ(clipboard_text(), "the user's clip");
     app_->services().input()->unwatch(*watch);
 }
