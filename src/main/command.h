@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "blocking/run_blocking.h"
 #include "framework/app.h"
 #include "framework/args.h"
 #include "framework/json.h"
@@ -83,6 +84,18 @@ template <class T>
 Reply reply_of(const Result<T>& outcome) {
     if (!outcome) return fail(outcome.error());
     return Json(*outcome);
+}
+// A value written by its own JSON writer (records whose keys and their order are part of the reply).
+template <class T, class Writer>
+Reply reply_of(const Result<T>& outcome, Writer&& write) {
+    if (!outcome) return fail(outcome.error());
+    return write(*outcome);
+}
+
+// Runs blocking work (network, credential store) on the blocking pool and waits for it.
+template <class T>
+Result<T> off_the_runtime(const Call& call, std::function<Result<T>()> worker) {
+    return blocking::run_blocking<T>(call.app().runtime(), std::move(worker));
 }
 
 }  // namespace tavimore::app

@@ -9,7 +9,6 @@
 #include "ai/services.h"
 #include "ai/text_action.h"
 #include "ai/transcription.h"
-#include "blocking/run_blocking.h"
 #include "main/glue.h"
 #include "platform/desktop.h"
 
@@ -50,16 +49,6 @@ ai::AiContext ai_context(const Call& call) {
     return call.state<ai::AiServices>("services").context(credentials_of(call), clipboard_of(call));
 }
 
-template <class T>
-Result<T> off_the_runtime(const Call& call, std::function<Result<T>()> worker) {
-    return blocking::run_blocking<T>(call.app().runtime(), std::move(worker));
-}
-
-Reply strings_reply(const Result<std::vector<std::string>>& names) {
-    if (!names) return fail(names.error());
-    return Json(*names);
-}
-
 }  // namespace
 
 void add_ai_commands(CommandTable& table) {
@@ -77,9 +66,8 @@ void add_ai_commands(CommandTable& table) {
         auto action = call.arg<std::string>("action");
         auto settings = call.arg<ai::AiSettings>("settings");
         auto instruction = call.optional_arg<std::string>("instruction");
-        const auto result = off_the_runtime<ai::ImageActionResult>(call, [=] { return ai::run_image_action(app, action, settings, instruction); });
-        if (!result) return fail(result.error());
-        return result->to_json();
+        return reply_of(off_the_runtime<ai::ImageActionResult>(call, [=] { return ai::run_image_action(app, action, settings, instruction); }),
+                        [](const ai::ImageActionResult& result) { return result.to_json(); });
     });
     table.add("run_audio_transcription", CommandKind::Async, [](Call& call) -> Reply {
         const auto app = ai_context(call);
@@ -103,12 +91,12 @@ void add_ai_commands(CommandTable& table) {
     });
     table.add("list_openai_models", CommandKind::Async, [](Call& call) -> Reply {
         const auto app = ai_context(call);
-        return strings_reply(off_the_runtime<std::vector<std::string>>(call, [=] { return ai::fetch_openai_models(app); }));
+        return reply_of(off_the_runtime<std::vector<std::string>>(call, [=] { return ai::fetch_openai_models(app); }));
     });
     table.add("list_ollama_models", CommandKind::Async, [](Call& call) -> Reply {
         const auto app = ai_context(call);
         auto base = call.arg<std::string>("baseUrl");
-        return strings_reply(off_the_runtime<std::vector<std::string>>(call, [=] { return ai::fetch_ollama_models(app, base); }));
+        return reply_of(off_the_runtime<std::vector<std::string>>(call, [=] { return ai::fetch_ollama_models(app, base); }));
     });
 
     table.add("set_api_key", CommandKind::Sync, [](Call& call) -> Reply {

@@ -9,10 +9,7 @@ namespace tavimore::app {
 
 namespace {
 
-Reply image_reply(const Result<capture::CapturedImage>& image) {
-    if (!image) return fail(image.error());
-    return capture::captured_image_json(*image);
-}
+Reply image_reply(const Result<capture::CapturedImage>& image) { return reply_of(image, capture::captured_image_json); }
 
 }  // namespace
 
@@ -28,9 +25,7 @@ void add_capture_commands(CommandTable& table) {
     table.add("capture_overlay_cancel", CommandKind::Sync,
               [](Call& call) -> Reply { return reply_of(capture::capture_overlay_cancel(call.app())); });
     table.add("get_overlay_monitor_info", CommandKind::Sync, [](Call& call) -> Reply {
-        auto monitor = capture::overlay_monitor(call.app());
-        if (!monitor) return fail(monitor.error());
-        return capture::overlay_monitor_info(*monitor);
+        return reply_of(capture::overlay_monitor(call.app()), capture::overlay_monitor_info);
     });
     table.add("capture_region_grab", CommandKind::Async, [](Call& call) -> Reply {
         const auto x = call.arg<double>("logicalX");

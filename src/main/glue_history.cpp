@@ -94,9 +94,7 @@ void add_history_commands(CommandTable& table) {
         return db_reply(db::load_screenshot_to_clipboard(*dir, clipboard_of(call), id));
     });
     table.add("get_ai_usage", CommandKind::Sync, [](Call& call) -> Reply {
-        auto usage = db::get_ai_usage(call.state<db::Db>("db"));
-        if (!usage) return fail(usage.error());
-        return db::to_json(*usage);
+        return reply_of(db::get_ai_usage(call.state<db::Db>("db")), [](const auto& usage) { return db::to_json(usage); });
     });
     table.add("reset_ai_usage_today", CommandKind::Sync, [](Call& call) -> Reply {
         return reply_of(db::reset_ai_usage_today(call.state<db::Db>("db")));

@@ -1,7 +1,6 @@
 // Glue of the managed-service commands. The e-mail sign-in, account, provider and sign-out commands run their
 // worker on the blocking pool; the browser sign-in, its cancel, the warm-up and the session check answer
 // directly (the browser sign-in waits on threads of its own).
-#include "blocking/run_blocking.h"
 #include "main/glue.h"
 #include "oauth/managed_services.h"
 
@@ -10,14 +9,8 @@ namespace {
 
 oauth::ManagedServices& managed_of(const Call& call) { return call.state<oauth::ManagedServices>("managed"); }
 
-template <class T>
-Result<T> off_the_runtime(const Call& call, std::function<Result<T>()> worker) {
-    return blocking::run_blocking<T>(call.app().runtime(), std::move(worker));
-}
-
 Reply account_reply(const Result<managed::ManagedAccount>& account) {
-    if (!account) return fail(account.error());
-    return managed::to_json(*account);
+    return reply_of(account, [](const managed::ManagedAccount& a) { return managed::to_json(a); });
 }
 
 }  // namespace

@@ -30,9 +30,7 @@ void add_voice_commands(CommandTable& table) {
         return null_reply();
     });
     table.add("voice_stop_recording", CommandKind::Sync, [](Call& call) -> Reply {
-        auto recording = voice::stop_recording(recorder(call));
-        if (!recording) return fail(recording.error());
-        return voice::recording_json(*recording);
+        return reply_of(voice::stop_recording(recorder(call)), voice::recording_json);
     });
     table.add("voice_recording_active", CommandKind::Sync,
               [](Call& call) -> Reply { return Json(voice::recording_active(recorder(call))); });
