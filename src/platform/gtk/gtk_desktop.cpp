@@ -26,7 +26,7 @@ GtkDesktop::GtkDesktop(GtkDesktopOptions options)
       tray_(loop_, options_.app_id, options_.app_data_dir / "tray"),
       stand_ins_({.virtual_time = false, .app_data_dir = options_.app_data_dir, .web = nullptr}) {
 #ifdef TAVIMORE_LINUX_SERVICES
-    std::fputs("tavimore: simulated stand-ins for screen, audio and accessibility\n", stderr);
+    std::fputs("tavimore: simulated stand-ins for screen and audio\n", stderr);
     for (const auto& missing : linux_.missing()) std::fprintf(stderr, "tavimore: simulated stand-in for %s\n", missing.c_str());
 #else
     std::fputs("tavimore: simulated stand-ins for clipboard, credentials, foreground, screen, audio, keyboard, "
@@ -51,6 +51,7 @@ Desktop GtkDesktop::desktop() {
     if (auto* foreground = linux_.foreground()) d.foreground = foreground;
     d.credentials = &linux_.credentials();
     d.apps = &linux_.apps();
+    if (auto* accessibility = linux_.accessibility()) d.accessibility = accessibility;
 #endif
     d.app_data_dir = [dir = options_.app_data_dir]() -> Result<std::filesystem::path> { return dir; };
     return d;

@@ -52,7 +52,7 @@ private:
     GtkShortcuts shortcuts_{loop_};
     sim::SimDesktop stand_ins_;
 #ifdef TAVIMORE_LINUX_SERVICES
-    linux_desktop::LinuxServices linux_;  // clipboard, keyboard, input hooks, foreground, credentials, applications
+    linux_desktop::LinuxServices linux_;  // clipboard, keyboard, input, foreground, accessibility, credentials, apps
 #endif
 };
 
