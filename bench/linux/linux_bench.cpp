@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "framework/system_clock.h"
+#include "linux/mousepad.h"
 #include "linux/road_app.h"
 #include "platform/sim/sim_web_host.h"
 #include "support/x_session.h"
@@ -42,20 +43,8 @@ struct EditorRoad {
         app = std::make_unique<platform::linux_desktop::RoadApp>(&pages);
         const auto file = temp.path() / "bench.txt";
         std::ofstream(file) << "a few words to act on";
-        const auto home = temp.path().string();
-        editor = test::start_program({"env", "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
-                                      "XDG_CACHE_HOME=" + home + "/cache", "GSETTINGS_BACKEND=memory", "mousepad", "--disable-server",
-                                      file.string()});
-        auto& foreground = *app->services().foreground();
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < deadline) {
-            auto front = foreground.foreground_window();
-            if (front && foreground.window_title(*front).find("bench.txt") != std::string::npos) {
-                ready = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        editor = platform::linux_desktop::start_mousepad(temp.path(), file);
+        ready = platform::linux_desktop::wait_for_front_window(*app->services().foreground(), "bench.txt").has_value();
         (void)test::run_program({"xclip", "-selection", "clipboard", "-i"}, "the user's clipboard", false);
     }
     ~EditorRoad() {

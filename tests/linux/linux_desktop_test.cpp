@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
 
 #include "clipboard/snapshot.h"
 #include "image/png.h"
+#include "linux/mousepad.h"
+#include "platform/linux/atspi_accessibility.h"
 #include "platform/linux/secret_credentials.h"
 #include "platform/linux/x11_clipboard.h"
 #include "platform/linux/x11_foreground.h"
 #include "platform/linux/x11_input_hooks.h"
 #include "platform/linux/x11_keyboard.h"
+#include "support/temp_dir.h"
 #include "support/x_session.h"
 
 namespace tavimore::platform::linux_desktop {
@@ -248,6 +252,47 @@ TEST_F(LinuxDesktop, KeystrokesGoOutInOneBurstAndUnknownKeysSendNothing) {
         EXPECT_EQ(seen[i].up, burst[i].up);
         EXPECT_TRUE(seen[i].injected);
     }
+}
+
+TEST(Accessibility, AnEditorsSelectionIsReportedWithItsTextAndProcess) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    for (const char* program : {"xdotool", "mousepad"})
+        if (!test::on_path(program)) GTEST_SKIP() << program << " is not installed";
+    auto accessibility = AtspiAccessibility::open();
+    if (!accessibility) GTEST_SKIP() << "no AT-SPI on this session: " << accessibility.error();
+    struct Seen {
+        std::optional<std::uint32_t> pid;
+        bool password = false;
+        std::string text;
+    };
+    std::mutex mutex;
+    std::vector<Seen> seen;
+    ASSERT_TRUE((*accessibility)->watch_text_selection([&](const SelectionSource& source) {
+        Seen one{source.process_id(), source.is_password(), source.selected_text(5)};
+        std::lock_guard lock(mutex);
+        seen.push_back(std::move(one));
+    }));
+
+    testing::TempDir home;
+    std::ofstream(home.path() / "a11y.txt") << "first line\nsecond line\n";
+    auto foreground = X11Foreground::open();
+    ASSERT_TRUE(foreground);
+    const auto editor = start_mousepad(home.path(), home.path() / "a11y.txt");
+    ASSERT_TRUE(wait_for_front_window(**foreground, "a11y.txt"));
+    ASSERT_EQ(run_program({"xdotool", "key", "ctrl+Home", "shift+End"}).status, 0);
+
+    // The text is capped at five characters: "first line" is read as "first".
+    EXPECT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return std::any_of(seen.begin(), seen.end(), [](const Seen& s) { return s.text == "first"; });
+    }));
+    std::lock_guard lock(mutex);
+    for (const auto& one : seen) {
+        if (one.text != "first") continue;
+        EXPECT_EQ(one.pid, static_cast<std::uint32_t>(editor));
+        EXPECT_FALSE(one.password);
+    }
+    test::end_program(editor);
 }
 
 TEST(SecretService, KeysStoredHereAreReadBySecretToolAndBack) {

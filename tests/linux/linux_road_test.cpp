@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "linux/mousepad.h"
 #include "linux/road_app.h"
 #include "platform/sim/sim_web_host.h"
 #include "selection_watcher/watcher_state.h"
@@ -54,17 +55,10 @@ protected:
     void open_editor(const std::string& text) {
         const auto file = temp_.path() / "road.txt";
         std::ofstream(file) << text;
-        // Its settings and session files stay in the test's folder: nothing of the user's is read or written.
-        const auto home = temp_.path().string();
-        editor_ = test::start_program({"env", "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
-                                       "XDG_CACHE_HOME=" + home + "/cache", "GSETTINGS_BACKEND=memory", "mousepad", "--disable-server",
-                                       file.string()});
-        auto& foreground = *app_->services().foreground();
-        ASSERT_TRUE(eventually([&] {
-            auto front = foreground.foreground_window();
-            return front && foreground.window_title(*front).find("road.txt") != std::string::npos;
-        })) << "in front: " << foreground.window_title(foreground.foreground_window().value_or(0));
-        editor_window_ = *foreground.foreground_window();
+        editor_ = start_mousepad(temp_.path(), file);
+        auto window = wait_for_front_window(*app_->services().foreground(), "road.txt");
+        ASSERT_TRUE(window) << "mousepad did not come to the front";
+        editor_window_ = *window;
     }
 
     // The user's clipboard, as another program put it there.

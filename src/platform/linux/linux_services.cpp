@@ -16,6 +16,7 @@ LinuxServices::LinuxServices(const std::string& display_name) {
     keyboard_ = take(X11Keyboard::open(display_name), "keyboard", missing_);
     foreground_ = take(X11Foreground::open(display_name), "foreground", missing_);
     input_ = take(X11InputHooks::open(display_name), "input hooks", missing_);
+    accessibility_ = take(AtspiAccessibility::open(), "accessibility", missing_);
     if (input_) {
         if (auto id = input_->watch_mouse([this](const MouseButtonEvent& e) { marks_.on_mouse(e); })) watches_.push_back(*id);
         if (auto id = input_->watch_keyboard([this](const KeyHookEvent& e) { marks_.on_key(e); })) watches_.push_back(*id);
