@@ -178,26 +178,38 @@ TEST(GtkTray, ABrokenIconIsAnError) {
     EXPECT_EQ(created.error(), "the tray icon is not a whole RGBA image");
 }
 
-TEST(GtkEventLoop, JobsPostedAfterTheEndAreDroppedAndReleaseTheirWaiters) {
+// Destroying the job tells its waiter that it will never run.
+struct ReleaseOnDrop {
+    std::promise<bool>* released;
+    ~ReleaseOnDrop() { released->set_value(true); }
+};
+
+TEST(GtkEventLoop, QuitRunsTheJobsBeforeItAndDropsTheRest) {
     TAVIMORE_REQUIRE_X_SESSION();
     auto desktop = open_desktop("gtk-loop");
     ASSERT_TRUE(desktop);
     auto& loop = desktop->loop();
     std::vector<int> order;
+    std::promise<bool> late_released;
     loop.post([&] { order.push_back(1); });
-    loop.quit(7);
+    loop.post([&] {
+        order.push_back(2);
+        loop.quit(7);
+        loop.quit(8);  // the first code stands
+    });
+    loop.post([&] { order.push_back(3); });  // queued before the quit: still runs
+    loop.post([&] {
+        auto late = std::make_shared<ReleaseOnDrop>(&late_released);
+        loop.post([late, &order] { order.push_back(4); });  // after the quit: dropped
+    });
     EXPECT_EQ(loop.run(), 7);
-    EXPECT_EQ(order, (std::vector<int>{1}));
-    struct Flag {
-        std::promise<bool>* released;
-        ~Flag() { released->set_value(true); }
-    };
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(late_released.get_future().get());
+    // Once ended the loop takes no more work; the job is destroyed at once.
     std::promise<bool> released;
-    auto flag = std::make_shared<Flag>(&released);
-    loop.post([flag, &order] { order.push_back(2); });
-    flag.reset();
+    loop.post([drop = std::make_shared<ReleaseOnDrop>(&released), &order] { order.push_back(5); });
     EXPECT_TRUE(released.get_future().get());
-    EXPECT_EQ(order, (std::vector<int>{1}));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace

@@ -27,17 +27,22 @@ int GtkEventLoop::drain(void* raw) {
     std::unique_lock lock(self->mutex_);
     // Only the jobs queued so far: a job that posts again yields to GTK's own events first.
     auto batch = self->queue_.size();
-    while (batch-- > 0 && !self->queue_.empty()) {
+    while (batch-- > 0 && !self->queue_.empty() && self->quit_after_ != 0) {
         auto job = std::move(self->queue_.front());
         self->queue_.pop_front();
+        if (self->quit_after_) --*self->quit_after_;
         lock.unlock();
         job();
         job = nullptr;
         lock.lock();
     }
-    if (!self->queue_.empty()) return G_SOURCE_CONTINUE;
+    // After a quit only the jobs queued before it run; later ones are dropped when run() ends.
+    if (self->quit_after_ == 0) {
+        g_main_loop_quit(self->main_loop_);
+    } else if (!self->queue_.empty()) {
+        return G_SOURCE_CONTINUE;
+    }
     self->scheduled_ = false;
-    if (self->exit_code_) g_main_loop_quit(self->main_loop_);
     return G_SOURCE_REMOVE;
 }
 
@@ -66,6 +71,7 @@ void GtkEventLoop::quit(int code) {
     std::lock_guard lock(mutex_);
     if (exit_code_) return;
     exit_code_ = code;
+    quit_after_ = queue_.size();
     // The loop ends once the jobs queued before this have run.
     if (!stopped_) schedule_locked();
 }

@@ -33,6 +33,7 @@ private:
     unsigned source_id_ = 0;
     bool stopped_ = false;
     std::optional<int> exit_code_;
+    std::optional<std::size_t> quit_after_;  // jobs still to run before the loop ends, once quit
     std::thread::id loop_thread_;
     GMainLoop* main_loop_ = nullptr;
 };
