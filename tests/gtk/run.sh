@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Desktop tests of the real program on the GTK host, under a private Xvfb with openbox and a session bus:
-# start-up and the window table, a second launch, the panel shortcut pressed with xdotool, and quitting
-# from the tray menu (clicked over the menu's D-Bus interface, as a tray host would). Keeps a screenshot
-# of the main window in artifacts/. Usage: tests/gtk/run.sh [build folder]
+# start-up and the window table, a second launch, the panel shortcut pressed with xdotool, quitting from
+# the tray menu (clicked over the menu's D-Bus interface, as a tray host would), and the real front end's
+# pages ready without script errors. Keeps a screenshot of the main window in artifacts/. Usage: tests/gtk/run.sh [build folder]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${1:-build}
@@ -45,7 +45,7 @@ source "$root/tests/gtk/x_session.sh"
 visible_window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 
 data="$work/app"
-"$bin" --data-dir="$data" >"$work/app.log" 2>&1 &
+TAVIMORE_WEBVIEW_CONSOLE=1 TAVIMORE_TRACE_PAGE_LOADS=1 "$bin" --data-dir="$data" >"$work/app.log" 2>&1 &
 app=$!
 session_pids+=($app)
 
@@ -110,4 +110,8 @@ if [ -n "$quit_id" ]; then
   code=$?
   check "Quit in the tray menu ends the program with 0" test "$code" -eq 0
 fi
+
+# The real front end under the real policy: every page got ready and no script failed.
+check "all five pages got ready" test "$(grep -c "^tavimore: page of .* loaded" "$work/app.log")" -eq 5
+check "no script error on any page" bash -c '! grep "CONSOLE JS ERROR" "$1"' _ "$work/app.log"
 finish
