@@ -1,5 +1,6 @@
 // looks_sensitive on 1 MiB of ordinary text (goal: under 5 ms) and on 100 KiB crafted against the slowest
-// patterns (goal: under 20 ms). Baseline: one memchr pass over the same bytes.
+// patterns and against the anchor scan that narrows their search (goal: under 20 ms). Baseline: one memchr pass
+// over the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -66,6 +67,13 @@ const std::string& ordinary_with_links() {
     static const std::string text = prose(kOneMiB, true);
     return text;
 }
+// Settings and log lines: a ":" or "=" every few words, labels that come close to the patterns' own.
+const std::string& key_value_lines() {
+    static const std::string text = repeat(
+        "timeout = 30\nuser: anna\nkey points: see notes\ntoken count=512 (secret santa list)\n"
+        "password reset mail sent at 12:45\nurl=https://example.com/a?b=c\n", kOneMiB);
+    return text;
+}
 
 void BM_Baseline_Memchr_1MiB(benchmark::State& state) { run_baseline(state, ordinary_prose()); }
 BENCHMARK(BM_Baseline_Memchr_1MiB)->Unit(benchmark::kMillisecond);
@@ -76,6 +84,10 @@ BENCHMARK(BM_LooksSensitive_Prose_1MiB)->Unit(benchmark::kMillisecond);
 void BM_LooksSensitive_ProseWithLinks_1MiB(benchmark::State& state) { run_check(state, ordinary_with_links(), false); }
 BENCHMARK(BM_LooksSensitive_ProseWithLinks_1MiB)->Unit(benchmark::kMillisecond);
 
+// Not a goal: text dense with anchors shows the narrowed search costs no more than a full one.
+void BM_LooksSensitive_KeyValueLines_1MiB(benchmark::State& state) { run_check(state, key_value_lines(), false); }
+BENCHMARK(BM_LooksSensitive_KeyValueLines_1MiB)->Unit(benchmark::kMillisecond);
+
 // Texts that once made a pattern rescan a long run from many starts, or split a run of spaces many ways.
 const std::vector<std::pair<std::string, std::string>>& crafted() {
     static const std::vector<std::pair<std::string, std::string>> texts = {
@@ -83,6 +95,11 @@ const std::vector<std::pair<std::string, std::string>>& crafted() {
         {"jwt_starts", repeat("-eyJ", kCraftedBytes) + ".x"},
         {"basic_auth_spaces", "authorization:" + repeat(" ", kCraftedBytes) + "x"},
         {"labeled_secret_short_values", repeat("api_key=abcdefghijklmno ", kCraftedBytes)},
+        {"label_then_long_white_space", "aws_secret_access_key" + repeat(" \u3000", kCraftedBytes) + "=x"},
+        {"separators_after_white_space", repeat("secret \t =", kCraftedBytes)},
+        {"dense_separators", repeat("a:=", kCraftedBytes)},
+        {"scheme_anchors", repeat("ab://", kCraftedBytes)},
+        {"jwt_anchor_runs", repeat("eyJ", kCraftedBytes) + ". "},
     };
     return texts;
 }
@@ -95,7 +112,7 @@ void BM_LooksSensitive_Crafted_100KiB(benchmark::State& state) {
     state.SetLabel(name);
     run_check(state, text, false);
 }
-BENCHMARK(BM_LooksSensitive_Crafted_100KiB)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LooksSensitive_Crafted_100KiB)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -54,6 +54,9 @@ Result<CompiledPattern> compile_sensitive_pattern(const PatternDef& def) {
     if (def.flags.find('i') != std::string::npos) options |= PCRE2_CASELESS;
     auto start_rule = start_rule_for(def.id);
     if (start_rule) options |= PCRE2_USE_OFFSET_LIMIT;
+    // A run's window opens where the one possible start is, so the engine's own start-up scan has nothing
+    // to skip, and it would look for a required later character ("@") as far as the end of the text.
+    if (start_rule && start_rule->gap != Gap::LabelThenWhiteSpace) options |= PCRE2_NO_START_OPTIMIZE;
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(def.pattern.data()), def.pattern.size(),

@@ -46,13 +46,13 @@ std::size_t rarest_index(std::string_view literal) {
 }  // namespace
 
 std::optional<StartRule> start_rule_for(std::string_view id) {
-    // The labels end at most 8 ("password") and 21 ("aws_secret_access_key") characters before the white
-    // space that precedes their ":" or "=".
-    if (id == "labeled-password") return StartRule{{":", "="}, Gap::LabelThenWhiteSpace, 8};
-    if (id == "labeled-secret") return StartRule{{":", "="}, Gap::LabelThenWhiteSpace, 21};
+    // The labels are at most 8 ("password") and 21 ("aws_secret_access_key") characters long and end in "d",
+    // or in "y" (key), "t" (secret) or "n" (token), letters that have no other case forms than their capitals.
+    if (id == "labeled-password") return StartRule{{":", "="}, Gap::LabelThenWhiteSpace, 8, "dD"};
+    if (id == "labeled-secret") return StartRule{{":", "="}, Gap::LabelThenWhiteSpace, 21, "yYtTnN"};
     // Both start where their run of scheme or base64url characters starts.
-    if (id == "jwt") return StartRule{{"eyJ"}, Gap::Base64UrlRun, 0};
-    if (id == "url-with-credentials") return StartRule{{"://"}, Gap::SchemeRun, 0};
+    if (id == "jwt") return StartRule{{"eyJ"}, Gap::Base64UrlRun, 0, ""};
+    if (id == "url-with-credentials") return StartRule{{"://"}, Gap::SchemeRun, 0, ""};
     return std::nullopt;
 }
 
@@ -111,6 +111,10 @@ std::size_t StartWindowScan::lowest_start(std::size_t anchor, std::size_t floor)
             if (length == 0) break;
             at = length > at - floor ? floor : at - length;
         }
+        // The label ends right before the white space; when the window before stopped the walk, the label
+        // may lie in that window, so this one joins it.
+        if (at == 0) return npos;
+        if (at > floor && rule_.label_ends.find(text_[at - 1]) == std::string::npos) return npos;
         for (std::size_t steps = 0; steps < rule_.reach && at > floor; ++steps) {
             --at;
             for (int tail = 0; tail < 3 && at > floor && is_continuation(byte(at)); ++tail) --at;
@@ -132,6 +136,7 @@ std::optional<StartWindow> StartWindowScan::next() {
     for (std::size_t anchor = next_anchor(); anchor != npos; anchor = next_anchor()) {
         const std::size_t floor = pending_ ? pending_->last + 1 : 0;
         const std::size_t first = lowest_start(anchor, std::min(floor, anchor));
+        if (first == npos) continue;
         if (pending_ && first <= pending_->last + kJoinGap) {
             pending_->last = std::max(pending_->last, anchor);
             continue;

@@ -13,7 +13,8 @@ namespace tavimore::sensitive {
 // What may stand between the start of a match and its anchor. Each walk may overshoot (a wider window is
 // only slower), never stop short.
 enum class Gap {
-    LabelThenWhiteSpace,  // a label of at most `reach` characters, then any run of Unicode white space
+    LabelThenWhiteSpace,  // a label of at most `reach` characters ending in one of `label_ends`, then any
+                          // run of Unicode white space
     SchemeRun,            // a run of ASCII letters, digits, "+", ".", "-" or non-ASCII bytes (case variants)
     Base64UrlRun,         // a run of ASCII letters, digits, "_" and "-"
 };
@@ -23,6 +24,7 @@ struct StartRule {
     std::vector<std::string> anchors;
     Gap gap = Gap::SchemeRun;
     std::size_t reach = 0;
+    std::string label_ends;  // LabelThenWhiteSpace: the bytes a label can end in, both cases
 };
 
 // The rule of a built-in pattern, by id; none for the patterns the engine already finds quickly.
@@ -50,6 +52,7 @@ public:
 private:
     static constexpr std::size_t kMaxAnchors = 4;
     std::size_t next_anchor();
+    // npos when no match can hold this anchor.
     std::size_t lowest_start(std::size_t anchor, std::size_t floor) const;
 
     const StartRule& rule_;

@@ -85,19 +85,21 @@ std::vector<std::pair<std::size_t, std::size_t>> scan(const ScanCase& c) {
 }
 
 TEST(StartWindowScan, CoversEveryPossibleStartAndJoinsNearWindows) {
-    const StartRule label{{":", "="}, Gap::LabelThenWhiteSpace, 3};
-    const StartRule scheme{{"://"}, Gap::SchemeRun, 0};
-    const StartRule base64url{{"eyJ"}, Gap::Base64UrlRun, 0};
+    const StartRule label{{":", "="}, Gap::LabelThenWhiteSpace, 3, "dD"};
+    const StartRule scheme{{"://"}, Gap::SchemeRun, 0, ""};
+    const StartRule base64url{{"eyJ"}, Gap::Base64UrlRun, 0, ""};
     const std::string gap(40, '.');
     const ScanCase cases[] = {
         {"no anchor", "plain words", label, {}},
         {"label right before the separator", "ab pwd:x", label, {{3, 6}}},
-        {"white space walked over", "ab pwd \t\u3000 =x", label, {{3, 12}}},
+        {"white space walked over", "ab PWD \t\u3000 =x", label, {{3, 12}}},
         {"label at the text start", "pwd:x", label, {{0, 3}}},
-        {"reach counts characters", "\u017f\u017f\u017f\u017f:", label, {{2, 8}}},
-        {"anchors of both kinds in order", "a=b" + gap + "c:d", label, {{0, 1}, {41, 44}}},
-        {"near anchors join", "a=b  c:d", label, {{0, 6}}},
-        {"dense anchors join into one", "::::::::", label, {{0, 7}}},
+        {"reach counts characters", "\u017f\u017f\u017fd:", label, {{2, 7}}},
+        {"no label ending before the separator", "time: 12:45 a =", label, {}},
+        {"separator at the text start", ":x", label, {}},
+        {"anchors of both kinds in order", "d=b" + gap + "d:d", label, {{0, 1}, {41, 44}}},
+        {"near anchors join", "d=b  d:d", label, {{0, 6}}},
+        {"dense anchors join into one", "d::::::d=", label, {{0, 8}}},
         {"scheme run from its start", "see https://x", scheme, {{4, 9}}},
         {"non-ASCII bytes belong to the run", "a \u212a\u017f://", scheme, {{2, 7}}},
         {"base64url run from its start", "x.ab-_eyJz", base64url, {{2, 6}}},
