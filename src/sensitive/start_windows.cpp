@@ -87,8 +87,11 @@ std::size_t white_space_before(std::string_view text, std::size_t end) {
 
 StartWindowScan::StartWindowScan(const StartRule& rule, std::string_view text) : rule_(rule), text_(text) {
     upcoming_.fill(npos);
-    const std::size_t count = std::min(rule_.anchors.size(), kMaxAnchors);
-    for (std::size_t i = 0; i < count; ++i) upcoming_[i] = find_literal(text_, 0, rule_.anchors[i]);
+    if (rule_.anchors.size() > kMaxAnchors) {
+        pending_ = StartWindow{0, text_.size()};  // more anchors than tracked: search the whole text
+        return;
+    }
+    for (std::size_t i = 0; i < rule_.anchors.size(); ++i) upcoming_[i] = find_literal(text_, 0, rule_.anchors[i]);
 }
 
 std::size_t StartWindowScan::next_anchor() {

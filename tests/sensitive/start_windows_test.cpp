@@ -104,6 +104,7 @@ TEST(StartWindowScan, CoversEveryPossibleStartAndJoinsNearWindows) {
         {"non-ASCII bytes belong to the run", "a \u212a\u017f://", scheme, {{2, 7}}},
         {"base64url run from its start", "x.ab-_eyJz", base64url, {{2, 6}}},
         {"a long run is walked once", "-eyJ-eyJ-eyJ", base64url, {{0, 9}}},
+        {"more anchors than tracked", "abc", {{"1", "2", "3", "4", "5"}, Gap::SchemeRun, 0, ""}, {{0, 3}}},
     };
     for (const ScanCase& c : cases) EXPECT_EQ(scan(c), c.windows) << c.note;
 }
@@ -115,7 +116,6 @@ TEST(StartRuleFor, NamesTheFourSlowPatternsOnly) {
         auto rule = start_rule_for(id);
         ASSERT_TRUE(rule) << id;
         EXPECT_FALSE(rule->anchors.empty());
-        EXPECT_LE(rule->anchors.size(), 4u);
     }
     EXPECT_FALSE(start_rule_for("aws-access-key"));
     EXPECT_FALSE(start_rule_for("plain"));
