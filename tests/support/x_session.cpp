@@ -87,6 +87,8 @@ std::string start_and_read_line(const std::vector<std::string>& argv) {
     return line;
 }
 
+std::optional<std::string> start_keyring(Session& s);
+
 void start_session(Session& s) {
     for (const char* program : {"Xvfb", "openbox", "dbus-daemon"}) {
         if (!on_path(program)) {
@@ -127,10 +129,12 @@ void start_session(Session& s) {
         return;
     }
     s.state.ready = true;
+    // At once, so the session bus never starts the user's own keyring on a program's first secret request
+    // (that one would prompt, and write into the user's home).
+    s.keyring = start_keyring(s);
 }
 
 std::optional<std::string> start_keyring(Session& s) {
-    if (!s.state.ready) return s.state.skip_reason;
     if (!on_path("gnome-keyring-daemon")) return "gnome-keyring-daemon is not installed: Secret Service tests skipped";
     char pattern[] = "/tmp/tavimore-keyring-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return "no temporary folder for the keyring";
@@ -179,11 +183,10 @@ const XSession& x_session() {
 }
 
 std::optional<std::string> keyring_unavailable() {
-    (void)x_session();
+    const auto& state = x_session();
+    if (!state.ready) return state.skip_reason;
     std::lock_guard lock(g_mutex);
-    auto& s = session();
-    if (!s.keyring) s.keyring = start_keyring(s);
-    return *s.keyring;
+    return session().keyring.value_or("the Secret Service was not started");
 }
 
 pid_t start_program(std::vector<std::string> argv) {

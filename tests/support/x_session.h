@@ -1,7 +1,7 @@
 #pragma once
-// A private X session for desktop tests: Xvfb on a free display, a session D-Bus and openbox, started on
-// first use and ended with the test program; on request also a Secret Service (gnome-keyring with an
-// unlocked login collection in a temporary folder). Without the programs the tests skip with the reason.
+// A private X session for desktop tests: Xvfb on a free display, a session D-Bus, openbox and, when installed,
+// a Secret Service (gnome-keyring with an unlocked login collection in a temporary folder), started on first
+// use and ended with the test program. Without the programs the tests skip with the reason.
 #include <sys/types.h>
 
 #include <optional>

@@ -85,6 +85,10 @@ void X11Clipboard::run_loop(std::stop_token stop) {
         std::uint64_t count = 0;
         if ((fds[1].revents & POLLIN) != 0) (void)::read(wake_fd_, &count, sizeof count);
     }
+    // A caller that came in while we were stopping still gets its answer.
+    std::lock_guard lock(tasks_mutex_);
+    for (auto& task : tasks_) task();
+    tasks_.clear();
 }
 
 template <class F>
