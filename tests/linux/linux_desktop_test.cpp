@@ -1,6 +1,7 @@
 // The Linux desktop services against real programs on a private X session: xclip on the other side of the
 // clipboard, xdotool for the user's hands, xterm as the window in front, secret-tool on the Secret Service.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "platform/linux/x11_keyboard.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
+
+#include <X11/Xlib.h>  // after gtest: its macros clash with gtest's names
 
 namespace tavimore::platform::linux_desktop {
 namespace {
@@ -84,6 +87,22 @@ TEST_F(LinuxDesktop, TextCopiedWithXclipIsReadWithTheApplicationInFront) {
     ASSERT_FALSE(windows.empty());
     EXPECT_EQ(windows.front(), *front);
     test::end_program(xterm);
+}
+
+TEST_F(LinuxDesktop, TheServerNamesTheProcessOfAWindowThatDoesNotSayIt) {
+    auto foreground = X11Foreground::open();
+    ASSERT_TRUE(foreground);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window bare = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);  // no _NET_WM_PID
+    XSync(display, False);
+    EXPECT_EQ((*foreground)->window_process_id(bare), static_cast<std::uint32_t>(::getpid()));
+    EXPECT_TRUE((*foreground)->window_exists(bare));
+    XDestroyWindow(display, bare);
+    XSync(display, False);
+    EXPECT_FALSE((*foreground)->window_exists(bare));
+    EXPECT_EQ((*foreground)->window_process_id(bare), std::nullopt);
+    XCloseDisplay(display);
 }
 
 TEST_F(LinuxDesktop, SnapshotAndRestoreBringBackWhatXclipHad) {

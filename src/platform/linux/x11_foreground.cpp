@@ -1,6 +1,7 @@
 #include "platform/linux/x11_foreground.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XRes.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -52,6 +53,22 @@ std::optional<NativeWindow> active_window(Display* display) {
     return static_cast<NativeWindow>(values[0]);
 }
 
+// The process of the client that made the window, as the X server knows it (local clients only).
+std::optional<std::uint32_t> server_side_pid(Display* display, Window window) {
+    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* values = nullptr;
+    if (XResQueryClientIds(display, 1, &spec, &count, &values) != Success) return std::nullopt;
+    std::optional<std::uint32_t> pid;
+    for (long i = 0; i < count; ++i) {
+        if (XResGetClientIdType(&values[i]) != XRES_CLIENT_ID_PID) continue;
+        const pid_t found = XResGetClientPid(&values[i]);
+        if (found > 0) pid = static_cast<std::uint32_t>(found);
+    }
+    XResClientIdsDestroy(count, values);
+    return pid;
+}
+
 bool has_atom(const std::vector<unsigned long>& values, Atom atom) {
     return std::find(values.begin(), values.end(), atom) != values.end();
 }
@@ -62,7 +79,11 @@ Result<std::unique_ptr<X11Foreground>> X11Foreground::open(const std::string& di
     Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
     if (display == nullptr) return fail("cannot open the X display");
     track_x_errors(display);
-    return std::unique_ptr<X11Foreground>(new X11Foreground(display, display_name));
+    std::unique_ptr<X11Foreground> foreground(new X11Foreground(display, display_name));
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    foreground->has_xres_ = XResQueryExtension(display, &event_base, &error_base) && XResQueryVersion(display, &major, &minor) &&
+                            (major > 1 || (major == 1 && minor >= 2));
+    return foreground;
 }
 
 X11Foreground::~X11Foreground() {
@@ -84,10 +105,18 @@ std::optional<NativeWindow> X11Foreground::foreground_window() {
 
 std::optional<std::uint32_t> X11Foreground::window_process_id(NativeWindow window) {
     std::lock_guard lock(mutex_);
-    auto values = long_property(display_, static_cast<Window>(window), "_NET_WM_PID", XA_CARDINAL);
-    (void)take_x_error(display_);
-    if (values.empty() || values[0] == 0) return std::nullopt;
-    return static_cast<std::uint32_t>(values[0]);
+    // The server answers for any id of a connected client, so the window itself is looked for first.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, static_cast<Window>(window), &attributes) == 0 || take_x_error(display_)) return std::nullopt;
+    // The server's answer first: _NET_WM_PID is only what the program says of itself, and not all set it.
+    std::optional<std::uint32_t> pid;
+    if (has_xres_) pid = server_side_pid(display_, static_cast<Window>(window));
+    if (!pid) {
+        auto values = long_property(display_, static_cast<Window>(window), "_NET_WM_PID", XA_CARDINAL);
+        if (!values.empty() && values[0] != 0) pid = static_cast<std::uint32_t>(values[0]);
+    }
+    if (take_x_error(display_)) return std::nullopt;  // the window is gone
+    return pid;
 }
 
 std::string X11Foreground::window_title(NativeWindow window) {

@@ -1,7 +1,7 @@
 #pragma once
 // Other programs' top-level windows through the window manager's EWMH properties: the active window, the
-// client list in stacking order, titles, process ids (_NET_WM_PID), activation requests; processes through
-// /proc. Foreground changes are watched on a connection and thread of their own.
+// client list in stacking order, titles, activation requests; process ids from the X-Resource extension, else
+// _NET_WM_PID; processes through /proc. Foreground changes are watched on a connection and thread of their own.
 #include <X11/Xlib.h>
 
 #include <map>
@@ -41,6 +41,7 @@ private:
 
     Display* display_;
     std::string display_name_;
+    bool has_xres_ = false;  // X-Resource 1.2: the server names a window's process
     std::mutex mutex_;  // one request at a time on display_
 
     std::mutex watch_mutex_;
