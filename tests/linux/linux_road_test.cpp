@@ -97,8 +97,16 @@ TEST_F(SelectionRoad, ShortcutCapturesTheSelectionAndPasteBackLandsInTheEditor) 
     open_editor("hello world");
     user_copies("the user's clip");
     xdotool({"key", "ctrl+End", "shift+ctrl+Left"});
+    std::atomic<int> copies{0};
+    auto watch = app_->services().input()->watch_keyboard([&](const KeyHookEvent& key) {
+        if (key.key == Key::C && !key.up && key.injected) ++copies;
+    });
+    ASSERT_TRUE(watch);
     xdotool({"key", "alt+shift+v"});
     ASSERT_TRUE(app_->deliver_inline_shortcut());
+    app_->services().input()->catch_up();
+    EXPECT_EQ(copies.load(), 1);  // the shortcut copies with Ctrl+C, as everywhere but in terminals
+    app_->services().input()->unwatch(*watch);
 
     const auto configs = events("inline_overlay", "inline-overlay-config");
     ASSERT_EQ(configs.size(), 1u);
@@ -114,6 +122,39 @@ TEST_F(SelectionRoad, ShortcutCapturesTheSelectionAndPasteBackLandsInTheEditor) 
     // The editor's text, read back through its own copy.
     xdotool({"key", "ctrl+a", "ctrl+c"});
     EXPECT_TRUE(eventually([] { return clipboard_text() == "hello planet"; })) << clipboard_text();
+}
+
+TEST_F(SelectionRoad, InATerminalTheShortcutReadsTheSelectionWithoutCtrlC) {
+    if (!test::on_path("xterm")) GTEST_SKIP() << "xterm is not installed";
+    editor_ = test::start_program(
+        {"xterm", "-title", "terminal road", "-e", "sh", "-c", "for i in $(seq 60); do echo terminal words; done; exec cat"});
+    auto window = wait_for_front_window(*app_->services().foreground(), "terminal road");
+    ASSERT_TRUE(window);
+    user_copies("the user's clip");
+    const auto geometry = run_program({"xdotool", "getwindowgeometry", "--shell", std::to_string(*window)}).out;
+    auto value = [&](const std::string& key) { return std::stoi(geometry.substr(geometry.find(key + "=") + key.size() + 1)); };
+    // A triple click on a line selects it: xterm puts it in PRIMARY. Every line but the last holds the words.
+    xdotool({"mousemove", std::to_string(value("X") + value("WIDTH") / 2), std::to_string(value("Y") + value("HEIGHT") / 2), "click",
+             "--repeat", "3", "--delay", "60", "1"});
+    ASSERT_TRUE(eventually([&] { return app_->services().clipboard()->read_primary_text().value_or("").starts_with("terminal words"); }));
+
+    std::atomic<int> copies{0};
+    auto watch = app_->services().input()->watch_keyboard([&](const KeyHookEvent& key) {
+        if (key.key == Key::C && !key.up && key.injected) ++copies;
+    });
+    ASSERT_TRUE(watch);
+    xdotool({"key", "alt+shift+v"});
+    ASSERT_TRUE(app_->deliver_inline_shortcut());
+    app_->services().input()->catch_up();
+    EXPECT_EQ(copies.load(), 0);  // Ctrl+C would have interrupted the program in the terminal
+    app_->services().input()->unwatch(*watch);
+
+    const auto configs = events("inline_overlay", "inline-overlay-config");
+    ASSERT_EQ(configs.size(), 1u);
+    EXPECT_TRUE(configs[0]["selection"].get<std::string>().starts_with("terminal words"));
+    EXPECT_EQ(configs[0]["diagnostics"]["capturedViaCtrlC"], true);
+    EXPECT_EQ(configs[0]["sourceApp"]["name"], "xterm");
+    EXPECT_EQ(clipboard_text(), "the user's clip");
 }
 
 TEST_F(SelectionRoad, MouseSelectionIsSeenThroughPrimaryWithoutAnyKeystroke) {
