@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 class TimingPages final : public platform::WebHost {
 public:
     void attach(platform::WebContent content) override { inner.attach(std::move(content)); }
-    Result<void> create_view(const platform::WindowSpec& spec) override { return inner.create_view(spec); }
+    Result<void> create_view(const platform::WindowSpec& window) override { return inner.create_view(window); }
     void deliver_event(std::string_view label, const std::string& event_json) override {
         if (label == "inline_overlay" && event_json.find("\"inline-overlay-config\"") != std::string::npos) {
             config_at.store(Clock::now());

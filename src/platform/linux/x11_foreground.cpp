@@ -55,10 +55,10 @@ std::optional<NativeWindow> active_window(Display* display) {
 
 // The process of the client that made the window, as the X server knows it (local clients only).
 std::optional<std::uint32_t> server_side_pid(Display* display, Window window) {
-    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec asked{window, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(display, 1, &spec, &count, &values) != Success) return std::nullopt;
+    if (XResQueryClientIds(display, 1, &asked, &count, &values) != Success) return std::nullopt;
     std::optional<std::uint32_t> pid;
     for (long i = 0; i < count; ++i) {
         if (XResGetClientIdType(&values[i]) != XRES_CLIENT_ID_PID) continue;
