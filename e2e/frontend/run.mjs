@@ -3,6 +3,7 @@
 import { existsSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
+import { checkLanguageLayouts } from "./layout.mjs";
 import { startServer } from "./server.mjs";
 
 const webDir = fileURLToPath(new URL("../../web/", import.meta.url));
@@ -43,12 +44,16 @@ function expectEqual(actual, expected, what) {
   if (actual !== expected) throw new Error(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
 }
 
-/** Opens a page with the given stored settings and collects everything that went wrong on it. */
-async function openPage(browser, origin, win, settings, colorScheme = "light") {
+/**
+ * Opens a page with the given stored settings and collects everything that went wrong on it.
+ * `beforeScripts` runs in the page ahead of its own scripts, as the desktop shell's injection does.
+ */
+async function openPage(browser, origin, win, settings, colorScheme = "light", beforeScripts = undefined) {
   const context = await browser.newContext({ viewport: win.viewport, colorScheme });
   await context.addInitScript((stored) => {
     window.localStorage.setItem("tavimore:settings", stored);
   }, JSON.stringify(settings));
+  if (beforeScripts) await context.addInitScript(beforeScripts);
   const page = await context.newPage();
   const problems = [];
   page.on("console", (message) => {
@@ -178,6 +183,8 @@ async function main() {
         await context.close();
       }
     });
+
+    await checkLanguageLayouts({ browser, origin: server.origin, check, openPage, windows, shotsDir });
 
     await check("a path that names no file answers with the page shell and its policy", async () => {
       const response = await fetch(`${server.origin}/no/such/page`);

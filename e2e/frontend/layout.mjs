@@ -1,0 +1,204 @@
+// Every UI language must fit the buttons, chips, tabs and menus of the main window and the
+// inline overlay. Each language is picked as a user's stored choice before the page loads;
+// the overlay gets a stand-in desktop so it can open its palette and show results.
+import { readdirSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { findMisfits } from "./fit.mjs";
+
+const localesDir = fileURLToPath(new URL("../../web/src/i18n/locales/", import.meta.url));
+export const uiLanguages = readdirSync(localesDir)
+  .filter((name) => name.endsWith(".json"))
+  .map((name) => name.slice(0, -".json".length))
+  .sort();
+const rightToLeft = new Set(["ar", "fa"]);
+const screenshotLanguages = new Set(["de", "ru", "ar", "ja"]);
+
+/**
+ * Runs in the page before its scripts: the desktop's internals object, answering the few
+ * commands the overlay sends and letting the test deliver the back end's events.
+ */
+function installDesktopStandIn() {
+  const listeners = [];
+  const desktop = {
+    answers: {
+      set_locale: null,
+      write_clipboard: null,
+      read_clipboard_snapshot: { text: "" },
+      inline_resize: null,
+      inline_overlay_hide: null,
+      warm_managed_ai: null,
+      get_ai_usage: { requests: 0, inputTokens: 0, outputTokens: 0, totalTokens: 0 },
+      run_ai_action: "A short answer.",
+    },
+    failRun: undefined,
+    size: undefined,
+    deliver(event, payload) {
+      for (const l of [...listeners]) if (l.event === event) l.handler({ event, id: 1, payload });
+    },
+  };
+  const add = (event, handler) => {
+    const entry = { event, handler };
+    listeners.push(entry);
+    return Promise.resolve(() => listeners.splice(listeners.indexOf(entry), 1));
+  };
+  Object.defineProperty(window, "__e2eDesktop", { value: desktop });
+  Object.defineProperty(window, "__TAVIMORE_INTERNALS__", {
+    value: Object.freeze({
+      invoke: async (cmd, args = {}) => {
+        if (cmd === "inline_resize") desktop.size = { width: args.width, height: args.height };
+        if (cmd === "run_ai_action" && desktop.failRun !== undefined) throw desktop.failRun;
+        if (!(cmd in desktop.answers)) throw `stand-in desktop: unexpected command ${cmd}`;
+        return desktop.answers[cmd];
+      },
+      listen: add,
+      once: add,
+      emit: async (event, payload) => desktop.deliver(event, payload),
+      emitTo: async (_label, event, payload) => desktop.deliver(event, payload),
+      currentWindow: Object.freeze({ label: "inline_overlay" }),
+    }),
+  });
+}
+
+// Misfits no translation can mend, kept here by name until the stylesheet changes: the
+// translate menu is only as wide as its chip and its items keep the buttons' fixed height, so
+// an item longer than the chip (an untranslated target name such as "Chinese (Simplified)",
+// or a long word for "default") breaks onto a second line that spills over its neighbours.
+const stylesheetFaults = [{ state: "translate menu", problem: /^text clipped down/ }];
+const knownFault = (state, misfit) => stylesheetFaults.some((f) => f.state === state && f.problem.test(misfit.problem));
+
+/** Collects misfits per state; the check fails with one line per state and label. */
+function misfitLog() {
+  const lines = [];
+  return {
+    async measure(page, state, scope = null) {
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      for (const m of await page.evaluate(findMisfits, scope)) {
+        if (!knownFault(state, m)) lines.push(`${state}: "${m.label}" ${m.problem}`);
+      }
+    },
+    lines,
+  };
+}
+
+function expectDirection(actual, code) {
+  const expected = rightToLeft.has(code) ? "rtl" : "ltr";
+  if (actual.dir !== expected || actual.lang !== code) {
+    throw new Error(`root element: expected dir="${expected}" lang="${code}", got dir="${actual.dir}" lang="${actual.lang}"`);
+  }
+}
+
+const rootDirection = (page) => page.evaluate(() => ({ dir: document.documentElement.dir, lang: document.documentElement.lang }));
+
+async function checkMainWindow(page, code, shotsDir) {
+  const log = misfitLog();
+  expectDirection(await rootDirection(page), code);
+  // A first run opens the welcome tour over the panel: measure two of its steps, then skip it.
+  const tourButtons = page.locator(".welcomeTourActions button");
+  await tourButtons.first().waitFor();
+  await log.measure(page, "welcome tour, first step", ".welcomeTourCard");
+  await page.locator(".welcomeTourActions button.primary").click();
+  await page.locator(".welcomeTourActions button:nth-child(3)").waitFor();
+  await log.measure(page, "welcome tour, second step", ".welcomeTourCard");
+  await tourButtons.first().click();
+  await page.locator(".welcomeTourCard").waitFor({ state: "detached" });
+
+  const modes = page.locator(".actionAreaHeader .paletteDensitySeg button");
+  for (const [index, mode] of ["icon", "label", "shortcut"].entries()) {
+    await modes.nth(index).click();
+    await log.measure(page, `panel, actions as ${mode}`);
+  }
+  await modes.nth(1).click();
+  if (screenshotLanguages.has(code)) await page.screenshot({ path: `${shotsDir}layout-main-${code}.png` });
+
+  await page.locator('.actionChipSplit button[aria-haspopup="menu"]').click();
+  await log.measure(page, "translate menu", ".translateMenu");
+  await page.keyboard.press("Escape");
+
+  await page.locator('.languageSelector button[aria-haspopup="menu"]').click();
+  await log.measure(page, "language menu", ".languageSelector");
+  await page.locator('.languageSelector button[aria-haspopup="menu"]').click();
+
+  await page.locator('[data-tour-anchor="settings-button"]').click();
+  await log.measure(page, "settings");
+  return log.lines;
+}
+
+async function checkInlineOverlay(page, code) {
+  const log = misfitLog();
+  expectDirection(await rootDirection(page), code);
+  // Follows the window size the view asks the desktop for, as the back end would.
+  const settle = async (ready) => {
+    await page.locator(ready).first().waitFor();
+    const size = await page.evaluate(() => window.__e2eDesktop.size);
+    if (!size) throw new Error("the overlay never sized its window");
+    await page.setViewportSize(size);
+  };
+  const open = async (settings) => {
+    await page.evaluate((patch) => {
+      const stored = JSON.parse(localStorage.getItem("tavimore:settings") ?? "{}");
+      localStorage.setItem("tavimore:settings", JSON.stringify({ ...stored, ...patch }));
+      window.__e2eDesktop.deliver("inline-overlay-config", { icon: null, selection: "Please check this short note.", sourceApp: null });
+    }, settings);
+  };
+
+  await open({ compactMiniPalette: true, paletteActionDisplay: "label" });
+  await settle(".inlinePaletteFavorites");
+  await log.measure(page, "palette, favourites", ".inlinePalette");
+  await page.locator(".inlinePalette > button").click();
+  await settle(".inlinePaletteGrid");
+  await log.measure(page, "palette, all actions", ".inlinePalette");
+
+  await open({ compactMiniPalette: false, paletteActionDisplay: "icon" });
+  await settle('.inlinePaletteGrid[data-density="icon"]');
+  await log.measure(page, "palette, icons only", ".inlinePalette");
+
+  await open({ paletteActionDisplay: "label" });
+  await settle('.inlinePaletteGrid[data-density="label"]');
+  await page.locator('.inlinePalette button[aria-haspopup="menu"]').click();
+  await settle(".translatePicker");
+  await log.measure(page, "translate picker", ".inlinePalette");
+
+  await open({});
+  await settle(".inlinePaletteGrid");
+  await page.locator(".inlinePaletteGrid .inlineChip").first().click();
+  await settle(".inlineResult textarea");
+  await log.measure(page, "result", ".inlinePalette");
+
+  await page.evaluate(() => {
+    window.__e2eDesktop.failRun = "The provider did not answer.";
+  });
+  await open({});
+  await settle(".inlinePaletteGrid");
+  await page.locator(".inlinePaletteGrid .inlineChip").first().click();
+  await settle(".inlineResultButtons button:nth-child(2)");
+  await log.measure(page, "result with an error", ".inlinePalette");
+  return log.lines;
+}
+
+/** Adds one check per language and window to the run. */
+export async function checkLanguageLayouts({ browser, origin, check, openPage, windows, shotsDir }) {
+  const main = windows.find((w) => w.kind === "main");
+  const overlay = windows.find((w) => w.kind === "overlay");
+  for (const code of uiLanguages) {
+    await check(`${code} fits the main window`, async () => {
+      const { context, page, problems } = await openPage(browser, origin, main, { language: code });
+      page.setDefaultTimeout(5000);
+      try {
+        const lines = await checkMainWindow(page, code, shotsDir);
+        if (problems.length + lines.length > 0) throw new Error([...problems, ...lines].join("\n"));
+      } finally {
+        await context.close();
+      }
+    });
+    await check(`${code} fits the inline overlay`, async () => {
+      const { context, page, problems } = await openPage(browser, origin, overlay, { language: code }, "light", installDesktopStandIn);
+      page.setDefaultTimeout(5000);
+      try {
+        const lines = await checkInlineOverlay(page, code);
+        if (problems.length + lines.length > 0) throw new Error([...problems, ...lines].join("\n"));
+      } finally {
+        await context.close();
+      }
+    });
+  }
+}
