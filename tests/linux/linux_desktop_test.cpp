@@ -89,6 +89,45 @@ TEST_F(LinuxDesktop, TextCopiedWithXclipIsReadWithTheApplicationInFront) {
     test::end_program(xterm);
 }
 
+TEST_F(LinuxDesktop, ForegroundChangesAreWatchedAndAWindowCanBeBroughtBack) {
+    if (!test::on_path("xterm")) GTEST_SKIP() << "xterm is not installed";
+    auto foreground = X11Foreground::open();
+    ASSERT_TRUE(foreground);
+    std::mutex mutex;
+    std::vector<NativeWindow> fronts;
+    auto watch = (*foreground)->watch_foreground([&](NativeWindow window) {
+        std::lock_guard lock(mutex);
+        fronts.push_back(window);
+    });
+    ASSERT_TRUE(watch);
+    const auto first = test::start_program({"xterm", "-title", "first term"});
+    const auto first_window = wait_for_front_window(**foreground, "first term");
+    ASSERT_TRUE(first_window);
+    const auto second = test::start_program({"xterm", "-title", "second term"});
+    const auto second_window = wait_for_front_window(**foreground, "second term");
+    ASSERT_TRUE(second_window);
+    EXPECT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return !fronts.empty() && fronts.back() == *second_window;
+    }));
+
+    ASSERT_TRUE((*foreground)->set_foreground(*first_window));
+    EXPECT_TRUE(eventually([&] { return (*foreground)->foreground_window() == *first_window; }));
+    EXPECT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return fronts.back() == *first_window;
+    }));
+    const auto visible = (*foreground)->visible_windows();
+    ASSERT_GE(visible.size(), 2u);
+    EXPECT_EQ(visible[0], *first_window);  // front to back
+    EXPECT_EQ(visible[1], *second_window);
+    (*foreground)->unwatch_foreground(*watch);
+    test::end_program(second);
+    test::end_program(first);
+    ASSERT_TRUE(eventually([&] { return !(*foreground)->window_exists(*second_window); }));
+    EXPECT_FALSE((*foreground)->set_foreground(*second_window));
+}
+
 TEST_F(LinuxDesktop, TheServerNamesTheProcessOfAWindowThatDoesNotSayIt) {
     auto foreground = X11Foreground::open();
     ASSERT_TRUE(foreground);
