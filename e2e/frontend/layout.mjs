@@ -63,7 +63,11 @@ function installDesktopStandIn() {
 // translate menu is only as wide as its chip and its items keep the buttons' fixed height, so
 // an item longer than the chip (an untranslated target name such as "Chinese (Simplified)",
 // or a long word for "default") breaks onto a second line that spills over its neighbours.
-const stylesheetFaults = [{ state: "translate menu", problem: /^text clipped down/ }];
+// The settings view is taller than the window, so the rail's bottom toggle is cut off.
+const stylesheetFaults = [
+  { state: "translate menu", problem: /^text clipped down/ },
+  { state: "settings tabs", problem: /^cut off by/ },
+];
 const knownFault = (state, misfit) => stylesheetFaults.some((f) => f.state === state && f.problem.test(misfit.problem));
 
 /** Collects misfits per state; the check fails with one line per state and label. */
@@ -118,8 +122,10 @@ async function checkMainWindow(page, code, shotsDir) {
   await log.measure(page, "language menu", ".languageSelector");
   await page.locator('.languageSelector button[aria-haspopup="menu"]').click();
 
+  // Only the rail: the panes themselves overflow in English too, which no translation mends.
   await page.locator('[data-tour-anchor="settings-button"]').click();
-  await log.measure(page, "settings");
+  await page.locator('.settingsRail [role="tab"]').first().waitFor();
+  await log.measure(page, "settings tabs", ".settingsRail");
   return log.lines;
 }
 
@@ -175,10 +181,45 @@ async function checkInlineOverlay(page, code) {
   return log.lines;
 }
 
+// Each control here breaks the way a long translation would.
+const misfitFixture = `
+  <style>
+    button { font: 14px sans-serif; padding: 0 8px; }
+    .clip { width: 60px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+    .low { width: 60px; height: 20px; }
+    .row { display: flex; width: 120px; }
+    .row button { flex: none; width: 100px; }
+    .fits { width: 200px; }
+  </style>
+  <button class="clip">A label far too long</button>
+  <button class="low">A label that wraps</button>
+  <div class="row"><button>One</button><button>Two</button></div>
+  <button class="fits">Short</button>`;
+
+async function checkMisfitFinder(browser, check) {
+  await check("the fit check finds clipped, wrapped and spilling controls and passes one that fits", async () => {
+    const context = await browser.newContext({ viewport: { width: 400, height: 200 } });
+    try {
+      const page = await context.newPage();
+      await page.setContent(misfitFixture);
+      const found = (await page.evaluate(findMisfits, null)).map((m) => `${m.label}: ${m.problem.replace(/\d+px/g, "Npx")}`);
+      const expected = [
+        "A label far too long: text clipped across: needs Npx, has Npx",
+        "A label that wraps: text clipped down: needs Npx, has Npx",
+        "Two: sticks out of its container (row) right by Npx",
+      ];
+      if (JSON.stringify(found) !== JSON.stringify(expected)) throw new Error(`found ${JSON.stringify(found, null, 1)}`);
+    } finally {
+      await context.close();
+    }
+  });
+}
+
 /** Adds one check per language and window to the run. */
 export async function checkLanguageLayouts({ browser, origin, check, openPage, windows, shotsDir }) {
   const main = windows.find((w) => w.kind === "main");
   const overlay = windows.find((w) => w.kind === "overlay");
+  await checkMisfitFinder(browser, check);
   for (const code of uiLanguages) {
     await check(`${code} fits the main window`, async () => {
       const { context, page, problems } = await openPage(browser, origin, main, { language: code });
