@@ -85,6 +85,24 @@ xdotool windowactivate --sync "$main" 2>/dev/null
 import -window "$main" "$root/artifacts/gtk-main-window.png" 2>/dev/null
 check "a screenshot of the main window is kept" test -s "$root/artifacts/gtk-main-window.png"
 
+# Without a compositor the capture overlay shows a frozen picture of the screen under its dimming veil, not
+# black: paint the desktop red, open the overlay with its shortcut, and read a pixel far from its toolbar.
+command -v xsetroot >/dev/null && xsetroot -solid "#cc3333"
+xdotool key alt+shift+s
+overlay=$(visible_window "Tavimore Capture")
+convert_bin=$(command -v /usr/bin/convert || command -v convert)
+pixel=""
+red_over_veil() {
+  import -window root "$work/capture.png" 2>/dev/null || return 1
+  pixel=$("$convert_bin" "$work/capture.png" -crop 1x1+20+500 -format '%[fx:int(255*r)] %[fx:int(255*g)]' info: 2>/dev/null)
+  read -r r g <<<"$pixel"
+  [ "${r:-0}" -gt 100 ] && [ "${g:-255}" -lt 80 ]
+}
+# Bounded: the picture appears once the page has taken its new style.
+for _ in $(seq 20); do red_over_veil && break; sleep 0.25; done
+check "the capture overlay shows the frozen screen, not black (pixel: $pixel)" red_over_veil
+[ -n "$overlay" ] && xdotool key --window "$overlay" Escape
+
 # Quit from the tray menu, clicked through the menu's D-Bus interface on one of the program's connections.
 menu=/org/ayatana/NotificationItem/app_tavimore_desktop/Menu
 bus() { gdbus call --session --timeout 5 "$@"; }

@@ -26,8 +26,10 @@ GtkDesktop::GtkDesktop(GtkDesktopOptions options)
       tray_(loop_, options_.app_id, options_.app_data_dir / "tray"),
       stand_ins_({.virtual_time = false, .app_data_dir = options_.app_data_dir, .web = nullptr}) {
 #ifdef TAVIMORE_LINUX_SERVICES
-    std::fputs("tavimore: simulated stand-ins for screen and audio\n", stderr);
     for (const auto& missing : linux_.missing()) std::fprintf(stderr, "tavimore: simulated stand-in for %s\n", missing.c_str());
+    windows_.on_show_without_compositor([this](const std::string& label, PhysicalPosition origin, PhysicalSize size) {
+        if (auto image = screen_.capture_screen_area(origin, size)) web_.show_backdrop(label, *image);
+    });
 #else
     std::fputs("tavimore: simulated stand-ins for clipboard, credentials, foreground, screen, audio, keyboard, "
                "input hooks, accessibility and application list (no Linux desktop services yet)\n",
@@ -52,6 +54,8 @@ Desktop GtkDesktop::desktop() {
     d.credentials = &linux_.credentials();
     d.apps = &linux_.apps();
     if (auto* accessibility = linux_.accessibility()) d.accessibility = accessibility;
+    d.screen = &screen_;
+    d.audio = &audio_;
 #endif
     d.app_data_dir = [dir = options_.app_data_dir]() -> Result<std::filesystem::path> { return dir; };
     return d;

@@ -14,7 +14,9 @@
 #include "platform/gtk/gtk_windows.h"
 #include "platform/sim/sim_desktop.h"
 #ifdef TAVIMORE_LINUX_SERVICES
+#include "platform/linux/audio_pulse.h"
 #include "platform/linux/linux_services.h"
+#include "platform/linux/screen_x11.h"
 #endif
 
 namespace tavimore::platform::gtk {
@@ -53,6 +55,8 @@ private:
     sim::SimDesktop stand_ins_;
 #ifdef TAVIMORE_LINUX_SERVICES
     linux_desktop::LinuxServices linux_;  // clipboard, keyboard, input, foreground, accessibility, credentials, apps
+    linux_desktop::X11ScreenCapture screen_;
+    linux_desktop::PulseAudioInput audio_;
 #endif
 };
 

@@ -102,16 +102,7 @@ void send_to_page(WebKitWebView* web_view, const std::string& event_json) {
                                                    on_delivered, nullptr);
 }
 
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-    const auto* pages = static_cast<const PageSource*>(data);
-    auto path = own_page_path(webkit_uri_scheme_request_get_uri(request));
-    if (!path || pages == nullptr) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not one of our pages");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
-        return;
-    }
-    PageResponse page = pages->serve(*path);
+void finish_with(WebKitURISchemeRequest* request, const PageResponse& page) {
     auto body_size = static_cast<gint64>(page.body.size());
     GBytes* bytes = g_bytes_new(page.body.data(), page.body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -125,6 +116,38 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    static_cast<GtkWebHost*>(data)->serve(request);
+}
+
+constexpr std::string_view kBackdropPath = "/__tavimore/backdrop/";
+
+// An uncompressed 32-bit BMP, top-down: the cheapest image a page can show, made in one pass.
+std::string encode_bmp(const RgbaImage& image) {
+    const std::uint32_t pixels = image.width * image.height * 4;
+    std::string out(54 + std::size_t{pixels}, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, 54 + pixels);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, image.width);
+    put32(22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(image.height)));  // negative: rows top down
+    out[26] = 1;
+    out[28] = 32;
+    put32(34, pixels);
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        out[54 + i] = static_cast<char>(image.rgba[i + 2]);
+        out[54 + i + 1] = static_cast<char>(image.rgba[i + 1]);
+        out[54 + i + 2] = static_cast<char>(image.rgba[i]);
+        out[54 + i + 3] = static_cast<char>(0xFF);
+    }
+    return out;
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
@@ -248,8 +271,7 @@ Result<void> GtkWebHost::ensure_context() {
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
-    webkit_web_context_register_uri_scheme(context_, std::string(kPageScheme).c_str(), on_scheme_request,
-                                           const_cast<PageSource*>(content_.pages), nullptr);
+    webkit_web_context_register_uri_scheme(context_, std::string(kPageScheme).c_str(), on_scheme_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kPageScheme).c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kPageScheme).c_str());
@@ -306,7 +328,7 @@ Result<void> GtkWebHost::create_view(const WindowSpec& spec) {
     g_signal_connect(view->web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
     g_signal_connect(view->web_view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view->web_view, "create", G_CALLBACK(on_create), nullptr);
-    if (windows_.see_through(spec.label)) {
+    if (windows_.page_background_clear(spec.label)) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view->web_view, &clear);
     }
@@ -331,6 +353,39 @@ void GtkWebHost::deliver_on_loop(const std::string& label, std::string event_jso
     }
     if (view.pending.size() >= kMaxQueuedEvents) view.pending.pop_front();
     view.pending.push_back(std::move(event_json));
+}
+
+void GtkWebHost::serve(WebKitURISchemeRequest* request) {
+    auto path = own_page_path(webkit_uri_scheme_request_get_uri(request));
+    if (path && path->starts_with(kBackdropPath)) {
+        const auto label = std::string_view(*path).substr(kBackdropPath.size());
+        const auto found = backdrops_.find(label.substr(0, label.find('/')));
+        if (found != backdrops_.end()) return finish_with(request, {200, "image/bmp", found->second, {}});
+        return finish_with(request, {404, "text/plain", "no backdrop", {}});
+    }
+    if (!path || content_.pages == nullptr) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not one of our pages");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    finish_with(request, content_.pages->serve(*path));
+}
+
+void GtkWebHost::show_backdrop(std::string_view window_label, const RgbaImage& image) {
+    auto view = views_.find(window_label);
+    if (view == views_.end()) return;
+    backdrops_[std::string(window_label)] = encode_bmp(image);
+    // A new address each time, so the page never shows the previous image from its cache.
+    const std::string css = "html{background:url(\"" + std::string(kPageOrigin) + std::string(kBackdropPath) +
+                            std::string(window_label) + "/" + std::to_string(++backdrop_generation_) +
+                            ".bmp\") 0 0/100% 100% no-repeat !important}";
+    WebKitUserContentManager* manager = view->second->content_manager;
+    webkit_user_content_manager_remove_all_style_sheets(manager);
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(manager, sheet);
+    webkit_user_style_sheet_unref(sheet);
 }
 
 }  // namespace tavimore::platform::gtk

@@ -10,11 +10,13 @@
 
 #include "platform/event_loop.h"
 #include "platform/gtk/gtk_windows.h"
+#include "platform/rgba_image.h"
 #include "platform/shell.h"
 #include "platform/webview.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitSettings WebKitSettings;
+typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 
 namespace tavimore::platform::gtk {
 
@@ -36,6 +38,12 @@ public:
     // Safe from any thread: the event goes to the loop, and waits there until the page has loaded.
     void deliver_event(std::string_view window_label, const std::string& event_json) override;
 
+    // Answers one request of our page scheme (the scheme handler's work).
+    void serve(WebKitURISchemeRequest* request);
+    // Shows the page of a window over this image: a transparent window on a screen without a compositor
+    // cannot show what is below it, so it shows a frozen picture of it. Loop thread only.
+    void show_backdrop(std::string_view window_label, const RgbaImage& image);
+
     struct View;
 
 private:
@@ -50,6 +58,8 @@ private:
     WebKitWebContext* context_ = nullptr;
     WebKitSettings* settings_ = nullptr;
     std::map<std::string, std::unique_ptr<View>, std::less<>> views_;
+    std::map<std::string, std::string, std::less<>> backdrops_;  // window label -> BMP bytes
+    std::uint64_t backdrop_generation_ = 0;
 };
 
 }  // namespace tavimore::platform::gtk

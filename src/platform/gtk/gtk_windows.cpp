@@ -13,6 +13,7 @@ struct GtkWindows::Window {
     bool minimized = false;
     bool above = false;
     bool see_through = false;
+    bool frozen_backdrop = false;  // transparent, but the screen is not composited
     std::function<void(WindowEvent)> handler;
 };
 
@@ -46,6 +47,7 @@ int index_of(GdkDisplay* display, GdkMonitor* monitor) {
 }
 
 int scale_of(GtkWidget* widget) { return std::max(1, gtk_widget_get_scale_factor(widget)); }
+
 
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
     auto* window = static_cast<GtkWindows::Window*>(data);
@@ -140,6 +142,8 @@ Result<void> GtkWindows::create(const WindowSpec& spec) {
             gtk_widget_set_visual(widget, rgba);
             gtk_widget_set_app_paintable(widget, TRUE);
             window->see_through = true;
+        } else {
+            window->frozen_backdrop = true;
         }
     }
     window->widget = widget;
@@ -163,15 +167,22 @@ GtkWidget* GtkWindows::widget(std::string_view label) const {
     return window != nullptr ? window->widget : nullptr;
 }
 
-bool GtkWindows::see_through(std::string_view label) const {
-    auto* window = find(label);
-    return window != nullptr && window->see_through;
+bool GtkWindows::page_background_clear(std::string_view label) const {
+    const Window* window = find(label);
+    return window != nullptr && (window->see_through || window->frozen_backdrop);
 }
+
 
 Result<void> GtkWindows::show(std::string_view label) {
     auto window = get(label);
     if (!window) return fail(window.error());
     GtkWidget* widget = (*window)->widget;
+    if ((*window)->frozen_backdrop && !gtk_widget_get_visible(widget) && backdrop_hook_) {
+        // Taken before the window maps, so the picture shows what the window is about to cover.
+        auto position = outer_position(label);
+        auto size = outer_size(label);
+        if (position && size) backdrop_hook_((*window)->spec.label, *position, *size);
+    }
     if ((*window)->spec.focus) gtk_window_present(GTK_WINDOW(widget));
     else gtk_widget_show(widget);
     return {};

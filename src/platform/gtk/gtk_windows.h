@@ -47,10 +47,16 @@ public:
     Result<PhysicalPosition> cursor_position() const override;
     void on_window_event(std::string_view label, std::function<void(WindowEvent)> handler) override;
 
-    // For the web host: the GTK window of a label (null when unknown), and whether its see-through
-    // areas really show what is below (a transparent window on a compositing screen).
+    // For the web host: the GTK window of a label (null when unknown), and whether its page should be drawn
+    // with a clear background: it really shows what is below (a transparent window on a compositing screen),
+    // or it is drawn over a frozen backdrop.
     GtkWidget* widget(std::string_view label) const;
-    bool see_through(std::string_view label) const;
+    bool page_background_clear(std::string_view label) const;
+
+    // Without a compositor a transparent window cannot show what is below it. Each time such a window is
+    // about to be shown, this hook gets its label and the screen area it will cover, to freeze that area.
+    using BackdropHook = std::function<void(const std::string& label, PhysicalPosition origin, PhysicalSize size)>;
+    void on_show_without_compositor(BackdropHook hook) { backdrop_hook_ = std::move(hook); }
 
     struct Window;
 
@@ -58,6 +64,7 @@ private:
     Window* find(std::string_view label) const;
     Result<Window*> get(std::string_view label) const;
 
+    BackdropHook backdrop_hook_;
     mutable std::mutex mutex_;  // guards the map only; the windows are touched on the loop thread
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
 };

@@ -1,5 +1,7 @@
 #include "platform/linux/screen_x11.h"
 
+#include "platform/linux/x11_errors.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,35 +16,6 @@
 namespace tavimore::platform::linux_desktop {
 
 namespace {
-
-// X errors arrive through one process-wide handler. Ours are recorded per connection; those of other
-// connections (the GTK host's) go on to the handler that was there before.
-std::mutex g_errors_mutex;
-std::map<Display*, int> g_errors;  // our connections -> the last error code, 0 when none
-XErrorHandler g_previous_handler = nullptr;
-
-int on_x_error(Display* display, XErrorEvent* event) {
-    {
-        std::lock_guard lock(g_errors_mutex);
-        if (auto it = g_errors.find(display); it != g_errors.end()) {
-            it->second = event->error_code;
-            return 0;
-        }
-    }
-    return g_previous_handler != nullptr ? g_previous_handler(display, event) : 0;
-}
-
-void install_error_handler() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_previous_handler = XSetErrorHandler(on_x_error); });
-}
-
-// Whether an X error came back since the last call (after a round trip).
-bool take_error(Display* display) {
-    XSync(display, False);
-    std::lock_guard lock(g_errors_mutex);
-    return std::exchange(g_errors[display], 0) != 0;
-}
 
 struct Rect {
     std::int64_t x = 0, y = 0, width = 0, height = 0;
@@ -112,9 +85,8 @@ struct X11ScreenCapture::Connection {
 
     ~Connection() {
         if (display == nullptr) return;
+        untrack_x_errors(display);
         XCloseDisplay(display);
-        std::lock_guard lock(g_errors_mutex);
-        g_errors.erase(display);
     }
 
     Rect root_rect() const {
@@ -200,7 +172,7 @@ struct X11ScreenCapture::Connection {
         if (r.width <= 0 || r.height <= 0) return fail("the area is off the screen");
         XImage* image = XGetImage(display, root, static_cast<int>(r.x), static_cast<int>(r.y), static_cast<unsigned>(r.width),
                                   static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
-        const bool error = take_error(display);
+        const bool error = take_x_error(display);
         if (image == nullptr || error) {
             if (image != nullptr) XDestroyImage(image);
             return fail("XGetImage failed");
@@ -217,13 +189,9 @@ X11ScreenCapture::~X11ScreenCapture() = default;
 
 Result<X11ScreenCapture::Connection*> X11ScreenCapture::connect() {
     if (connection_) return connection_.get();
-    install_error_handler();
     Display* display = XOpenDisplay(display_name_.empty() ? nullptr : display_name_.c_str());
     if (display == nullptr) return fail("cannot open the X display");
-    {
-        std::lock_guard lock(g_errors_mutex);
-        g_errors[display] = 0;
-    }
+    track_x_errors(display);
     connection_ = std::make_unique<Connection>();
     connection_->display = display;
     connection_->root = XDefaultRootWindow(display);
@@ -331,7 +299,7 @@ Result<std::vector<ScreenWindow>> X11ScreenCapture::windows() {
         }
         out.push_back(std::move(s));
     }
-    (void)take_error(x.display);  // windows that vanished while being read
+    (void)take_x_error(x.display);  // windows that vanished while being read
     return out;
 }
 
@@ -343,7 +311,7 @@ Result<RgbaImage> X11ScreenCapture::capture_window(NativeWindow window) {
     const auto w = static_cast<Window>(window);
     XWindowAttributes attributes{};
     const bool known = XGetWindowAttributes(x.display, w, &attributes) != 0;
-    if (take_error(x.display) || !known) return fail("no such window");
+    if (take_x_error(x.display) || !known) return fail("no such window");
     if (attributes.map_state != IsViewable) return fail("the window is not on screen");
     auto rect = x.on_screen_rect(w);
     if (!rect) return fail("the window's position is unknown");
