@@ -112,7 +112,10 @@ async function checkMainWindow(page, code, shotsDir) {
     await log.measure(page, `panel, actions as ${mode}`);
   }
   await modes.nth(1).click();
-  if (screenshotLanguages.has(code)) await page.screenshot({ path: `${shotsDir}layout-main-${code}.png` });
+  if (screenshotLanguages.has(code)) {
+    await page.mouse.move(0, 0);
+    await page.screenshot({ path: `${shotsDir}layout-main-${code}.png` });
+  }
 
   await page.locator('.actionChipSplit button[aria-haspopup="menu"]').click();
   await log.measure(page, "translate menu", ".translateMenu");
@@ -129,7 +132,7 @@ async function checkMainWindow(page, code, shotsDir) {
   return log.lines;
 }
 
-async function checkInlineOverlay(page, code) {
+async function checkInlineOverlay(page, code, shotsDir) {
   const log = misfitLog();
   expectDirection(await rootDirection(page), code);
   // Follows the window size the view asks the desktop for, as the back end would.
@@ -153,6 +156,7 @@ async function checkInlineOverlay(page, code) {
   await page.locator(".inlinePalette > button").click();
   await settle(".inlinePaletteGrid");
   await log.measure(page, "palette, all actions", ".inlinePalette");
+  if (screenshotLanguages.has(code)) await page.screenshot({ path: `${shotsDir}layout-overlay-${code}.png` });
 
   await open({ compactMiniPalette: false, paletteActionDisplay: "icon" });
   await settle('.inlinePaletteGrid[data-density="icon"]');
@@ -235,7 +239,7 @@ export async function checkLanguageLayouts({ browser, origin, check, openPage, w
       const { context, page, problems } = await openPage(browser, origin, overlay, { language: code }, "light", installDesktopStandIn);
       page.setDefaultTimeout(5000);
       try {
-        const lines = await checkInlineOverlay(page, code);
+        const lines = await checkInlineOverlay(page, code, shotsDir);
         if (problems.length + lines.length > 0) throw new Error([...problems, ...lines].join("\n"));
       } finally {
         await context.close();
