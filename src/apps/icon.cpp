@@ -16,13 +16,14 @@ namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+// An executable or a shortcut: ".exe" and ".lnk" files, a Linux program (no extension) or its ".desktop" entry.
 bool has_icon_extension(std::string_view path) {
     auto name = file_name_of(path);
     auto dot = name.rfind('.');
-    if (dot == std::string_view::npos) return false;
+    if (dot == std::string_view::npos) return !name.empty();
     std::string ext(name.substr(dot + 1));
     for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == "exe" || ext == "lnk";
+    return ext == "exe" || ext == "lnk" || ext == "desktop";
 }
 
 // Paths the settings pages were given by us: installed and running applications, and the one in front.

@@ -6,6 +6,8 @@
 
 #include "apps/text.h"
 
+#include "platform/terminal_programs.h"
+
 namespace tavimore::apps {
 
 namespace {
@@ -64,7 +66,8 @@ std::optional<std::string> file_stem_of(std::string_view path) {
 
 bool is_terminal_app(std::string_view exe_name) {
     const auto lowered = lower_unicode(exe_name);
-    return std::find(kTerminals.begin(), kTerminals.end(), lowered) != kTerminals.end();
+    return std::find(kTerminals.begin(), kTerminals.end(), lowered) != kTerminals.end() ||
+           platform::is_terminal_program(lowered);
 }
 
 bool is_own_app_name(std::string_view name) {

@@ -109,9 +109,18 @@ TEST_F(Icons, NonRegularFilesAndOddSizesFail) {
     EXPECT_EQ(icon("C:\\Apps\\huge.lnk").value, "unexpected icon size 257x1");
 }
 
+TEST_F(Icons, LinuxProgramsAndDesktopEntriesHaveIcons) {
+    for (const char* path : {"/usr/bin/mousepad", "/usr/share/applications/org.xfce.mousepad.desktop"}) {
+        sim_.desktop().apps().add_file(path, SimFileKind::Regular, platform::RgbaImage{1, 1, {9, 9, 9, 255}});
+        sim_.open_app(51, path, "notes - Mousepad");
+        EXPECT_TRUE(icon(path).ok) << path;
+    }
+}
+
 TEST_F(Icons, RunningApplicationsCountAsKnown) {
     sim_.open_app(50, "C:\\Secrets\\other.exe", "Other");
     EXPECT_TRUE(icon("C:\\Secrets\\other.exe").ok);
+
     const auto running = sim_.call("list_running_apps", Json::object(), "main").value;
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(running[0]["id"], "other.exe");

@@ -17,7 +17,8 @@ TEST(Names, FileNamesAndStems) {
 
 TEST(Names, Terminals) {
     for (const char* name : {"WindowsTerminal.exe", "PowerShell.EXE", "cmd.exe", "wezterm-gui.exe"}) EXPECT_TRUE(is_terminal_app(name)) << name;
-    for (const char* name : {"powershell_ise.exe", "cmd", "gedit"}) EXPECT_FALSE(is_terminal_app(name)) << name;
+    for (const char* name : {"xterm", "gnome-terminal-server", "Konsole", "kitty"}) EXPECT_TRUE(is_terminal_app(name)) << name;
+    for (const char* name : {"powershell_ise.exe", "cmd", "gedit", "mousepad"}) EXPECT_FALSE(is_terminal_app(name)) << name;
 }
 
 TEST(Names, HostedApplicationsByTitle) {

@@ -4,20 +4,10 @@
 #include <iterator>
 
 #include "platform/linux/x11_key_map.h"
+#include "platform/terminal_programs.h"
 
 namespace tavimore::platform::linux_desktop {
 
-namespace {
-constexpr std::string_view kTerminals[] = {
-    "xterm",        "uxterm",        "lxterm",         "koi8rxterm",   "gnome-terminal-server", "gnome-terminal",
-    "gnome-terminal-", "kgx",        "ptyxis",         "konsole",      "yakuake",               "xfce4-terminal",
-    "mate-terminal", "lxterminal",   "qterminal",      "terminator",   "tilix",                 "guake",
-    "tilda",        "sakura",        "terminology",    "alacritty",    "kitty",                 "wezterm",
-    "wezterm-gui",  "foot",          "footclient",     "st",           "urxvt",                 "urxvtc",
-    "urxvtd",       "rxvt",          "rxvt-unicode",   "eterm",        "cool-retro-term",       "deepin-terminal",
-    "contour",      "ghostty",
-};
-}  // namespace
 
 CopyRoute choose_copy_route(bool terminal_in_front, const InputMarks& marks) {
     if (terminal_in_front) return CopyRoute::PrimarySelection;
@@ -25,9 +15,7 @@ CopyRoute choose_copy_route(bool terminal_in_front, const InputMarks& marks) {
     return CopyRoute::Keystroke;
 }
 
-bool is_terminal_program(std::string_view name) {
-    return std::find(std::begin(kTerminals), std::end(kTerminals), name) != std::end(kTerminals);
-}
+bool is_terminal_program(std::string_view name) { return platform::is_terminal_program(name); }
 
 void InputMarkTracker::on_mouse(const MouseButtonEvent& event) {
     if (!event.down) selection_end_.store(++order_);
