@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,24 +43,41 @@ Session& session() {
     return s;
 }
 
-// Spawns argv; fd_in/fd_out become its standard input/output (-1: /dev/null), fd3 its descriptor 3.
+// The program's full path, looked up on PATH before forking (the child may only make async-signal-safe calls).
+std::string resolve_program(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const auto end = std::min(dirs.find(':', start), dirs.size());
+        const auto candidate = dirs.substr(start, end - start) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return program;
+}
+
+// Spawns argv; fd_in/fd_out become its standard input/output (-1: /dev/null), fd3 its descriptor 3. The child
+// is ended with the test process, so a test that crashes or times out leaves no X server or bus behind.
 pid_t spawn(const std::vector<std::string>& argv, int fd_in, int fd_out, int fd3, char** env = environ) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (fd_in >= 0) posix_spawn_file_actions_adddup2(&actions, fd_in, 0);
-    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (fd_out >= 0) posix_spawn_file_actions_adddup2(&actions, fd_out, 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+    const std::string program = resolve_program(argv.at(0));
     std::vector<std::string> copy = argv;
     std::vector<char*> args;
     for (auto& a : copy) args.push_back(a.data());
     args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;  // the parent, or -1
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    const int null_out = ::open("/dev/null", O_WRONLY);
+    ::dup2(fd_in >= 0 ? fd_in : null_in, 0);
+    ::dup2(fd_out >= 0 ? fd_out : null_out, 1);
+    ::dup2(null_out, 2);
+    if (fd3 >= 0) ::dup2(fd3, 3);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);  // the test ended before the signal was armed
+    ::execve(program.c_str(), args.data(), env);
+    ::_exit(127);
 }
 
 std::string read_all(int fd, bool line_only) {
