@@ -114,6 +114,7 @@ async function checkMainWindow(page, code, shotsDir) {
   await modes.nth(1).click();
   if (screenshotLanguages.has(code)) {
     await page.mouse.move(0, 0);
+    await page.evaluate(() => document.activeElement?.blur());
     await page.screenshot({ path: `${shotsDir}layout-main-${code}.png` });
   }
 
