@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "framework/system_clock.h"
+#include "common/overlay_timing.h"
 #include "main/shell_state.h"
 #include "main/startup.h"
 #include "platform/sim/sim_desktop.h"
@@ -16,20 +16,9 @@
 namespace tavimore {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The in-memory pages, noting when the overlay's configuration arrives.
-class TimingPages final : public platform::WebHost {
-public:
-    void attach(platform::WebContent content) override { inner.attach(std::move(content)); }
-    Result<void> create_view(const platform::WindowSpec& spec) override { return inner.create_view(spec); }
-    void deliver_event(std::string_view label, const std::string& event_json) override {
-        if (label == "inline_overlay" && event_json.find("\"inline-overlay-config\"") != std::string::npos) config_at.store(Clock::now());
-        inner.deliver_event(label, event_json);
-    }
-    platform::sim::SimWebHost inner;
-    std::atomic<Clock::time_point> config_at{};
-};
+using bench::Clock;
+using bench::TimingPages;
+using bench::BM_Baseline_BareSleep200ms;
 
 struct RealTimeApp {
     RealTimeApp() : desktop({.virtual_time = false, .app_data_dir = temp.path(), .web = &pages}) {
@@ -54,24 +43,6 @@ struct RealTimeApp {
     platform::NativeWindow editor = 0;
 };
 
-double mean_ms(const std::vector<double>& samples) {
-    double sum = 0;
-    for (double s : samples) sum += s;
-    return samples.empty() ? 0 : sum / static_cast<double>(samples.size());
-}
-
-std::vector<double> g_baseline_ms;
-
-void BM_Baseline_BareSleep200ms(benchmark::State& state) {
-    framework::SystemClock clock;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        clock.sleep_ms(200);
-        const std::chrono::duration<double> took = Clock::now() - start;
-        state.SetIterationTime(took.count());
-        g_baseline_ms.push_back(took.count() * 1000);
-    }
-}
 BENCHMARK(BM_Baseline_BareSleep200ms)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 void BM_InlineShortcutToOverlayConfig(benchmark::State& state) {
@@ -90,7 +61,7 @@ void BM_InlineShortcutToOverlayConfig(benchmark::State& state) {
         // The next press must find the overlay closed again.
         (void)fixture.app->invoke("inline_overlay", "inline_overlay_hide", Json::object()).get();
     }
-    state.counters["overhead_ms"] = mean_ms(samples) - (g_baseline_ms.empty() ? 200.0 : mean_ms(g_baseline_ms));
+    state.counters["overhead_ms"] = bench::overhead_ms(samples);
 }
 BENCHMARK(BM_InlineShortcutToOverlayConfig)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 

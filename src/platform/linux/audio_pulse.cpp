@@ -126,7 +126,7 @@ Result<std::unique_ptr<AudioInputStream>> open_stream(const std::string& server,
                                                       AudioDataCallback<Sample> data, AudioErrorCallback error) {
     if (channels == 0 || channels > PA_CHANNELS_MAX) return fail("unsupported channel count");
     const pa_sample_spec spec{format, sample_rate, static_cast<std::uint8_t>(channels)};
-    if (pa_sample_spec_valid(&spec) == 0) return fail("invalid sample specification");
+    if (pa_sample_spec_valid(&spec) == 0) return fail("invalid sample format");
     const std::size_t fragment_bytes = pa_usec_to_bytes(kFragmentUsec, &spec);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
