@@ -9,28 +9,13 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { check, expectEqual, fail, report } from "../checks.mjs";
 
 const repoDir = fileURLToPath(new URL("../../", import.meta.url));
 const { chromium } = createRequire(join(repoDir, "web/package.json"))("playwright-core");
 const binary = process.env.TAVIMORE_BINARY || join(resolve(repoDir, process.env.TAVIMORE_BUILD_DIR || "build"), "tavimore");
 const kStartLine = /^tavimore: open (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([A-Za-z0-9_-]+))$/;
 
-const results = [];
-
-async function check(name, body) {
-  try {
-    await body();
-    results.push({ name, ok: true });
-  } catch (error) {
-    results.push({ name, ok: false, error: error instanceof Error ? error.message : String(error) });
-  }
-}
-
-function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
-}
 
 /** Starts the program and resolves with its address once it printed it. */
 function startProgram(dataDir) {
@@ -178,10 +163,6 @@ async function main() {
 try {
   await main();
 } catch (error) {
-  results.push({ name: "setup", ok: false, error: error instanceof Error ? error.message : String(error) });
+  fail("setup", error);
 }
-for (const r of results) console.log(`${r.ok ? "ok  " : "FAIL"} ${r.name}${r.ok ? "" : `: ${r.error}`}`);
-const passed = results.filter((r) => r.ok).length;
-const failed = results.length - passed;
-console.log(`e2e: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+report({ listPasses: true });

@@ -3,6 +3,7 @@
 import { existsSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
+import { check, expectEqual, report } from "../checks.mjs";
 import { checkLanguageLayouts } from "./layout.mjs";
 import { startServer } from "./server.mjs";
 
@@ -29,20 +30,6 @@ const accents = {
   mono: ["#dc2626", "#f87171"],
 };
 
-const results = [];
-
-async function check(name, body) {
-  try {
-    await body();
-    results.push({ name, ok: true });
-  } catch (error) {
-    results.push({ name, ok: false, error: error instanceof Error ? error.message : String(error) });
-  }
-}
-
-function expectEqual(actual, expected, what) {
-  if (actual !== expected) throw new Error(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
-}
 
 /**
  * Opens a page with the given stored settings and collects everything that went wrong on it.
@@ -198,12 +185,8 @@ async function main() {
     await server.close();
   }
 
-  const passed = results.filter((r) => r.ok).length;
-  const failed = results.length - passed;
-  for (const r of results.filter((x) => !x.ok)) console.error(`FAIL ${r.name}\n  ${r.error.replace(/\n/g, "\n  ")}`);
   console.log(`screenshots in ${shotsDir}`);
-  console.log(`e2e: ${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
+  report();
 }
 
 main().catch((error) => {
