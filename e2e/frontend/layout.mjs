@@ -59,15 +59,9 @@ function installDesktopStandIn() {
   });
 }
 
-// Misfits no translation can mend, kept here by name until the stylesheet changes: the
-// translate menu is only as wide as its chip and its items keep the buttons' fixed height, so
-// an item longer than the chip (an untranslated target name such as "Chinese (Simplified)",
-// or a long word for "default") breaks onto a second line that spills over its neighbours.
-// The settings view is taller than the window, so the rail's bottom toggle is cut off.
-const stylesheetFaults = [
-  { state: "translate menu", problem: /^text clipped down/ },
-  { state: "settings tabs", problem: /^cut off by/ },
-];
+// Misfits no translation can mend, kept here by name until the stylesheet changes: the settings
+// view is taller than the window, so the rail's bottom toggle is cut off.
+const stylesheetFaults = [{ state: "settings tabs", problem: /^cut off by/ }];
 const knownFault = (state, misfit) => stylesheetFaults.some((f) => f.state === state && f.problem.test(misfit.problem));
 
 /** Collects misfits per state; the check fails with one line per state and label. */
