@@ -59,9 +59,8 @@ function installDesktopStandIn() {
   });
 }
 
-// Misfits no translation can mend, kept here by name until the stylesheet changes: the settings
-// view is taller than the window, so the rail's bottom toggle is cut off.
-const stylesheetFaults = [{ state: "settings tabs", problem: /^cut off by/ }];
+// Misfits no translation can mend, kept here by name until the stylesheet changes.
+const stylesheetFaults = [];
 const knownFault = (state, misfit) => stylesheetFaults.some((f) => f.state === state && f.problem.test(misfit.problem));
 
 /** Collects misfits per state; the check fails with one line per state and label. */
