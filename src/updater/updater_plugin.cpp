@@ -81,8 +81,6 @@ Result<net::Request> update_request(const std::string& url, const RequestOptions
     return request;
 }
 
-std::string reason(const net::Error& error) { return error.message; }
-
 Json update_metadata(framework::ResourceId rid, const std::string& current, const UpdateOffer& offer) {
     Json out = {{"rid", rid}, {"currentVersion", current}, {"version", offer.version}};
     if (offer.date) out["date"] = *offer.date;
@@ -98,7 +96,7 @@ Result<std::optional<UpdateOffer>> ask_endpoint(const UpdaterPlugin::Shared& sha
     auto request = update_request(endpoint, options, kCheckTimeout, kMaxManifestBytes);
     if (!request) return fail(request.error());
     auto reply = net::send(*request);
-    if (!reply) return fail("cannot reach the update server: " + reason(reply.error()));
+    if (!reply) return fail("cannot reach the update server: " + reply.error().message);
     if (reply->status == 204) return std::optional<UpdateOffer>();
     if (reply->status != 200) return fail("the update server answered HTTP " + std::to_string(reply->status));
     auto offer = parse_manifest(reply->body, target);
@@ -133,7 +131,7 @@ Result<std::string> download(const UpdaterPlugin::Shared& shared, const UpdateOf
         if (reporting) channel.send({{"event", "Progress"}, {"data", {{"chunkLength", bytes}}}});
     };
     auto reply = net::send(*request);
-    if (!reply) return fail("cannot download the update: " + reason(reply.error()));
+    if (!reply) return fail("cannot download the update: " + reply.error().message);
     if (reply->status != 200)
         return fail("the update server answered HTTP " + std::to_string(reply->status) + " for the download");
     if (auto verified = verify(*shared.key, *signature, reply->body); !verified)
@@ -147,11 +145,6 @@ Result<void> install(UpdaterPlugin::Shared& shared, const std::string& bytes) {
         return fail("cannot replace " + shared.program.string() + ": " + elf.error());
     std::lock_guard lock(shared.install_mutex);
     return replace_program(shared.program, bytes);
-}
-
-template <class T>
-Result<std::shared_ptr<T>> resource(const AppHandle& app, framework::ResourceId rid) {
-    return app.resources().get<T>(rid);
 }
 
 void answer(const framework::Responder& responder, const Result<Json>& result) {
@@ -224,7 +217,7 @@ bool UpdaterPlugin::handle(std::string_view command, Invocation& call, AppHandle
         const bool and_install = command == "download_and_install";
         app.runtime().spawn_blocking([=] {
             answer(responder, [&]() -> Result<Json> {
-                auto update = resource<OfferedUpdate>(app, rid);
+                auto update = app.resources().get<OfferedUpdate>(rid);
                 if (!update) return fail(update.error());
                 auto bytes = download(*shared, (*update)->offer, *options, channel);
                 if (!bytes) return fail(bytes.error());
@@ -245,8 +238,8 @@ bool UpdaterPlugin::handle(std::string_view command, Invocation& call, AppHandle
         auto bytes_rid = args.get<framework::ResourceId>("bytesRid");
         app.runtime().spawn_blocking([=] {
             answer(responder, [&]() -> Result<Json> {
-                if (auto update = resource<OfferedUpdate>(app, update_rid); !update) return fail(update.error());
-                auto bytes = resource<DownloadedUpdate>(app, bytes_rid);
+                if (auto update = app.resources().get<OfferedUpdate>(update_rid); !update) return fail(update.error());
+                auto bytes = app.resources().get<DownloadedUpdate>(bytes_rid);
                 if (!bytes) return fail(bytes.error());
                 if (auto done = install(*shared, (*bytes)->bytes); !done) return fail(done.error());
                 // The bytes are spent; the page forgets their id once this answers.
