@@ -171,9 +171,11 @@ TEST_F(Updater, EndpointsAreTriedInOrderAndOnlyHttpsOrLoopbackIsAsked) {
     auto answer = refused.call("plugin:updater|check");
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.value, "refusing the update address ftp://127.0.0.1/latest.json: updates come over https only");
-    UpdaterApp plain_http({"http://example.invalid/tavimore/latest.json"}, keys_.public_text(), program_);
-    EXPECT_EQ(plain_http.call("plugin:updater|check").value,
-              "refusing the update address http://example.invalid/tavimore/latest.json: updates come over https only");
+    for (std::string url : {"http://example.invalid/tavimore/latest.json", "http://127.0.0.1:1@example.invalid/latest.json"}) {
+        UpdaterApp plain_http({url}, keys_.public_text(), program_);
+        EXPECT_EQ(plain_http.call("plugin:updater|check").value,
+                  "refusing the update address " + url + ": updates come over https only");
+    }
 
     UpdaterApp second({"http://127.0.0.1:" + std::to_string(test::unused_loopback_port()) + "/tavimore/latest.json",
                        server_.url() + "/tavimore/latest.json"},
