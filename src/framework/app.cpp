@@ -22,6 +22,7 @@ ListenerId AppHandle::listen(std::string_view event, Listener listener) const {
 }
 void AppHandle::unlisten(ListenerId id) const { core_->bus.unlisten(id); }
 InternalChannel& AppHandle::internal() const { return core_->internal; }
+ResourceTable& AppHandle::resources() const { return core_->resources; }
 const platform::Desktop& AppHandle::desktop() const { return core_->desktop; }
 const AppContext& AppHandle::context() const { return core_->context; }
 Runtime& AppHandle::runtime() const { return core_->runtime; }
@@ -193,6 +194,13 @@ bool AppCore::handle_builtin(std::string_view group, std::string_view command, I
         if (command == "scale_factor") return answer(window->scale_factor()), true;
         if (command == "start_dragging") return answer(window->start_dragging()), true;
         return false;
+    }
+    if (group == "resources") {
+        if (command != "close") return false;
+        auto closed = resources.close(args.get<ResourceId>("rid"));
+        if (closed) call.responder.resolve(nullptr);
+        else call.responder.reject(closed.error());
+        return true;
     }
     if (group == "app") {
         if (command == "name") return call.responder.resolve(context.identity.product_name), true;
