@@ -20,7 +20,8 @@ function anchorRect(selector: string | undefined): Rect | undefined {
 
 export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeTourProps) {
   const { t } = useTranslation();
-  const steps = tourSteps(signedIn);
+  // without a sign-in handler there is nothing to sign in to
+  const steps = tourSteps(signedIn, onSignIn !== undefined);
   const [index, setIndex] = useState(0);
   const [anchor, setAnchor] = useState<Rect | undefined>(undefined);
   const [cardSize, setCardSize] = useState<{ width: number; height: number } | undefined>(undefined);
