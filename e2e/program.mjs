@@ -12,9 +12,10 @@ const { chromium } = createRequire(join(repoDir, "web/package.json"))("playwrigh
 export const binary = process.env.TAVIMORE_BINARY || join(resolve(repoDir, process.env.TAVIMORE_BUILD_DIR || "build"), "tavimore");
 const kStartLine = /^tavimore: open (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([A-Za-z0-9_-]+))$/;
 
-/** Starts the program and resolves with its address once it printed it; `env` adds to the environment. */
-export function startProgram(dataDir, env = {}) {
-  const child = spawn(binary, ["--host=browser", "--desktop=sim", "--port=0", `--data-dir=${dataDir}`], {
+/** Starts the program (another build of it with `program`) and resolves with its address once it printed it;
+ * `env` adds to the environment. */
+export function startProgram(dataDir, env = {}, program = binary) {
+  const child = spawn(program, ["--host=browser", "--desktop=sim", "--port=0", `--data-dir=${dataDir}`], {
     stdio: ["ignore", "pipe", "pipe"],
     env: { ...process.env, ...env },
   });

@@ -2,21 +2,18 @@
 // by tools/sign-update and served by a fake update server on 127.0.0.1, the program built for that server
 // and key (the tavimore_update_e2e target), and Chromium driving the main window: idle, then the offer,
 // the download's progress, and ready; afterwards the program file is the new one.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { check, expectEqual, fail, report } from "../checks.mjs";
+import { launchBrowser, startProgram } from "../program.mjs";
 
 const repoDir = fileURLToPath(new URL("../../", import.meta.url));
-const { chromium } = createRequire(join(repoDir, "web/package.json"))("playwright-core");
 const buildDir = resolve(repoDir, process.env.TAVIMORE_BUILD_DIR || "build");
 const shotsDir = join(repoDir, "artifacts/e2e-updater");
-const kStartLine = /^tavimore: open (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([A-Za-z0-9_-]+))$/;
 const kNewVersion = "0.9.20";
 const kPieces = 8; // the download arrives in this many pieces, kPieceDelayMs apart, so progress can be seen
 const kPieceDelayMs = 400;
@@ -48,23 +45,6 @@ function startUpdateServer(root) {
     res.end();
   });
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done({ server, port: server.address().port, requests })));
-}
-
-function startProgram(program, dataDir) {
-  const child = spawn(program, ["--host=browser", "--desktop=sim", "--port=0", `--data-dir=${dataDir}`], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  let stderr = "";
-  child.stderr.on("data", (chunk) => (stderr += chunk));
-  const started = new Promise((done, reject) => {
-    createInterface({ input: child.stdout }).once("line", (line) => {
-      const match = kStartLine.exec(line);
-      if (match) done({ url: match[1], origin: `http://127.0.0.1:${match[2]}` });
-      else reject(new Error(`unexpected first line: ${line}`));
-    });
-    child.once("exit", (code) => reject(new Error(`tavimore exited with ${code} before it was ready: ${stderr}`)));
-  });
-  return { child, started };
 }
 
 async function shoot(page, name) {
@@ -99,13 +79,10 @@ async function main() {
     mkdirSync(join(work, "bin"));
     copyFileSync(join(buildDir, "tavimore_update_e2e"), installed);
     chmodSync(installed, 0o755);
-    program = startProgram(installed, join(work, "data"));
+    program = startProgram(join(work, "data"), {}, installed);
     const { url, origin } = await program.started;
 
-    browser = await chromium.launch({
-      executablePath: "/usr/bin/chromium",
-      args: ["--no-sandbox", "--headless", "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"],
-    });
+    browser = await launchBrowser();
     const context = await browser.newContext({ viewport: { width: 980, height: 760 } });
     const desk = await context.newPage();
     await desk.goto(url); // sets the cookie the other pages need
