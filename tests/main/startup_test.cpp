@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "config/brand_icon.h"
 #include "support/sim_app.h"
 
 namespace tavimore {
@@ -26,6 +27,10 @@ TEST(Startup, CreatesTheFiveWindowsWithOnlyMainVisible) {
     auto size = windows.outer_size("main");
     ASSERT_TRUE(size);
     EXPECT_EQ(*size, (platform::PhysicalSize{980, 760}));
+    // Every window carries the brand mark as its icon.
+    const auto mark = config::brand_icon_32();
+    ASSERT_EQ(mark.width, 32u);
+    for (const auto& label : windows.labels()) EXPECT_EQ(windows.icon(label), mark) << label;
 }
 
 TEST(Startup, CentresTheMainWindowAndBuildsTheTray) {
