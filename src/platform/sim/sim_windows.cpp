@@ -61,7 +61,8 @@ Result<void> SimWindows::mutate(std::string_view op, std::string_view label,
 }
 
 Result<void> SimWindows::set_default_icon(const RgbaImage& icon) {
-    if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) return fail("the window icon is not a whole RGBA image");
+    if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
+        return fail("the window icon is not a whole RGBA image");
     std::lock_guard lock(mutex_);
     default_icon_ = icon;
     return {};
