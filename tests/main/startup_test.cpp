@@ -41,6 +41,8 @@ TEST(Startup, CentresTheMainWindowAndBuildsTheTray) {
     EXPECT_EQ(*position, (platform::PhysicalPosition{(1920 - 980) / 2, (1080 - 760) / 2}));
     EXPECT_TRUE(sim.desktop().tray().exists());
     EXPECT_EQ(sim.desktop().tray().tooltip(), "Bexona Tavimore");
+    // The same mark as the windows', drawn for the tray's size.
+    EXPECT_EQ(sim.desktop().tray().icon(), config::brand_icon_256());
 }
 
 TEST(Startup, CreatesTheDataFolderAndDatabasePrivately) {
