@@ -19,11 +19,15 @@ AppInfo app_info_of_image(std::string_view image_path) {
     return info;
 }
 
-Result<AppInfo> app_from_path(platform::AppCatalog& catalog, std::string_view path) {
+Result<AppInfo> app_from_path(const framework::AppHandle& app, std::string_view path) {
+    auto* catalog = app.desktop().apps;
+    if (catalog == nullptr) return fail("applications are not available on this desktop");
     if (path.empty()) return fail("empty path");
-    auto program = catalog.program_of(path);
+    auto program = catalog->program_of(path);
     if (!program) return fail(program.error());
-    return app_info_of_image(*program);
+    auto info = app_info_of_image(*program);
+    apps_state(app).last_picked.set(info);
+    return info;
 }
 
 std::optional<AppInfo> detect_foreground_app(const framework::AppHandle& app) {

@@ -15,6 +15,8 @@ namespace tavimore::apps {
 struct AppsState {
     // The last application other than ourselves that was found in front.
     app::Guarded<std::optional<AppInfo>> last_external;
+    // The program the user picked last in the settings (its icon is fetched next).
+    app::Guarded<std::optional<AppInfo>> last_picked;
 };
 AppsState& apps_state(const framework::AppHandle& app);
 
@@ -23,8 +25,8 @@ AppsState& apps_state(const framework::AppHandle& app);
 AppInfo app_info_of_image(std::string_view image_path);
 
 // The application a file the user picked stands for (a program, or a desktop entry that starts one), named
-// as detection names that program when it runs.
-Result<AppInfo> app_from_path(platform::AppCatalog& catalog, std::string_view path);
+// as detection names that program when it runs; kept as the last picked one.
+Result<AppInfo> app_from_path(const framework::AppHandle& app, std::string_view path);
 
 // The application in front (a host process mapped to the application its title names). With our own window
 // in front, the last other application seen; none before any.

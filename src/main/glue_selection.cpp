@@ -113,9 +113,7 @@ void add_app_commands(CommandTable& table) {
     });
     table.add("app_from_path", CommandKind::Sync, [](Call& call) -> Reply {
         auto path = call.arg<std::string>("path");
-        auto* catalog = call.app().desktop().apps;
-        if (catalog == nullptr) return fail("applications are not available on this desktop");
-        return reply_of(apps::app_from_path(*catalog, path), [](const apps::AppInfo& info) { return apps::app_info_json(info); });
+        return reply_of(apps::app_from_path(call.app(), path), [](const apps::AppInfo& info) { return apps::app_info_json(info); });
     });
     table.add("list_running_apps", CommandKind::Sync, [](Call& call) -> Reply {
         auto* foreground = call.app().desktop().foreground;
