@@ -239,6 +239,9 @@ int App::run() {
             core->ready_promise.set_value(false);
             core->desktop.loop->quit(101);
         };
+        if (const auto& icon = core->context.default_icon; !icon.rgba.empty()) {
+            if (auto set = core->desktop.windows->set_default_icon(icon); !set) return fatal_stop(set.error());
+        }
         std::vector<std::string> labels;
         for (const auto& spec : core->context.windows) {
             if (auto created = core->desktop.windows->create(spec); !created) return fatal_stop(created.error());

@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavimore: %s\n%s", options.error().c_str(), app::usage_text().c_str());
         return 2;
     }
+    for (const auto& unknown : options->unknown)
+        std::fprintf(stderr, "tavimore: unknown option `%s` ignored\n", unknown.c_str());
     if (options->help) {
         std::fputs(app::usage_text().c_str(), stdout);
         return 0;

@@ -57,6 +57,7 @@ const std::vector<Row>& contract() {
     {"inline_paste_back", CommandKind::Sync, {"text"}},
     {"popup_paste_back", CommandKind::Sync, {"text"}},
     {"extract_app_icon", CommandKind::Sync, {"path"}},
+    {"app_from_path", CommandKind::Sync, {"path"}},
     {"list_running_apps", CommandKind::Sync, {}},
     {"list_installed_apps", CommandKind::Sync, {}},
     {"run_ai_action", CommandKind::Async, {"action", "input", "settings", "instruction?", "actionLabel?"}},

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "platform/gtk/pixbuf.h"
+
 namespace tavimore::platform::gtk {
 
 struct GtkWindows::Window {
@@ -93,6 +95,15 @@ GtkWindows::GtkWindows() = default;
 GtkWindows::~GtkWindows() {
     for (auto& [label, window] : windows_)
         if (window->widget != nullptr) gtk_widget_destroy(window->widget);
+    if (icon_ != nullptr) g_object_unref(icon_);
+}
+
+Result<void> GtkWindows::set_default_icon(const RgbaImage& icon) {
+    auto pixbuf = pixbuf_of(icon, "window icon");
+    if (!pixbuf) return fail(pixbuf.error());
+    if (icon_ != nullptr) g_object_unref(icon_);
+    icon_ = *pixbuf;
+    return {};
 }
 
 GtkWindows::Window* GtkWindows::find(std::string_view label) const {
@@ -115,6 +126,7 @@ Result<void> GtkWindows::create(const WindowSpec& spec) {
     GtkWindow* win = GTK_WINDOW(widget);
     gtk_window_set_title(win, spec.title.c_str());
     gtk_window_set_role(win, spec.label.c_str());
+    if (icon_ != nullptr) gtk_window_set_icon(win, icon_);
     gtk_window_set_default_size(win, static_cast<int>(std::lround(spec.size.width)),
                                 static_cast<int>(std::lround(spec.size.height)));
     if (spec.min_size) {
