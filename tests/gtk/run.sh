@@ -9,24 +9,8 @@ build_dir=${1:-build}
 [[ "$build_dir" = /* ]] || build_dir="$root/$build_dir"
 bin="$build_dir/tavimore"
 
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-    echo "ok - $name"
-  else
-    failed=$((failed + 1))
-    echo "FAIL - $name"
-  fi
-}
-finish() {
-  echo "gtk: $passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit
-}
+suite=gtk
+source "$root/tests/gtk/checks.sh"
 
 for tool in Xvfb openbox xdotool xwininfo import dbus-launch gdbus; do
   if ! command -v "$tool" >/dev/null; then
