@@ -80,7 +80,8 @@ red_over_veil() {
   import -window root "$work/capture.png" 2>/dev/null || return 1
   pixel=$("$convert_bin" "$work/capture.png" -crop 1x1+20+500 -format '%[fx:int(255*r)] %[fx:int(255*g)]' info: 2>/dev/null)
   read -r r g <<<"$pixel"
-  [ "${r:-0}" -gt 100 ] && [ "${g:-255}" -lt 80 ]
+  # Darker than the bare root's 204: the overlay is up, not yet to be mapped.
+  [ "${r:-0}" -gt 100 ] && [ "${r:-255}" -lt 200 ] && [ "${g:-255}" -lt 80 ]
 }
 # Bounded: the picture appears once the page has taken its new style.
 for _ in $(seq 20); do red_over_veil && break; sleep 0.25; done
