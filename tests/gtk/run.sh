@@ -5,12 +5,8 @@
 # pages ready without script errors. Keeps a screenshot of the main window in artifacts/. Usage: tests/gtk/run.sh [build folder]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build_dir=${1:-build}
-[[ "$build_dir" = /* ]] || build_dir="$root/$build_dir"
-bin="$build_dir/tavimore"
-
 suite=gtk
-source "$root/tests/gtk/checks.sh"
+source "$root/tests/gtk/checks.sh" "${1:-build}"
 
 for tool in Xvfb openbox xdotool xwininfo import dbus-launch gdbus; do
   if ! command -v "$tool" >/dev/null; then

@@ -6,12 +6,8 @@
 # editor's text read back through the editor's own copy. Usage: tests/road/run.sh [build folder]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build_dir=${1:-build}
-[[ "$build_dir" = /* ]] || build_dir="$root/$build_dir"
-bin="$build_dir/tavimore"
-
 suite=road
-source "$root/tests/gtk/checks.sh"
+source "$root/tests/gtk/checks.sh" "${1:-build}"
 
 for tool in Xvfb openbox xdotool xwininfo xprop xset xclip dbus-launch mousepad xterm import; do
   if ! command -v "$tool" >/dev/null; then
@@ -27,9 +23,13 @@ xset r rate 300 25
 
 visible_window() { timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 gone() { for _ in $(seq 50); do [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0; sleep 0.1; done; return 1; }
-clipboard() { xclip -selection clipboard -o 2>/dev/null; }
-# Bounded wait until the clipboard holds the text.
-clipboard_is() { for _ in $(seq 50); do [ "$(clipboard)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
+clipboard() { xclip -selection "${1:-clipboard}" -o 2>/dev/null; }
+# Bounded wait until the clipboard (or the named selection) holds the text.
+clipboard_is() {
+  for _ in $(seq 50); do [ "$(clipboard "${2:-clipboard}")" = "$1" ] && return 0; sleep 0.1; done
+  echo "  ${2:-clipboard} holds: $(clipboard "${2:-clipboard}")"
+  return 1
+}
 # Presses the keys in order, holds them, and lets them go in the reverse order: "hold 0.15 alt shift v".
 hold() {
   local seconds=$1 i
@@ -88,7 +88,7 @@ for seconds in 0.15 0.6; do
   user_copies "the user's clip"
   xdotool windowactivate --sync "$editor" 2>/dev/null
   xdotool key ctrl+End shift+ctrl+Left
-  sleep 0.3
+  clipboard_is "world" primary
   hold "$seconds" alt shift v
   check "Alt+Shift+V held ${seconds}s opens the palette" test -n "$(visible_window "Tavimore Inline" 10)"
   check "the palette acts on the selected word, not on the old clipboard" clipboard_is "world"
@@ -131,7 +131,7 @@ if [ -n "$terminal" ]; then
   xdotool windowactivate --sync "$terminal" 2>/dev/null
   # A triple click on the first line selects it.
   xdotool mousemove --window "$terminal" 30 8 click --repeat 3 --delay 60 1
-  sleep 0.3
+  clipboard_is "terminal words" primary
   hold 0.15 alt shift v
   check "Alt+Shift+V in xterm opens the palette" test -n "$(visible_window "Tavimore Inline" 10)"
   check "the palette acts on the terminal's selected line" clipboard_is "terminal words"

@@ -1,11 +1,10 @@
 #include "platform/linux/x11_keyboard.h"
 
-#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
-#include <poll.h>
 
 #include <array>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/copy_route.h"
@@ -28,21 +27,6 @@ bool any_still_held(const KeyBits& before, const KeyBits& now) {
     for (std::size_t i = 0; i < before.size(); ++i)
         if ((before[i] & now[i]) != 0) return true;
     return false;
-}
-
-void select_raw_key_releases(Display* display, bool on) {
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (on) XISetMask(bits, XI_RawKeyRelease);
-    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
-    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-}
-
-void drain(Display* display) {
-    while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == GenericEvent && XGetEventData(display, &event.xcookie)) XFreeEventData(display, &event.xcookie);
-    }
 }
 
 Display* open_display(const std::string& name) { return XOpenDisplay(name.empty() ? nullptr : name.c_str()); }
@@ -78,14 +62,6 @@ Result<std::unique_ptr<X11Keyboard>> X11Keyboard::open(const std::string& displa
         return fail("cannot open the X display");
     }
     track_x_errors(waiter);
-    int opcode = 0;
-    int xi_major = 2, xi_minor = 1;  // from 2.1 on, raw events come also while a grab is active
-    if (!XQueryExtension(waiter, "XInputExtension", &opcode, &event_base, &error_base) ||
-        XIQueryVersion(waiter, &xi_major, &xi_minor) != Success) {
-        close_display(waiter);
-        close_display(display);
-        return fail("the X server has no XInput 2");
-    }
     return std::unique_ptr<X11Keyboard>(new X11Keyboard(display, waiter));
 }
 
@@ -117,23 +93,12 @@ bool X11Keyboard::is_down(Key key) {
 bool X11Keyboard::wait_for_held_keys_up(int bound_ms) {
     std::lock_guard lock(wait_mutex_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
-    // Releases are selected before the keys are read, so none that comes after the reading is missed.
-    select_raw_key_releases(waiter_, true);
     const KeyBits held = held_keys(waiter_);
-    bool up = !any_still_held(held, held);
-    while (!up) {
-        drain(waiter_);
-        up = !any_still_held(held, held_keys(waiter_));
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (up || left <= 0) break;
-        if (XPending(waiter_) > 0) continue;
-        pollfd fd{ConnectionNumber(waiter_), POLLIN, 0};
-        ::poll(&fd, 1, static_cast<int>(left));
+    while (any_still_held(held, held_keys(waiter_))) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kHeldKeysPollMs));
     }
-    select_raw_key_releases(waiter_, false);
-    XSync(waiter_, False);
-    drain(waiter_);
-    return up;
+    return true;
 }
 
 std::size_t X11Keyboard::send(std::span<const KeyEvent> events) {

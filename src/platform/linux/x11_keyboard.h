@@ -7,7 +7,8 @@
 // A copy keystroke waits (at most kHeldKeysBoundMs) until the keys held when it was asked for are up. While
 // the key of a shortcut is held, its passive grab has become an active grab, so an injected Ctrl+C would come
 // back to us instead of reaching the window in front; and modifiers let go by injection would turn the key's
-// auto-repeat into typed characters. The wait ends at the release itself (XInput2 raw events), adding nothing.
+// auto-repeat into typed characters. The keys are read every 2 ms on a connection of the wait's own, so the
+// wait ends at the release itself.
 #include <X11/Xlib.h>
 
 #include <functional>
@@ -23,6 +24,7 @@
 namespace tavimore::platform::linux_desktop {
 
 inline constexpr int kHeldKeysBoundMs = 1500;  // a shortcut held longer gets its modifiers released for it
+inline constexpr int kHeldKeysPollMs = 2;
 
 class X11Keyboard final : public Keyboard {
 public:
@@ -45,7 +47,7 @@ private:
     std::size_t send_now(std::span<const KeyEvent> events);
 
     Display* display_;
-    Display* waiter_;  // raw key releases, selected only while a wait lasts
+    Display* waiter_;  // reads the held keys while a wait lasts
     std::mutex mutex_;
     std::mutex wait_mutex_;
     std::function<bool()> copy_;
