@@ -173,7 +173,8 @@ TEST_F(SelectionRoad, PasteBackIntoXtermUsesItsOwnPasteKey) {
     const auto pasted = app_->call("inline_overlay", "inline_paste_back", Json{{"text", "planet"}});
     ASSERT_TRUE(pasted.ok) << pasted.value.dump();
     EXPECT_EQ(clipboard_text(), "the user's clip");
-    // The main window's paste-back goes to the same terminal, the last other window in front.
+    // The main window, brought forward over the terminal, pastes into it too.
+    ASSERT_TRUE(app_->call("main", "show_main_window", Json::object()).ok);
     const auto again = app_->call("main", "popup_paste_back", Json{{"text", " and moon"}});
     ASSERT_TRUE(again.ok) << again.value.dump();
     xdotool({"key", "Return"});
