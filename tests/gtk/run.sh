@@ -6,28 +6,8 @@
 # script errors. Keeps a screenshot of the main window in artifacts/. Usage: tests/gtk/run.sh [build folder]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build_dir=${1:-build}
-[[ "$build_dir" = /* ]] || build_dir="$root/$build_dir"
-bin="$build_dir/tavimore"
-
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-    echo "ok - $name"
-  else
-    failed=$((failed + 1))
-    echo "FAIL - $name"
-  fi
-}
-finish() {
-  echo "gtk: $passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit
-}
+suite=gtk
+source "$root/tests/gtk/checks.sh" "${1:-build}"
 
 for tool in Xvfb openbox xdotool xwininfo xprop import dbus-launch gdbus; do
   if ! command -v "$tool" >/dev/null; then
@@ -111,7 +91,8 @@ red_over_veil() {
   import -window root "$work/capture.png" 2>/dev/null || return 1
   pixel=$("$convert_bin" "$work/capture.png" -crop 1x1+20+500 -format '%[fx:int(255*r)] %[fx:int(255*g)]' info: 2>/dev/null)
   read -r r g <<<"$pixel"
-  [ "${r:-0}" -gt 100 ] && [ "${g:-255}" -lt 80 ]
+  # Darker than the bare root's 204: the overlay is up, not yet to be mapped.
+  [ "${r:-0}" -gt 100 ] && [ "${r:-255}" -lt 200 ] && [ "${g:-255}" -lt 80 ]
 }
 # Bounded: the picture appears once the page has taken its new style.
 for _ in $(seq 20); do red_over_veil && break; sleep 0.25; done

@@ -78,6 +78,16 @@ gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     return FALSE;
 }
 
+// Shows, raises and activates. The X server's time makes the window manager treat this as a fresh user
+// request, not focus stealing (a window never mapped yet takes the time of the last input GTK saw).
+void present(GtkWidget* widget) {
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    if (gdk != nullptr && GDK_IS_X11_WINDOW(gdk))
+        gtk_window_present_with_time(GTK_WINDOW(widget), gdk_x11_get_server_time(gdk));
+    else
+        gtk_window_present(GTK_WINDOW(widget));
+}
+
 GdkMonitor* monitor_at_window(GtkWidget* widget) {
     GdkDisplay* display = gtk_widget_get_display(widget);
     if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk != nullptr && gtk_widget_get_realized(widget))
@@ -195,7 +205,7 @@ Result<void> GtkWindows::show(std::string_view label) {
         auto size = outer_size(label);
         if (position && size) backdrop_hook_((*window)->spec.label, *position, *size);
     }
-    if ((*window)->spec.focus) gtk_window_present(GTK_WINDOW(widget));
+    if ((*window)->spec.focus) present(widget);
     else gtk_widget_show(widget);
     return {};
 }
@@ -210,13 +220,7 @@ Result<void> GtkWindows::hide(std::string_view label) {
 Result<void> GtkWindows::focus(std::string_view label) {
     auto window = get(label);
     if (!window) return fail(window.error());
-    GtkWidget* widget = (*window)->widget;
-    GdkWindow* gdk = gtk_widget_get_window(widget);
-    // The X server's time makes the window manager treat this as a fresh user request, not focus stealing.
-    if (gdk != nullptr && GDK_IS_X11_WINDOW(gdk))
-        gtk_window_present_with_time(GTK_WINDOW(widget), gdk_x11_get_server_time(gdk));
-    else
-        gtk_window_present(GTK_WINDOW(widget));
+    present((*window)->widget);
     return {};
 }
 
@@ -237,8 +241,13 @@ Result<void> GtkWindows::minimize(std::string_view label) {
 Result<void> GtkWindows::set_always_on_top(std::string_view label, bool on) {
     auto window = get(label);
     if (!window) return fail(window.error());
-    gtk_window_set_keep_above(GTK_WINDOW((*window)->widget), on);
+    GtkWidget* widget = (*window)->widget;
+    gtk_window_set_keep_above(GTK_WINDOW(widget), on);
     (*window)->above = on;
+    // Leaving the topmost band keeps a shown window in front of the ordinary ones, as on the desktop the
+    // product was designed for; a window manager would otherwise put it back below the window that has the
+    // focus, which is still the other program's while our activation is on its way.
+    if (GdkWindow* gdk = gtk_widget_get_window(widget); !on && gdk != nullptr && gtk_widget_get_visible(widget)) gdk_window_raise(gdk);
     return {};
 }
 
