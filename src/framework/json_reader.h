@@ -15,7 +15,7 @@
 namespace tavimore {
 
 inline constexpr std::size_t kMaxJsonDepth = 256;
-inline constexpr std::size_t kMaxJsonObjectMembers = 10'000;
+inline constexpr std::size_t kMaxJsonObjectMembers = 256;
 
 struct JsonReadError {
     enum class Kind { Syntax, TooLarge, NumberOutOfRange };

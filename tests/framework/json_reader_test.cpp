@@ -50,7 +50,7 @@ TEST(ReadJson, RefusesTooDeepOrTooWideBeforeBuildingAnything) {
         }
     }
     EXPECT_EQ(read_json(nested(300)).error().message, "nested deeper than 256 levels");
-    EXPECT_EQ(read_json(object_of(10'001)).error().message, "an object with more than 10000 members");
+    EXPECT_EQ(read_json(object_of(257)).error().message, "an object with more than 256 members");
     EXPECT_EQ(read_json("[-1e999]").error().message, "number overflow parsing '-1e999'");
 }
 

@@ -70,11 +70,12 @@ std::deque<Delivery> EventStream::drain() {
     return std::exchange(queue_, {});
 }
 
-std::size_t EventHub::hold(Queues& queues, std::string_view window, std::string event_json) {
+std::size_t EventHub::hold(Queues& queues, std::string_view window, const std::string& event_json) {
+    if (event_json.size() > limits_.per_window_bytes) return 1;  // would push out everything and still not fit
     auto& queue = queues.try_emplace(std::string(window)).first->second;
     queue.bytes += event_json.size();
     bytes_ += event_json.size();
-    queue.events.push_back(std::move(event_json));
+    queue.events.push_back(event_json);
     std::size_t dropped = 0;
     while (!queue.events.empty() &&
            (queue.events.size() > limits_.per_window_count || queue.bytes > limits_.per_window_bytes)) {
@@ -114,7 +115,7 @@ void EventHub::deliver(std::string_view window, std::string event_json) {
         sent = true;
     }
     report_dropped("unread", window, dropped);
-    if (!sent) report_dropped("kept", window, hold(kept_, window, std::move(event_json)));
+    if (!sent) report_dropped("kept", window, hold(kept_, window, event_json));
 }
 
 std::shared_ptr<EventStream> EventHub::open(std::set<std::string, std::less<>> windows, bool all) {
@@ -143,7 +144,7 @@ void EventHub::close(const std::shared_ptr<EventStream>& stream) {
     for (auto& delivery : stream->drain()) {
         bool covered = std::ranges::any_of(streams_, [&](const auto& other) { return other->covers(delivery.window); });
         if (!covered)
-            report_dropped("kept", delivery.window, hold(kept_, delivery.window, std::move(delivery.event_json)));
+            report_dropped("kept", delivery.window, hold(kept_, delivery.window, delivery.event_json));
     }
 }
 

@@ -95,7 +95,7 @@ private:
     };
     using Queues = std::map<std::string, Queue, std::less<>>;
     // Adds to one window's queue and trims it and the total; answers how many were dropped.
-    std::size_t hold(Queues& queues, std::string_view window, std::string event_json);
+    std::size_t hold(Queues& queues, std::string_view window, const std::string& event_json);
     std::size_t trim_total();
 
     const EventLimits limits_;
