@@ -125,6 +125,8 @@ struct HttpServer::Impl {
 
     void run();
     void accept_all(Clock::time_point now);
+    // The connection that has waited longest without a whole request (of this peer, when given).
+    Connection* oldest_waiting(const std::string* peer);
     bool make_room(const std::string& peer);
     void read_from(Connection& c, Clock::time_point now);
     void parse(Connection& c, Clock::time_point now);
@@ -154,6 +156,15 @@ void HttpServer::Impl::refuse(Connection& c, int status, std::string_view reason
     c.deadline = Clock::now() + limits.write_stall;
 }
 
+Connection* HttpServer::Impl::oldest_waiting(const std::string* peer) {
+    Connection* oldest = nullptr;
+    for (auto& c : connections) {
+        if (c.gone || c.phase != Phase::Head || (peer != nullptr && c.peer != *peer)) continue;
+        if (oldest == nullptr || c.waiting_since < oldest->waiting_since) oldest = &c;
+    }
+    return oldest;
+}
+
 bool HttpServer::Impl::make_room(const std::string& peer) {
     std::size_t from_peer = 0;
     for (const auto& c : connections) from_peer += !c.gone && c.peer == peer;
@@ -162,11 +173,7 @@ bool HttpServer::Impl::make_room(const std::string& peer) {
     const bool peer_full = from_peer >= limits.max_connections_per_client;
     if (!peer_full && live < limits.max_connections) return true;
     // The oldest connection that has not yet sent a whole request makes way.
-    Connection* oldest = nullptr;
-    for (auto& c : connections) {
-        if (c.gone || c.phase != Phase::Head || (peer_full && c.peer != peer)) continue;
-        if (oldest == nullptr || c.waiting_since < oldest->waiting_since) oldest = &c;
-    }
+    Connection* oldest = oldest_waiting(peer_full ? &peer : nullptr);
     if (oldest == nullptr) return false;
     close(*oldest);
     return true;
@@ -178,11 +185,7 @@ void HttpServer::Impl::accept_all(Clock::time_point now) {
         int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE) {
-                Connection* oldest = nullptr;
-                for (auto& c : connections)
-                    if (!c.gone && c.phase == Phase::Head && (oldest == nullptr || c.waiting_since < oldest->waiting_since))
-                        oldest = &c;
-                if (oldest != nullptr) {
+                if (Connection* oldest = oldest_waiting(nullptr)) {
                     close(*oldest);
                     continue;
                 }
