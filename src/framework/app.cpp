@@ -5,6 +5,8 @@
 
 #include "framework/app_core.h"
 #include "framework/args.h"
+#include "framework/json_reader.h"
+#include "framework/memory.h"
 #include "platform/event_loop.h"
 #include "platform/webview.h"
 
@@ -78,17 +80,32 @@ bool AppCore::is_window_label(std::string_view label) const {
 
 void AppCore::on_ipc_message(std::string_view window_label, std::string_view raw_message,
                              std::function<void(std::string reply_json)> reply) {
-    auto answer = [reply](const Json& id, bool ok, Json value) {
+    auto answer = [reply, size = raw_message.size()](const Json& id, bool ok, Json value) {
         Json out = {{"id", id}, {"ok", ok}};
         out[ok ? "value" : "error"] = std::move(value);
         reply(to_json_text(out));
+        release_memory_after(size);
     };
-    Json message = Json::parse(raw_message, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) {
+    auto read = read_json(raw_message);
+    if (!read) {
+        if (read.error().kind == JsonReadError::Kind::NumberOutOfRange) {
+            // The message is whole but holds a number no double can hold: that call is refused under its own id.
+            auto salvaged = read_json_numbers_as_null(raw_message);
+            Json id = salvaged && salvaged->is_object() ? salvaged->value("id", Json(nullptr)) : Json(nullptr);
+            answer(id, false, "invalid IPC message: invalid value: " + read.error().message);
+        } else if (read.error().kind == JsonReadError::Kind::TooLarge) {
+            answer(nullptr, false, "invalid IPC message: " + read.error().message);
+        } else {
+            answer(nullptr, false, "invalid IPC message: not a JSON object");
+        }
+        return;
+    }
+    Json& message = *read;
+    if (!message.is_object()) {
         answer(nullptr, false, "invalid IPC message: not a JSON object");
         return;
     }
-    Json id = message.contains("id") ? message["id"] : Json(nullptr);
+    Json id = message.contains("id") ? std::move(message["id"]) : Json(nullptr);
     auto cmd = message.find("cmd");
     if (cmd == message.end() || !cmd->is_string()) {
         answer(id, false, "invalid IPC message: no command name");
@@ -97,18 +114,22 @@ void AppCore::on_ipc_message(std::string_view window_label, std::string_view raw
     Invocation call{cmd->get<std::string>(), Json::object(), std::string(window_label),
                     Responder([answer, id](bool ok, Json value) { answer(id, ok, std::move(value)); })};
     if (auto bytes = message.find("bytes"); bytes != message.end()) {
-        std::string text = bytes->is_string() ? bytes->get<std::string>() : std::string();
+        if (!bytes->is_string()) {
+            call.responder.reject("invalid IPC message: bytes payload is not a base64 text");
+            return;
+        }
+        const auto& text = bytes->get_ref<const std::string&>();
         Bytes decoded(text.size());
         std::size_t length = 0;
-        if (sodium_base642bin(decoded.data(), decoded.size(), text.data(), text.size(), nullptr, &length, nullptr,
-                              sodium_base64_VARIANT_ORIGINAL) != 0) {
+        if (!text.empty() && sodium_base642bin(decoded.data(), decoded.size(), text.data(), text.size(), nullptr,
+                                               &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
             call.responder.reject("invalid IPC message: bytes payload is not base64");
             return;
         }
         decoded.resize(length);
         call.payload = std::move(decoded);
     } else if (auto args = message.find("args"); args != message.end()) {
-        call.payload = *args;
+        call.payload = std::move(*args);
     }
     submit(std::move(call));
 }
@@ -297,6 +318,7 @@ AppBuilder& AppBuilder::invoke_handler(InvokeHandler handler) {
 
 Result<AppBuilder::Built> AppBuilder::build(AppContext context, platform::Desktop desktop) {
     if (sodium_init() < 0) return fail("libsodium could not be initialised");
+    configure_allocator();
     if (!desktop.loop || !desktop.windows || !desktop.web || !desktop.clock)
         return fail("the desktop lacks an event loop, windows, web views or a clock");
     auto core = std::make_shared<AppCore>(std::move(context), std::move(desktop));
