@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include "framework/json_reader.h"
 #include "image/base64.h"
 #include "updater/limits.h"
 
@@ -19,8 +20,11 @@ Result<std::string> text_field(const Json& object, std::string_view key, std::st
 
 Result<UpdateOffer> parse_manifest(std::string_view body, std::string_view target) {
     if (body.size() > kMaxManifestBytes) return fail("the update manifest is too large");
-    Json doc = Json::parse(body, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return fail("the update manifest is not a JSON object");
+    auto read = read_json(body);
+    if (!read && read.error().kind != JsonReadError::Kind::Syntax)
+        return fail("the update manifest is refused: " + read.error().message);
+    if (!read || !read->is_object()) return fail("the update manifest is not a JSON object");
+    Json doc = std::move(*read);
     UpdateOffer offer;
     auto version = text_field(doc, "version", "");
     if (!version) return fail(version.error());

@@ -162,6 +162,8 @@ TEST_F(Updater, CheckFailuresAnswerAClearText) {
     EXPECT_EQ(updater.call("plugin:updater|check").value, "the update server answered HTTP 500");
     manifest_reply_ = {200, "<html>"};
     EXPECT_EQ(updater.call("plugin:updater|check").value, "the update manifest is not a JSON object");
+    manifest_reply_ = {200, std::string(100000, '[') + std::string(100000, ']')};
+    EXPECT_EQ(updater.call("plugin:updater|check").value, "the update manifest is refused: nested deeper than 256 levels");
 }
 
 TEST_F(Updater, EndpointsAreTriedInOrderAndOnlyHttpsOrLoopbackIsAsked) {
