@@ -48,6 +48,7 @@ const mainDesktop = {
     has_api_key: false,
     has_managed_session: false,
     list_ollama_models: [],
+    set_global_shortcuts: "Shortcuts registered (panel: Alt+V, inline: Alt+Shift+V, capture: Alt+Shift+S, voice: Alt+Shift+R)",
     run_ai_action: { $hold: true },
     "plugin:updater|check": { $throw: "The update server could not be reached." },
   },
