@@ -16,6 +16,7 @@ export function installDesktop({ label, answers, strict = false }) {
     deliver(event, payload) {
       for (const l of [...listeners]) if (l.event === event) l.handler({ event, id: 1, payload });
     },
+    listening: (event) => listeners.some((l) => l.event === event),
     release(value) {
       for (const resolve of held.splice(0)) resolve(value);
     },
@@ -55,4 +56,13 @@ export function installDesktop({ label, answers, strict = false }) {
       currentWindow: Object.freeze({ label }),
     }),
   });
+}
+
+/**
+ * Delivers a back-end event to the page once the page listens for it, as the desktop shows a window only
+ * after its page has loaded (a page still loading its language would miss it).
+ */
+export async function deliver(page, event, payload) {
+  await page.waitForFunction((name) => window.__e2eDesktop.listening(name), event);
+  await page.evaluate(([name, value]) => window.__e2eDesktop.deliver(name, value), [event, payload]);
 }

@@ -2,6 +2,7 @@
 // in light and dark and in a few languages that stress the layout (long German words, Arabic right to
 // left, Japanese). Each state is measured for text that does not fit or overlaps; screenshots of English
 // and Arabic are kept for a person to look at.
+import { deliver } from "./desktop.mjs";
 import { findMisfits, findOverlaps } from "./fit.mjs";
 
 export const viewLanguages = ["en", "de", "ar", "ja"];
@@ -84,7 +85,7 @@ function stateLog(page) {
   return {
     lines,
     async measure(state, scope = null) {
-      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await twoFrames(page);
       for (const m of await page.evaluate(findMisfits, scope)) lines.push(`${state}: "${m.label}" ${m.problem}`);
       for (const m of await page.evaluate(findOverlaps, scope)) lines.push(`${state}: "${m.label}" ${m.problem}`);
     },
@@ -98,6 +99,17 @@ const computed = (page, selector, property, pseudo = null) =>
   page.locator(selector).first().evaluate((el, [name, p]) => getComputedStyle(el, p).getPropertyValue(name), [property, pseudo]);
 
 const mirrored = (transform) => transform.startsWith("matrix(-1");
+
+const twoFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+/** Waits for a state to show, then gives the page the window size it asked the desktop for, as the back end would. */
+async function followWindow(page, ready) {
+  if (ready) await page.locator(ready).first().waitFor();
+  await twoFrames(page);
+  const size = await page.evaluate(() => window.__e2eDesktop.size);
+  if (size) await page.setViewportSize({ width: Math.ceil(size.width), height: Math.ceil(size.height) });
+  await twoFrames(page);
+}
 
 async function rest(page) {
   await page.mouse.move(0, 0);
@@ -241,18 +253,14 @@ async function checkMainWindow(page, { log, shoot, rtl }) {
 }
 
 async function checkInlineOverlay(page, { log, shoot }) {
-  const settle = async (ready) => {
-    await page.locator(ready).first().waitFor();
-    const size = await page.evaluate(() => window.__e2eDesktop.size);
-    if (size) await page.setViewportSize(size);
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-  };
-  const open = (settings) =>
-    page.evaluate((patch) => {
+  const settle = (ready) => followWindow(page, ready);
+  const open = async (settings) => {
+    await page.evaluate((patch) => {
       const stored = JSON.parse(localStorage.getItem("tavimore:settings") ?? "{}");
       localStorage.setItem("tavimore:settings", JSON.stringify({ ...stored, ...patch }));
-      window.__e2eDesktop.deliver("inline-overlay-config", { icon: null, selection: "Please check this short note before Friday.", sourceApp: null });
     }, settings);
+    await deliver(page, "inline-overlay-config", { icon: null, selection: "Please check this short note before Friday.", sourceApp: null });
+  };
   // Each text box spans the card's content box.
   const fills = async (state, selector) => {
     const widths = await page.evaluate((sel) => {
@@ -266,9 +274,9 @@ async function checkInlineOverlay(page, { log, shoot }) {
 
   // the icon at a selection, with its first-time hint, hovered
   await page.setViewportSize({ width: 320, height: 60 });
-  await page.evaluate(() => window.__e2eDesktop.deliver("selection-detected", { x: 100, y: 100 }));
+  await deliver(page, "selection-detected", { x: 100, y: 100 });
   await page.locator(".inlineIconWrap").waitFor();
-  await page.evaluate(() => window.__e2eDesktop.deliver("inline-icon-hover", true));
+  await deliver(page, "inline-icon-hover", true);
   await log.measure("icon");
   await shoot("overlay-icon");
 
@@ -308,13 +316,10 @@ async function checkCapture(page, { log, shoot }) {
 }
 
 async function checkImagePalette(page, { log, shoot }) {
+  // true when the card still scrolls in the window it asked for
   const settle = async () => {
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-    const size = await page.evaluate(() => window.__e2eDesktop.size);
-    if (size) await page.setViewportSize(size);
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-    const scrolls = await page.locator(".imagePalette").evaluate((card) => card.scrollHeight > card.clientHeight + 1);
-    return scrolls;
+    await followWindow(page);
+    return page.locator(".imagePalette").evaluate((card) => card.scrollHeight > card.clientHeight + 1);
   };
   await page.locator(".imagePaletteThumb").waitFor();
   log.expect("palette, needs setup", !(await settle()), "the card scrolls in the window it asked for");
@@ -341,35 +346,24 @@ async function checkImagePalette(page, { log, shoot }) {
 }
 
 async function checkVoicePill(page, { log, shoot }) {
-  const settle = async (ready) => {
-    await page.locator(ready).first().waitFor();
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-    const size = await page.evaluate(() => window.__e2eDesktop.size);
-    if (size) await page.setViewportSize({ width: Math.ceil(size.width), height: Math.ceil(size.height) });
-  };
-  await page.evaluate(() => window.__e2eDesktop.deliver("voice-summon", null));
-  await settle(".voiceRecordBtn");
-  await log.measure("voice, ready", ".voicePill");
-  await shoot("voice-ready");
-  await page.locator(".voiceRecordBtn").click();
-  await settle(".voiceWave");
-  await log.measure("voice, recording", ".voicePill");
-  await shoot("voice-recording");
-  await page.locator(".voiceStop").click();
-  await settle(".voicePlayBtn");
-  await log.measure("voice, review", ".voicePill");
-  await shoot("voice-review");
-  await page.locator(".voicePillBody button.primary").click();
-  await settle(".voiceResultBox");
-  await log.measure("voice, transcript", ".voicePill");
-  await shoot("voice-result");
-  await page.locator('.voiceResultActions button[aria-haspopup="menu"]').click();
-  await settle(".voiceTranslatePicker");
-  await log.measure("voice, translate picker", ".voicePill");
-  await shoot("voice-translate");
+  // each step: what the user presses, the state it leads to, and the state's name
+  const steps = [
+    [null, ".voiceRecordBtn", "ready"],
+    [".voiceRecordBtn", ".voiceWave", "recording"],
+    [".voiceStop", ".voicePlayBtn", "review"],
+    [".voicePillBody button.primary", ".voiceResultBox", "result"],
+    ['.voiceResultActions button[aria-haspopup="menu"]', ".voiceTranslatePicker", "translate"],
+  ];
+  await deliver(page, "voice-summon", null);
+  for (const [press, ready, name] of steps) {
+    if (press) await page.locator(press).click();
+    await followWindow(page, ready);
+    await log.measure(`voice, ${name}`, ".voicePill");
+    await shoot(`voice-${name}`);
+  }
   await page.keyboard.press("Escape");
   await page.locator(".voicePillMinimize").click();
-  await settle(".voicePillCollapsed");
+  await followWindow(page, ".voicePillCollapsed");
   await page.locator(".voicePillCollapsed").hover();
   await log.measure("voice, collapsed", ".voicePillCollapsed");
   await shoot("voice-collapsed");
