@@ -66,3 +66,11 @@ export async function deliver(page, event, payload) {
   await page.waitForFunction((name) => window.__e2eDesktop.listening(name), event);
   await page.evaluate(([name, value]) => window.__e2eDesktop.deliver(name, value), [event, payload]);
 }
+
+/** Changes the settings the page has stored, as the main window does when the user changes them. */
+export function patchStoredSettings(page, patch) {
+  return page.evaluate((changes) => {
+    const stored = JSON.parse(localStorage.getItem("tavimore:settings") ?? "{}");
+    localStorage.setItem("tavimore:settings", JSON.stringify({ ...stored, ...changes }));
+  }, patch);
+}

@@ -3,7 +3,7 @@
 // the overlay gets a stand-in desktop so it can open its palette and show results.
 import { readdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import { deliver } from "./desktop.mjs";
+import { deliver, patchStoredSettings } from "./desktop.mjs";
 import { findMisfits } from "./fit.mjs";
 
 const localesDir = fileURLToPath(new URL("../../web/src/i18n/locales/", import.meta.url));
@@ -108,10 +108,7 @@ async function checkInlineOverlay(page, code, shotsDir) {
     await page.setViewportSize(size);
   };
   const open = async (settings) => {
-    await page.evaluate((patch) => {
-      const stored = JSON.parse(localStorage.getItem("tavimore:settings") ?? "{}");
-      localStorage.setItem("tavimore:settings", JSON.stringify({ ...stored, ...patch }));
-    }, settings);
+    await patchStoredSettings(page, settings);
     await deliver(page, "inline-overlay-config", { icon: null, selection: "Please check this short note.", sourceApp: null });
   };
 

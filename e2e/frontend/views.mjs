@@ -2,7 +2,7 @@
 // in light and dark and in a few languages that stress the layout (long German words, Arabic right to
 // left, Japanese). Each state is measured for text that does not fit or overlaps; screenshots of English
 // and Arabic are kept for a person to look at.
-import { deliver } from "./desktop.mjs";
+import { deliver, patchStoredSettings } from "./desktop.mjs";
 import { findMisfits, findOverlaps } from "./fit.mjs";
 
 export const viewLanguages = ["en", "de", "ar", "ja"];
@@ -255,10 +255,7 @@ async function checkMainWindow(page, { log, shoot, rtl }) {
 async function checkInlineOverlay(page, { log, shoot }) {
   const settle = (ready) => followWindow(page, ready);
   const open = async (settings) => {
-    await page.evaluate((patch) => {
-      const stored = JSON.parse(localStorage.getItem("tavimore:settings") ?? "{}");
-      localStorage.setItem("tavimore:settings", JSON.stringify({ ...stored, ...patch }));
-    }, settings);
+    await patchStoredSettings(page, settings);
     await deliver(page, "inline-overlay-config", { icon: null, selection: "Please check this short note before Friday.", sourceApp: null });
   };
   // Each text box spans the card's content box.
@@ -325,11 +322,8 @@ async function checkImagePalette(page, { log, shoot }) {
   log.expect("palette, needs setup", !(await settle()), "the card scrolls in the window it asked for");
   await log.measure("palette, needs setup", ".imagePalette");
   await shoot("palette-needs-setup");
-  await page.evaluate(() => {
-    const stored = JSON.parse(localStorage.getItem("tavimore:settings") ?? "{}");
-    localStorage.setItem("tavimore:settings", JSON.stringify({ ...stored, provider: "ollama" }));
-    window.dispatchEvent(new Event("focus"));
-  });
+  await patchStoredSettings(page, { provider: "ollama" });
+  await page.evaluate(() => window.dispatchEvent(new Event("focus")));
   await page.locator(".imageActionColumn button:not(:disabled)").first().waitFor();
   log.expect("palette", !(await settle()), "the card scrolls in the window it asked for");
   await log.measure("palette", ".imagePalette");
