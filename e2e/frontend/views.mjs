@@ -5,7 +5,7 @@
 import { deliver, patchStoredSettings } from "./desktop.mjs";
 import { findMisfits, findOverlaps } from "./fit.mjs";
 
-export const viewLanguages = ["en", "de", "ar", "ja"];
+const viewLanguages = ["en", "de", "ar", "ja"];
 const screenshotLanguages = new Set(["en", "ar"]);
 
 // A small picture that reads as a screenshot: a window with a title bar and two lines of text.
@@ -371,12 +371,12 @@ const views = [
   { kind: "voice", desktop: voiceDesktop, settings: { provider: "openai" }, run: checkVoicePill },
 ];
 
-/** Adds one check per window, language and mode to the run (a subset of them when asked, for a run by hand). */
-export async function checkViews({ browser, origin, check, openPage, windows, shotsDir, kinds, languages = viewLanguages, modes = ["light", "dark"] }) {
-  for (const view of views.filter((v) => !kinds || kinds.includes(v.kind))) {
+/** Adds one check per window, language and mode to the run. */
+export async function checkViews({ browser, origin, check, openPage, windows, shotsDir }) {
+  for (const view of views) {
     const win = windows.find((w) => w.kind === view.kind);
-    for (const code of languages) {
-      for (const mode of modes) {
+    for (const code of viewLanguages) {
+      for (const mode of ["light", "dark"]) {
         await check(`${view.kind} views fit and read right, ${code} ${mode}`, async () => {
           const settings = { ...view.settings, language: code, theme: mode };
           const { context, page, problems } = await openPage(browser, origin, win, settings, mode, view.desktop);
