@@ -106,6 +106,24 @@ async function main() {
       await card.waitFor({ state: "visible" });
       expectEqual(desk.problems, [], "problems on the desk");
     });
+
+    await check("on the desk a shown window's page gets the focus, and the page it leaves sees blur", async () => {
+      const mainFrame = desk.page.frames().find((f) => f.url() === `${origin}/index.html`);
+      if (!mainFrame) throw new Error("no frame of the main window");
+      await desk.page.locator('section.window[data-label="main"] iframe').focus();
+      await mainFrame.waitForFunction(() => document.hasFocus());
+      await mainFrame.evaluate(() => {
+        window.__e2eBlurred = false;
+        window.addEventListener("blur", () => (window.__e2eBlurred = true), { once: true });
+      });
+      expectEqual(await invokeIn(mainFrame, "open_voice_pill", {}), { ok: true, value: null }, "answer");
+      await desk.page.locator('section.window[data-label="voice"]').waitFor({ state: "visible" });
+      const voiceFrame = desk.page.frames().find((f) => f.url().includes("window=voice"));
+      if (!voiceFrame) throw new Error("no frame of the voice pill");
+      await voiceFrame.waitForFunction(() => document.hasFocus());
+      expectEqual(await mainFrame.evaluate(() => [window.__e2eBlurred, document.hasFocus()]), [true, false], "main page blurred");
+      expectEqual(desk.problems, [], "problems on the desk");
+    });
   } finally {
     if (browser) await browser.close();
     program.child.kill("SIGTERM");

@@ -59,11 +59,11 @@ export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeT
   };
 
   return (
-    <div className="welcomeTourBackdrop tourBackdrop" role="dialog" aria-modal="true" aria-label={title}>
-      {spot && <div className="welcomeTourSpotlight tourSpotlight" style={spot} />}
+    <div className={spot ? "welcomeTourBackdrop" : "welcomeTourBackdrop dimmed"} role="dialog" aria-modal="true" aria-label={title}>
+      {spot && <div className="welcomeTourSpotlight" style={spot} />}
       <div
         ref={card}
-        className="welcomeTourCard tourCard"
+        className="welcomeTourCard"
         style={{ left: position.left, top: position.top, visibility: cardSize ? "visible" : "hidden" }}
       >
         <div className="welcomeTourStep">

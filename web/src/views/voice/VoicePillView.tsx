@@ -312,7 +312,7 @@ function VoiceResult({ note }: { note: VoiceNote }) {
         <h2>{heading}</h2>
         {note.busy && <span className="voiceSpinner" aria-hidden="true" />}
       </div>
-      <div className="voiceResultBox" style={{ whiteSpace: "pre-wrap" }}>
+      <div className="voiceResultBox" dir="auto" style={{ whiteSpace: "pre-wrap" }}>
         {note.resultText}
       </div>
       <ErrorLine text={note.actionError} />
