@@ -116,7 +116,7 @@ TEST(CommandTable, HoldsExactlyTheContractsNamesWithTheirKinds) {
         ASSERT_NE(command, nullptr) << row.name;
         EXPECT_EQ(command->kind, row.kind) << row.name;
     }
-    EXPECT_EQ(contract_names.size(), 76u);
+    EXPECT_EQ(contract_names.size(), 77u);
     for (const auto& name : table.names()) EXPECT_TRUE(contract_names.contains(name)) << name << " is not in the contract";
 }
 

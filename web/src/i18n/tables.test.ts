@@ -35,7 +35,7 @@ describe("translation tables", () => {
     expect(groups).toEqual({
       toggles: 8,
       common: 5,
-      settings: 201,
+      settings: 202,
       overlay: 56,
       status: 86,
       panel: 59,
