@@ -3,13 +3,14 @@
 # it: keys go down, are held and come up through the X server (xdotool keydown/keyup with pauses), so the
 # program sees them through its own key grab. Judged by what a person sees: the windows mapped, the window in
 # front (_NET_ACTIVE_WINDOW) and the stacking order (_NET_CLIENT_LIST_STACKING), the clipboard, and the
-# editor's text read back through the editor's own copy. Usage: tests/road/run.sh [build folder]
+# editor's text read back through the editor's own copy. AI answers come from a local Ollama stand-in that the
+# user picks in Settings on the first run. Usage: tests/road/run.sh [build folder]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 suite=road
 source "$root/tests/gtk/checks.sh" "${1:-build}"
 
-for tool in Xvfb openbox xdotool xwininfo xprop xset xclip dbus-launch mousepad xterm import; do
+for tool in Xvfb openbox xdotool xwininfo xprop xset xclip dbus-launch mousepad xterm import convert node; do
   if ! command -v "$tool" >/dev/null; then
     echo "road: $tool is not installed: desktop road skipped"
     finish
@@ -65,12 +66,52 @@ above() {
   [ -n "$first" ] && [ -n "$second" ] && [ "$first" -gt "$second" ]
 }
 user_copies() { printf '%s' "$1" | xclip -selection clipboard -i; clipboard_is "$1"; }
+# The box (WxH+X+Y) of the filled button in the theme's accent colour within a window (the one primary button
+# a view shows), thin outlines and text in that colour worn away; 0x0 when there is none.
+accent_box() {
+  import -window "$1" png:- 2>/dev/null |
+    convert - -fuzz 6% -fill black +opaque "$accent" -fill white -opaque "$accent" -morphology Erode Square:3 -format '%@' info: 2>/dev/null
+}
+click_box() {
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$2"
+  xdotool mousemove --window "$1" $((x + w / 2)) $((y + h / 2)) click 1
+}
+accent='srgb(217,119,66)'
+
+# A local Ollama stand-in, the provider the user picks below (the desktop build has no offline one).
+node "$root/tests/road/fake_ollama.mjs" >"$work/ollama.log" &
+session_pids+=($!)
+for _ in $(seq 50); do [ -s "$work/ollama.log" ] && break; sleep 0.1; done
+ollama_port=$(head -1 "$work/ollama.log")
 
 "$bin" --data-dir="$work/app" >"$work/app.log" 2>&1 &
 session_pids+=($!)
 main=$(visible_window "Bexona Tavimore" 60)
 check "the main window maps" test -n "$main"
 [ -n "$main" ] || { cat "$work/app.log"; finish; }
+
+# First run: the user skips the welcome tour, opens Settings (the gear, which lands on AI while nobody is
+# signed in), picks the Ollama card, types the server's address into the field two tabs on, leaves it (which
+# lists the models) and saves. Places are those of the main window's first size (the card's is fixed): the
+# tour's dialog is centred, the gear sits at the top right, Save at the bottom right.
+xdotool windowactivate --sync "$main" 2>/dev/null
+# The tour's Next button, in the accent colour, shows the page has loaded.
+for _ in $(seq 100); do [ "$(accent_box "$main" | cut -d+ -f1)" != 0x0 ] && break; sleep 0.1; done
+IFS='x' read -r width height < <(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
+xdotool mousemove --window "$main" $((width / 2 - 59)) $((height / 2 + 76)) click 1
+sleep 0.3
+xdotool mousemove --window "$main" $((width - 35)) 40 click 1
+sleep 0.8
+xdotool mousemove --window "$main" 300 450 click 1
+sleep 0.3
+xdotool key Tab Tab ctrl+a
+xdotool type --delay 10 "http://127.0.0.1:$ollama_port"
+xdotool key Tab
+for _ in $(seq 30); do grep -q "GET /api/tags" "$work/ollama.log" && break; sleep 0.1; done
+check "Settings -> AI -> Ollama with the typed address lists the server's models" grep -q "GET /api/tags" "$work/ollama.log"
+xdotool mousemove --window "$main" $((width - 113)) $((height - 59)) click 1
+sleep 0.3
 xdotool windowminimize --sync "$main"
 
 printf 'hello world' >"$work/road.txt"
@@ -96,6 +137,33 @@ for seconds in 0.15 0.6; do
   text=$(editor_text)
   check "the editor's text is untouched, no stray character (\"$text\")" test "$text" = "hello world"
 done
+
+# The palette's first action runs on the selection, and "Copy & Paste" puts the answer in its place: the user
+# clicks the primary button, then the one the answer brings.
+run_and_paste() {
+  local overlay chip box
+  overlay=$(visible_window "Tavimore Inline" 10)
+  [ -n "$overlay" ] || return 1
+  chip=$(accent_box "$overlay")
+  [ "${chip%%+*}" != 0x0 ] || return 1
+  click_box "$overlay" "$chip"
+  for _ in $(seq 30); do
+    box=$(accent_box "$overlay")
+    [ "${box%%+*}" != 0x0 ] && [ "$box" != "$chip" ] && break
+    sleep 0.1
+  done
+  [ "$box" != "$chip" ] || return 1
+  click_box "$overlay" "$box"
+  gone "Tavimore Inline"
+}
+xdotool windowactivate --sync "$editor" 2>/dev/null
+xdotool key ctrl+End shift+ctrl+Left
+clipboard_is "world" primary
+hold 0.15 alt shift v
+check "Copy & Paste in the palette closes it" run_and_paste
+close_palette
+text=$(editor_text)
+check "the answer replaces the selected word in the editor (\"$text\")" test "$text" = "hello WORLD"
 
 # The panel shortcut with the panel minimised, and then with the panel open under the editor the user
 # clicked into.
@@ -135,7 +203,13 @@ if [ -n "$terminal" ]; then
   hold 0.15 alt shift v
   check "Alt+Shift+V in xterm opens the palette" test -n "$(visible_window "Tavimore Inline" 10)"
   check "the palette acts on the terminal's selected line" clipboard_is "terminal words"
+  check "Copy & Paste in the palette over xterm closes it" run_and_paste
   close_palette
+  # The answer is typed at cat's prompt, the line under the first; a triple click there selects what shows.
+  # xterm opens 24 rows high inside a border of 2 pixels.
+  line_height=$((($(xwininfo -id "$terminal" | sed -n 's/.*Height: //p') - 4) / 24))
+  xdotool mousemove --window "$terminal" 30 $((8 + line_height)) click --repeat 3 --delay 60 1
+  check "the answer appears at the terminal's prompt" clipboard_is "TERMINAL WORDS" primary
 fi
 
 mkdir -p "$root/artifacts"
