@@ -23,12 +23,14 @@ constexpr std::string_view kTransportJs =
 // The page says when its document is parsed and its module scripts have run: events sent before that would
 // find no listener (the view's own "load finished" was seen to come earlier under load). It says again when
 // its first frame is on screen: a frame callback asked for inside another runs once that frame is drawn. A
-// page that is not shown draws no frames, so it says so at once.
+// page that is not shown (or is hidden before it draws) draws no frames, so it says so at once.
 constexpr std::string_view kReadyJs =
     "((ready, painted) => addEventListener(\"DOMContentLoaded\", () => {"
     "  ready.postMessage(\"\");"
-    "  if (document.visibilityState !== \"visible\") painted.postMessage(\"\");"
-    "  else requestAnimationFrame(() => requestAnimationFrame(() => painted.postMessage(\"\")));"
+    "  const done = () => painted.postMessage(\"\");"
+    "  if (document.visibilityState !== \"visible\") return done();"
+    "  document.addEventListener(\"visibilitychange\", done, { once: true });"
+    "  requestAnimationFrame(() => requestAnimationFrame(done));"
     "}, { once: true }))(window.webkit.messageHandlers.tavimoreReady, window.webkit.messageHandlers.tavimorePainted);";
 // A page that never loads must not hold events without bound.
 constexpr std::size_t kMaxQueuedEvents = 1000;
