@@ -111,7 +111,7 @@ framework::AppContext build_generated_context(framework::AssetSet assets) {
     ctx.windows = window_table();
     ctx.content_security_policy = std::string(kContentSecurityPolicy);
     ctx.permissions = permission_set(ctx.windows);
-    ctx.updater = {{std::string(TAVIMORE_UPDATER_BASE) + "/tavimore/latest.json"}, TAVIMORE_UPDATER_PUBKEY, "quiet"};
+    ctx.updater = updater_settings();
     ctx.assets = std::move(assets);
     ctx.default_icon = brand_icon_32();
     return ctx;

@@ -8,6 +8,9 @@ namespace tavimore::config {
 // The application context, with the embedded front end moved into it.
 framework::AppContext build_generated_context(framework::AssetSet assets);
 
+// The updater's endpoint, public key and install mode (deployment settings of this build).
+framework::UpdaterSettings updater_settings();
+
 // The embedded front end of this build.
 framework::AssetSet embedded_assets();
 

@@ -1,12 +1,19 @@
-// The inline-mode shortcut press until "inline-overlay-config" reaches the overlay's page, on a private X
-// session with the Linux services and mousepad holding the selection: the copy's fixed 200 ms wait plus the
-// real clipboard and keystroke work (goal: under 30 ms of it). Baseline in the same run: a bare 200 ms sleep.
-// The "overhead_ms" counter is the difference of the two means.
+// The inline-mode shortcut held as a person holds it (Alt, Shift, V down, 150 ms, then up in reverse order,
+// through XTest) until "inline-overlay-config" reaches the overlay's page, on a private X session with the
+// Linux services and mousepad holding the selection. The handler gets the press while the keys are still
+// held, as from the key grab; the copy waits for the keys to come up. Timed from the last key up: the copy's
+// fixed 200 ms wait plus our own work (goal: under 30 ms of it). Baseline in the same run: a bare 200 ms
+// sleep. The "overhead_ms" counter is the difference of the two means.
 #include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "common/overlay_timing.h"
@@ -43,34 +50,60 @@ struct EditorRoad {
 
 BENCHMARK(BM_Baseline_BareSleep200ms)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
-void BM_InlineShortcutToOverlayConfigOnX11(benchmark::State& state) {
+// The keys of the shortcut, pressed in order and let go in reverse, on a connection of the benchmark's own.
+class HeldShortcut {
+public:
+    HeldShortcut() : display_(XOpenDisplay(nullptr)) {}
+    ~HeldShortcut() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    void set(bool down) {
+        constexpr KeySym keys[] = {XK_Alt_L, XK_Shift_L, XK_v};
+        for (int i = 0; i < 3; ++i) {
+            const KeySym key = keys[down ? i : 2 - i];
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), down ? True : False, CurrentTime);
+        }
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+};
+
+void BM_InlineShortcutHeld150msToOverlayConfigOnX11(benchmark::State& state) {
     static EditorRoad road;
     if (!road.ready) {
         state.SkipWithError("no X session, mousepad, xdotool or xclip");
         return;
     }
+    HeldShortcut keys;
     std::vector<double> samples;
     for (auto _ : state) {
         state.PauseTiming();
-        (void)test::run_program({"xdotool", "key", "ctrl+End", "shift+ctrl+Left", "alt+shift+v"});
+        (void)test::run_program({"xdotool", "key", "ctrl+End", "shift+ctrl+Left"});
+        const int before = road.pages.configs.load();
+        keys.set(true);
         if (!road.app->wait_for_inline_shortcut()) {
             state.SkipWithError("the shortcut press never came");
             return;
         }
-        const int before = road.pages.configs.load();
+        // The handler runs on a thread of its own while the keys are held, as the grab's delivery thread would.
+        auto handled = std::async(std::launch::async, [&] { return road.app->press_inline_shortcut(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         state.ResumeTiming();
-        const auto start = Clock::now();
-        (void)road.app->press_inline_shortcut();
+        keys.set(false);
+        const auto up = Clock::now();
         while (road.pages.configs.load() == before) std::this_thread::yield();
-        const std::chrono::duration<double> took = road.pages.config_at.load() - start;
+        const std::chrono::duration<double> took = road.pages.config_at.load() - up;
         state.SetIterationTime(took.count());
         samples.push_back(took.count() * 1000);
+        (void)handled.get();
         // The next press must find the overlay closed again.
         (void)road.app->call("inline_overlay", "inline_overlay_hide", Json::object());
     }
     state.counters["overhead_ms"] = bench::overhead_ms(samples);
 }
-BENCHMARK(BM_InlineShortcutToOverlayConfigOnX11)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_InlineShortcutHeld150msToOverlayConfigOnX11)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 }  // namespace
 }  // namespace tavimore

@@ -1,54 +1,11 @@
 // Starts the real program with the browser host on the simulated desktop and drives its pages with
 // Chromium: the page loads under its security policy, the bridge answers commands and carries events,
-// and the desk shows the visible windows. Needs the built `tavimore` (TAVIMORE_BINARY, else
-// <TAVIMORE_BUILD_DIR or build>/tavimore).
-import { spawn } from "node:child_process";
+// and the desk shows the visible windows.
 import { mkdtempSync, rmSync, existsSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { createInterface } from "node:readline";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { check, expectEqual, fail, report } from "../checks.mjs";
-
-const repoDir = fileURLToPath(new URL("../../", import.meta.url));
-const { chromium } = createRequire(join(repoDir, "web/package.json"))("playwright-core");
-const binary = process.env.TAVIMORE_BINARY || join(resolve(repoDir, process.env.TAVIMORE_BUILD_DIR || "build"), "tavimore");
-const kStartLine = /^tavimore: open (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([A-Za-z0-9_-]+))$/;
-
-
-/** Starts the program and resolves with its address once it printed it. */
-function startProgram(dataDir) {
-  const child = spawn(binary, ["--host=browser", "--desktop=sim", "--port=0", `--data-dir=${dataDir}`], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  let stderr = "";
-  child.stderr.on("data", (chunk) => (stderr += chunk));
-  const started = new Promise((resolve, reject) => {
-    const lines = createInterface({ input: child.stdout });
-    lines.once("line", (line) => {
-      const match = kStartLine.exec(line);
-      if (match) resolve({ url: match[1], origin: `http://127.0.0.1:${match[2]}`, token: match[3] });
-      else reject(new Error(`unexpected first line: ${line}`));
-    });
-    child.once("exit", (code) => reject(new Error(`tavimore exited with ${code} before it was ready: ${stderr}`)));
-  });
-  return { child, started };
-}
-
-/** A page of ours with everything that went wrong on it collected. */
-async function openPage(context, url) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on("console", (message) => {
-    if (message.type() === "error" || /Content Security Policy/i.test(message.text())) {
-      problems.push(`console ${message.type()}: ${message.text()}`);
-    }
-  });
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  const response = await page.goto(url, { waitUntil: "load" });
-  return { page, problems, response };
-}
+import { binary, launchBrowser, openPage, startProgram } from "../program.mjs";
 
 const invokeIn = (target, cmd, args) =>
   target.evaluate(
@@ -81,11 +38,7 @@ async function main() {
   let browser;
   try {
     const { url, origin } = await program.started;
-    browser = await chromium.launch({
-      executablePath: "/usr/bin/chromium",
-      headless: true,
-      args: ["--no-sandbox", "--headless", '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
-    });
+    browser = await launchBrowser();
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
 
     // The first visit carries the token; the cookie it sets admits the rest.
@@ -151,6 +104,24 @@ async function main() {
       const show = desk.page.locator('#tray button[data-id="show"]');
       await show.click();
       await card.waitFor({ state: "visible" });
+      expectEqual(desk.problems, [], "problems on the desk");
+    });
+
+    await check("on the desk a shown window's page gets the focus, and the page it leaves sees blur", async () => {
+      const mainFrame = desk.page.frames().find((f) => f.url() === `${origin}/index.html`);
+      if (!mainFrame) throw new Error("no frame of the main window");
+      await desk.page.locator('section.window[data-label="main"] iframe').focus();
+      await mainFrame.waitForFunction(() => document.hasFocus());
+      await mainFrame.evaluate(() => {
+        window.__e2eBlurred = false;
+        window.addEventListener("blur", () => (window.__e2eBlurred = true), { once: true });
+      });
+      expectEqual(await invokeIn(mainFrame, "open_voice_pill", {}), { ok: true, value: null }, "answer");
+      await desk.page.locator('section.window[data-label="voice"]').waitFor({ state: "visible" });
+      const voiceFrame = desk.page.frames().find((f) => f.url().includes("window=voice"));
+      if (!voiceFrame) throw new Error("no frame of the voice pill");
+      await voiceFrame.waitForFunction(() => document.hasFocus());
+      expectEqual(await mainFrame.evaluate(() => [window.__e2eBlurred, document.hasFocus()]), [true, false], "main page blurred");
       expectEqual(desk.problems, [], "problems on the desk");
     });
   } finally {

@@ -97,3 +97,52 @@ export function findMisfits(scopeSelector) {
   }
   return misfits;
 }
+
+// Runs inside the page: every pair of visible text runs of different elements that overlap on screen,
+// such as a row of buttons drawn over the title below it.
+export function findOverlaps(scopeSelector) {
+  const scope = scopeSelector ? document.querySelector(scopeSelector) : document.body;
+  if (!scope) return [{ label: scopeSelector, problem: "not on the page" }];
+  const slack = 2;
+  const runs = [];
+  const walker = document.createTreeWalker(scope, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const owner = node.parentElement;
+    if (!owner || node.textContent.trim() === "") continue;
+    const style = getComputedStyle(owner);
+    if (style.visibility === "hidden" || Number(style.opacity) === 0) continue;
+    if (owner.closest("textarea, [aria-hidden='true'], .tipPill")) continue;
+    // what a scrolling or clipping box hides is not on screen
+    let view = { left: -Infinity, top: -Infinity, right: Infinity, bottom: Infinity };
+    for (let up = owner; up && up !== document.documentElement; up = up.parentElement) {
+      if (getComputedStyle(up).overflow === "visible") continue;
+      const box = up.getBoundingClientRect();
+      view = {
+        left: Math.max(view.left, box.left),
+        top: Math.max(view.top, box.top),
+        right: Math.min(view.right, box.right),
+        bottom: Math.min(view.bottom, box.bottom),
+      };
+    }
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    for (const r of range.getClientRects()) {
+      const rect = { left: Math.max(r.left, view.left), top: Math.max(r.top, view.top), right: Math.min(r.right, view.right), bottom: Math.min(r.bottom, view.bottom) };
+      if (rect.right > rect.left && rect.bottom > rect.top) runs.push({ owner, rect, text: node.textContent.trim().slice(0, 40) });
+    }
+  }
+  // Text under a layer drawn above it (a dialog, a menu, the tour) is covered, not overlapped.
+  const layerOf = (el) => el.closest(".menu, [role='dialog'], [role='menu'], .workingOverlay, .welcomeTourBackdrop");
+  const overlaps = [];
+  for (let i = 0; i < runs.length; i++) {
+    for (let j = i + 1; j < runs.length; j++) {
+      const a = runs[i];
+      const b = runs[j];
+      if (a.owner === b.owner || layerOf(a.owner) !== layerOf(b.owner)) continue;
+      const across = Math.min(a.rect.right, b.rect.right) - Math.max(a.rect.left, b.rect.left);
+      const down = Math.min(a.rect.bottom, b.rect.bottom) - Math.max(a.rect.top, b.rect.top);
+      if (across > slack && down > slack) overlaps.push({ label: a.text, problem: `overlaps "${b.text}" by ${Math.round(across)}x${Math.round(down)}px` });
+    }
+  }
+  return overlaps;
+}

@@ -3,6 +3,7 @@
 // the overlay gets a stand-in desktop so it can open its palette and show results.
 import { readdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
+import { deliver, patchStoredSettings } from "./desktop.mjs";
 import { findMisfits } from "./fit.mjs";
 
 const localesDir = fileURLToPath(new URL("../../web/src/i18n/locales/", import.meta.url));
@@ -13,51 +14,21 @@ export const uiLanguages = readdirSync(localesDir)
 const rightToLeft = new Set(["ar", "fa"]);
 const screenshotLanguages = new Set(["de", "ru", "ar", "ja"]);
 
-/**
- * Runs in the page before its scripts: the desktop's internals object, answering the few
- * commands the overlay sends and letting the test deliver the back end's events.
- */
-function installDesktopStandIn() {
-  const listeners = [];
-  const desktop = {
-    answers: {
-      set_locale: null,
-      write_clipboard: null,
-      read_clipboard_snapshot: { text: "" },
-      inline_resize: null,
-      inline_overlay_hide: null,
-      warm_managed_ai: null,
-      get_ai_usage: { requests: 0, inputTokens: 0, outputTokens: 0, totalTokens: 0 },
-      run_ai_action: "A short answer.",
-    },
-    failRun: undefined,
-    size: undefined,
-    deliver(event, payload) {
-      for (const l of [...listeners]) if (l.event === event) l.handler({ event, id: 1, payload });
-    },
-  };
-  const add = (event, handler) => {
-    const entry = { event, handler };
-    listeners.push(entry);
-    return Promise.resolve(() => listeners.splice(listeners.indexOf(entry), 1));
-  };
-  Object.defineProperty(window, "__e2eDesktop", { value: desktop });
-  Object.defineProperty(window, "__TAVIMORE_INTERNALS__", {
-    value: Object.freeze({
-      invoke: async (cmd, args = {}) => {
-        if (cmd === "inline_resize") desktop.size = { width: args.width, height: args.height };
-        if (cmd === "run_ai_action" && desktop.failRun !== undefined) throw desktop.failRun;
-        if (!(cmd in desktop.answers)) throw `stand-in desktop: unexpected command ${cmd}`;
-        return desktop.answers[cmd];
-      },
-      listen: add,
-      once: add,
-      emit: async (event, payload) => desktop.deliver(event, payload),
-      emitTo: async (_label, event, payload) => desktop.deliver(event, payload),
-      currentWindow: Object.freeze({ label: "inline_overlay" }),
-    }),
-  });
-}
+// The few commands the inline overlay sends while it opens its palette and shows results.
+const overlayDesktop = {
+  label: "inline_overlay",
+  strict: true,
+  answers: {
+    set_locale: null,
+    write_clipboard: null,
+    read_clipboard_snapshot: { text: "" },
+    inline_resize: null,
+    inline_overlay_hide: null,
+    warm_managed_ai: null,
+    get_ai_usage: { requests: 0, inputTokens: 0, outputTokens: 0, totalTokens: 0 },
+    run_ai_action: "A short answer.",
+  },
+};
 
 // Misfits no translation can mend, kept here by name until the stylesheet changes.
 const stylesheetFaults = [];
@@ -137,11 +108,8 @@ async function checkInlineOverlay(page, code, shotsDir) {
     await page.setViewportSize(size);
   };
   const open = async (settings) => {
-    await page.evaluate((patch) => {
-      const stored = JSON.parse(localStorage.getItem("tavimore:settings") ?? "{}");
-      localStorage.setItem("tavimore:settings", JSON.stringify({ ...stored, ...patch }));
-      window.__e2eDesktop.deliver("inline-overlay-config", { icon: null, selection: "Please check this short note.", sourceApp: null });
-    }, settings);
+    await patchStoredSettings(page, settings);
+    await deliver(page, "inline-overlay-config", { icon: null, selection: "Please check this short note.", sourceApp: null });
   };
 
   await open({ compactMiniPalette: true, paletteActionDisplay: "label" });
@@ -169,7 +137,7 @@ async function checkInlineOverlay(page, code, shotsDir) {
   await log.measure(page, "result", ".inlinePalette");
 
   await page.evaluate(() => {
-    window.__e2eDesktop.failRun = "The provider did not answer.";
+    window.__e2eDesktop.answers.run_ai_action = { $throw: "The provider did not answer." };
   });
   await open({});
   await settle(".inlinePaletteGrid");
@@ -230,7 +198,7 @@ export async function checkLanguageLayouts({ browser, origin, check, openPage, w
       }
     });
     await check(`${code} fits the inline overlay`, async () => {
-      const { context, page, problems } = await openPage(browser, origin, overlay, { language: code }, "light", installDesktopStandIn);
+      const { context, page, problems } = await openPage(browser, origin, overlay, { language: code }, "light", overlayDesktop);
       page.setDefaultTimeout(5000);
       try {
         const lines = await checkInlineOverlay(page, code, shotsDir);

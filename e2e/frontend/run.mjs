@@ -4,8 +4,10 @@ import { existsSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { check, expectEqual, report } from "../checks.mjs";
+import { installDesktop } from "./desktop.mjs";
 import { checkLanguageLayouts } from "./layout.mjs";
 import { startServer } from "./server.mjs";
+import { checkViews } from "./views.mjs";
 
 const webDir = fileURLToPath(new URL("../../web/", import.meta.url));
 const distDir = fileURLToPath(new URL("../../web/dist/", import.meta.url));
@@ -32,15 +34,16 @@ const accents = {
 
 
 /**
- * Opens a page with the given stored settings and collects everything that went wrong on it.
- * `beforeScripts` runs in the page ahead of its own scripts, as the desktop shell's injection does.
+ * Opens a page with the given stored settings (and other stored keys) and collects everything that went
+ * wrong on it. With `desktop` (the stand-in's options) the page finds a desktop shell, as the shell's
+ * injection gives it one ahead of the page's own scripts.
  */
-async function openPage(browser, origin, win, settings, colorScheme = "light", beforeScripts = undefined) {
+async function openPage(browser, origin, win, settings, colorScheme = "light", desktop = undefined, storage = {}) {
   const context = await browser.newContext({ viewport: win.viewport, colorScheme });
   await context.addInitScript((stored) => {
-    window.localStorage.setItem("tavimore:settings", stored);
-  }, JSON.stringify(settings));
-  if (beforeScripts) await context.addInitScript(beforeScripts);
+    for (const [key, value] of Object.entries(stored)) window.localStorage.setItem(key, value);
+  }, { ...storage, "tavimore:settings": JSON.stringify(settings) });
+  if (desktop) await context.addInitScript(installDesktop, desktop);
   const page = await context.newPage();
   const problems = [];
   page.on("console", (message) => {
@@ -63,7 +66,7 @@ async function main() {
     console.log("e2e: 0 passed, 1 failed");
     process.exit(1);
   }
-  mkdirSync(shotsDir, { recursive: true });
+  mkdirSync(`${shotsDir}views/`, { recursive: true });
   const server = await startServer(distDir);
   const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
@@ -172,6 +175,7 @@ async function main() {
     });
 
     await checkLanguageLayouts({ browser, origin: server.origin, check, openPage, windows, shotsDir });
+    await checkViews({ browser, origin: server.origin, check, openPage, windows, shotsDir });
 
     await check("a path that names no file answers with the page shell and its policy", async () => {
       const response = await fetch(`${server.origin}/no/such/page`);

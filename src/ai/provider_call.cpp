@@ -1,6 +1,7 @@
 #include "ai/provider_call.h"
 
 #include "ai/text.h"
+#include "framework/json_reader.h"
 #include "net/reply_text.h"
 
 namespace tavimore::ai {
@@ -29,11 +30,9 @@ Result<std::string> exchange(const net::Request& request, const ProviderErrors& 
 }
 
 Result<Json> parse_reply(std::string_view name, std::string_view body) {
-    try {
-        return Json::parse(body);
-    } catch (const Json::exception& e) {
-        return fail(std::string(name) + " returned invalid JSON: " + net::text_prefix(e.what(), net::kQuotedBodyBytes));
-    }
+    auto parsed = read_json(body);
+    if (!parsed) return fail(std::string(name) + " returned invalid JSON: " + net::text_prefix(parsed.error().message, net::kQuotedBodyBytes));
+    return std::move(*parsed);
 }
 
 const Json* find_member(const Json& object, std::string_view key) {
@@ -56,13 +55,13 @@ std::int64_t token_count(const Json& object, std::string_view key) {
 std::string http_error_text(std::string_view name, long status, std::string_view body, const Json::json_pointer& message_pointer) {
     const std::string head = std::string(name) + " request failed with HTTP " + std::to_string(status);
     try {
-        const Json parsed = Json::parse(body);
-        if (parsed.contains(message_pointer) && parsed.at(message_pointer).is_string()) {
-            const auto& message = parsed.at(message_pointer).get_ref<const std::string&>();
+        if (const auto parsed = read_json(body); parsed && parsed->contains(message_pointer) &&
+                                                 parsed->at(message_pointer).is_string()) {
+            const auto& message = parsed->at(message_pointer).get_ref<const std::string&>();
             return message.empty() ? head : head + ": " + net::text_prefix(message, net::kQuotedBodyBytes);
         }
     } catch (const Json::exception&) {
-        // Not JSON, or a pointer into something that is not an object: fall back to the body itself.
+        // A pointer into something that is not an object: fall back to the body itself.
     }
     const std::string_view trimmed = trim(body);
     return trimmed.empty() ? head : head + ": " + net::text_prefix(trimmed, net::kQuotedBodyBytes);

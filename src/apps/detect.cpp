@@ -11,6 +11,25 @@ AppsState& apps_state(const framework::AppHandle& app) {
     return *app.try_state<AppsState>();
 }
 
+AppInfo app_info_of_image(std::string_view image_path) {
+    AppInfo info;
+    info.name = file_stem_of(image_path).value_or("Unknown");
+    info.id = lower_unicode(info.name);
+    info.path = std::string(image_path);
+    return info;
+}
+
+Result<AppInfo> app_from_path(const framework::AppHandle& app, std::string_view path) {
+    auto* catalog = app.desktop().apps;
+    if (catalog == nullptr) return fail("applications are not available on this desktop");
+    if (path.empty()) return fail("empty path");
+    auto program = catalog->program_of(path);
+    if (!program) return fail(program.error());
+    auto info = app_info_of_image(*program);
+    apps_state(app).last_picked.set(info);
+    return info;
+}
+
 std::optional<AppInfo> detect_foreground_app(const framework::AppHandle& app) {
     auto* foreground = app.desktop().foreground;
     if (foreground == nullptr) return std::nullopt;
@@ -21,10 +40,7 @@ std::optional<AppInfo> detect_foreground_app(const framework::AppHandle& app) {
     auto path = foreground->process_image_path(*pid);
     if (!path || path->empty()) return std::nullopt;
 
-    AppInfo info;
-    info.name = file_stem_of(*path).value_or("Unknown");
-    info.id = lower_unicode(info.name);
-    info.path = *path;
+    AppInfo info = app_info_of_image(*path);
     auto& state = apps_state(app);
     if (is_own_app_name(info.name)) return state.last_external.get();
 

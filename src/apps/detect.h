@@ -7,6 +7,7 @@
 #include "apps/app_info.h"
 #include "framework/app.h"
 #include "main/shell_state.h"
+#include "platform/apps.h"
 #include "platform/foreground.h"
 
 namespace tavimore::apps {
@@ -14,8 +15,18 @@ namespace tavimore::apps {
 struct AppsState {
     // The last application other than ourselves that was found in front.
     app::Guarded<std::optional<AppInfo>> last_external;
+    // The program the user picked last in the settings (its icon is fetched next).
+    app::Guarded<std::optional<AppInfo>> last_picked;
 };
 AppsState& apps_state(const framework::AppHandle& app);
+
+// An application named by its program's image path, as detection names a running program: the file stem
+// ("Unknown" when there is none), its lower-cased form as id, and the path.
+AppInfo app_info_of_image(std::string_view image_path);
+
+// The application a file the user picked stands for (a program, or a desktop entry that starts one), named
+// as detection names that program when it runs; kept as the last picked one.
+Result<AppInfo> app_from_path(const framework::AppHandle& app, std::string_view path);
 
 // The application in front (a host process mapped to the application its title names). With our own window
 // in front, the last other application seen; none before any.

@@ -26,13 +26,15 @@ bool has_icon_extension(std::string_view path) {
     return ext == "exe" || ext == "lnk" || ext == "desktop";
 }
 
-// Paths the settings pages were given by us: installed and running applications, and the one in front.
+// Paths the settings pages were given by us: installed and running applications, the one in front, and the
+// program the user picked last.
 bool is_known_app_path(const framework::AppHandle& app, std::string_view path) {
     const auto& desktop = app.desktop();
     const auto listed = [&](const std::vector<AppInfo>& apps) {
         return std::any_of(apps.begin(), apps.end(), [&](const AppInfo& a) { return a.path == path; });
     };
     if (auto last = apps_state(app).last_external.get(); last && last->path == path) return true;
+    if (auto picked = apps_state(app).last_picked.get(); picked && picked->path == path) return true;
     if (desktop.apps != nullptr && listed(list_installed_apps(*desktop.apps))) return true;
     if (desktop.foreground != nullptr && listed(list_running_apps(*desktop.foreground))) return true;
     return false;

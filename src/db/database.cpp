@@ -1,6 +1,14 @@
 #include "db/database.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <set>
 
 #include "db/files.h"
 #include "db/migrations.h"
@@ -26,10 +34,50 @@ DbResult<Db> open_history_database(const std::filesystem::path& app_data_dir) {
     if (auto migrated = migrate(*connection, history_migrations()); !migrated) {
         return std::unexpected(migrated.error());
     }
+    remove_orphan_images(*connection, app_data_dir / kImagesDirName);
     auto shared = std::make_unique<Db::Shared>();
     shared->data_dir = app_data_dir;
     shared->connection = std::move(*connection);
     return Db(std::move(shared));
+}
+
+namespace {
+
+// The row id a file of ours is named for: digits and ".png", nothing else.
+std::optional<std::int64_t> image_id_of(std::string_view name) {
+    if (!name.ends_with(".png")) return std::nullopt;
+    name.remove_suffix(4);
+    if (name.empty() || !std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    std::int64_t id = 0;
+    auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+    if (error != std::errc() || end != name.data() + name.size()) return std::nullopt;
+    return id;
+}
+
+}  // namespace
+
+void remove_orphan_images(Connection& connection, const std::filesystem::path& images) {
+    auto query = connection.prepare("SELECT id FROM clipboard_history WHERE kind = 'image'");
+    if (!query) return;
+    auto ids = query->first_column_integers();
+    if (!ids) return;
+    const std::set<std::int64_t> named(ids->begin(), ids->end());
+    // Only our own folder, never one that a link points elsewhere; every entry looked at without following links.
+    const int dir = ::open(images.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return;
+    DIR* listing = ::fdopendir(dir);
+    if (listing == nullptr) {
+        ::close(dir);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const auto id = image_id_of(entry->d_name);
+        if (!id || named.contains(*id)) continue;
+        struct stat info{};
+        if (::fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        (void)::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 DbGuard::DbGuard(Db::Shared& shared, std::unique_lock<std::mutex> lock)

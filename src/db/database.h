@@ -53,8 +53,13 @@ private:
 };
 
 // Creates the directory (0700) with its parents, opens or creates the file (0600) with busy time-out and
-// write-ahead log, creates the base tables and applies the numbered migrations not yet recorded.
+// write-ahead log, creates the base tables, applies the numbered migrations not yet recorded and removes
+// orphaned screenshot files.
 DbResult<Db> open_history_database(const std::filesystem::path& app_data_dir);
+
+// Removes the screenshot files that no image row names: a stop between a row's delete and its file's removal
+// leaves them. Only regular files named <id>.png directly in the images folder are touched. Part of the open.
+void remove_orphan_images(Connection& connection, const std::filesystem::path& images);
 
 // Fails with Lock "connection mutex poisoned" once a holder has ended abnormally.
 DbResult<DbGuard> lock_db_connection(Db& db);

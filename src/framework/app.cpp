@@ -5,6 +5,8 @@
 
 #include "framework/app_core.h"
 #include "framework/args.h"
+#include "framework/json_reader.h"
+#include "framework/memory.h"
 #include "platform/event_loop.h"
 #include "platform/webview.h"
 
@@ -22,6 +24,7 @@ ListenerId AppHandle::listen(std::string_view event, Listener listener) const {
 }
 void AppHandle::unlisten(ListenerId id) const { core_->bus.unlisten(id); }
 InternalChannel& AppHandle::internal() const { return core_->internal; }
+ResourceTable& AppHandle::resources() const { return core_->resources; }
 const platform::Desktop& AppHandle::desktop() const { return core_->desktop; }
 const AppContext& AppHandle::context() const { return core_->context; }
 Runtime& AppHandle::runtime() const { return core_->runtime; }
@@ -77,17 +80,32 @@ bool AppCore::is_window_label(std::string_view label) const {
 
 void AppCore::on_ipc_message(std::string_view window_label, std::string_view raw_message,
                              std::function<void(std::string reply_json)> reply) {
-    auto answer = [reply](const Json& id, bool ok, Json value) {
+    auto answer = [reply, size = raw_message.size()](const Json& id, bool ok, Json value) {
         Json out = {{"id", id}, {"ok", ok}};
         out[ok ? "value" : "error"] = std::move(value);
         reply(to_json_text(out));
+        release_memory_after(size);
     };
-    Json message = Json::parse(raw_message, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) {
+    auto read = read_json(raw_message);
+    if (!read) {
+        if (read.error().kind == JsonReadError::Kind::NumberOutOfRange) {
+            // The message is whole but holds a number no double can hold: that call is refused under its own id.
+            auto salvaged = read_json_numbers_as_null(raw_message);
+            Json id = salvaged && salvaged->is_object() ? salvaged->value("id", Json(nullptr)) : Json(nullptr);
+            answer(id, false, "invalid IPC message: invalid value: " + read.error().message);
+        } else if (read.error().kind == JsonReadError::Kind::TooLarge) {
+            answer(nullptr, false, "invalid IPC message: " + read.error().message);
+        } else {
+            answer(nullptr, false, "invalid IPC message: not a JSON object");
+        }
+        return;
+    }
+    Json& message = *read;
+    if (!message.is_object()) {
         answer(nullptr, false, "invalid IPC message: not a JSON object");
         return;
     }
-    Json id = message.contains("id") ? message["id"] : Json(nullptr);
+    Json id = message.contains("id") ? std::move(message["id"]) : Json(nullptr);
     auto cmd = message.find("cmd");
     if (cmd == message.end() || !cmd->is_string()) {
         answer(id, false, "invalid IPC message: no command name");
@@ -96,18 +114,22 @@ void AppCore::on_ipc_message(std::string_view window_label, std::string_view raw
     Invocation call{cmd->get<std::string>(), Json::object(), std::string(window_label),
                     Responder([answer, id](bool ok, Json value) { answer(id, ok, std::move(value)); })};
     if (auto bytes = message.find("bytes"); bytes != message.end()) {
-        std::string text = bytes->is_string() ? bytes->get<std::string>() : std::string();
+        if (!bytes->is_string()) {
+            call.responder.reject("invalid IPC message: bytes payload is not a base64 text");
+            return;
+        }
+        const auto& text = bytes->get_ref<const std::string&>();
         Bytes decoded(text.size());
         std::size_t length = 0;
-        if (sodium_base642bin(decoded.data(), decoded.size(), text.data(), text.size(), nullptr, &length, nullptr,
-                              sodium_base64_VARIANT_ORIGINAL) != 0) {
+        if (!text.empty() && sodium_base642bin(decoded.data(), decoded.size(), text.data(), text.size(), nullptr,
+                                               &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
             call.responder.reject("invalid IPC message: bytes payload is not base64");
             return;
         }
         decoded.resize(length);
         call.payload = std::move(decoded);
     } else if (auto args = message.find("args"); args != message.end()) {
-        call.payload = *args;
+        call.payload = std::move(*args);
     }
     submit(std::move(call));
 }
@@ -194,6 +216,13 @@ bool AppCore::handle_builtin(std::string_view group, std::string_view command, I
         if (command == "start_dragging") return answer(window->start_dragging()), true;
         return false;
     }
+    if (group == "resources") {
+        if (command != "close") return false;
+        auto closed = resources.close(args.get<ResourceId>("rid"));
+        if (closed) call.responder.resolve(nullptr);
+        else call.responder.reject(closed.error());
+        return true;
+    }
     if (group == "app") {
         if (command == "name") return call.responder.resolve(context.identity.product_name), true;
         if (command == "version") return call.responder.resolve(context.identity.version), true;
@@ -231,6 +260,9 @@ int App::run() {
             core->ready_promise.set_value(false);
             core->desktop.loop->quit(101);
         };
+        if (const auto& icon = core->context.default_icon; !icon.rgba.empty()) {
+            if (auto set = core->desktop.windows->set_default_icon(icon); !set) return fatal_stop(set.error());
+        }
         std::vector<std::string> labels;
         for (const auto& spec : core->context.windows) {
             if (auto created = core->desktop.windows->create(spec); !created) return fatal_stop(created.error());
@@ -286,6 +318,7 @@ AppBuilder& AppBuilder::invoke_handler(InvokeHandler handler) {
 
 Result<AppBuilder::Built> AppBuilder::build(AppContext context, platform::Desktop desktop) {
     if (sodium_init() < 0) return fail("libsodium could not be initialised");
+    configure_allocator();
     if (!desktop.loop || !desktop.windows || !desktop.web || !desktop.clock)
         return fail("the desktop lacks an event loop, windows, web views or a clock");
     auto core = std::make_shared<AppCore>(std::move(context), std::move(desktop));

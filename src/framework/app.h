@@ -13,6 +13,7 @@
 #include "framework/context.h"
 #include "framework/event_bus.h"
 #include "framework/invocation.h"
+#include "framework/resources.h"
 #include "framework/result.h"
 #include "framework/state.h"
 #include "framework/window_handle.h"
@@ -43,6 +44,8 @@ public:
     void unlisten(ListenerId id) const;
     // Signals between back-end parts that no page can raise.
     InternalChannel& internal() const;
+    // Objects held for pages between calls.
+    ResourceTable& resources() const;
 
     std::optional<WindowHandle> window(std::string_view label) const;
     std::vector<std::string> window_labels() const;

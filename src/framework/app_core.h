@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/resources.h"
 #include "framework/runtime.h"
 
 namespace tavimore::framework {
@@ -29,6 +30,7 @@ public:
     StateRegistry states;
     EventBus bus;
     InternalChannel internal;
+    ResourceTable resources;
     Runtime runtime;
     std::vector<std::unique_ptr<Plugin>> plugins;
     SetupHook setup;

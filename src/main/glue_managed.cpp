@@ -1,6 +1,6 @@
 // Glue of the managed-service commands. The e-mail sign-in, account, provider and sign-out commands run their
-// worker on the blocking pool; the browser sign-in, its cancel, the warm-up and the session check answer
-// directly (the browser sign-in waits on threads of its own).
+// worker on the blocking pool; the browser sign-in, its cancel, the warm-up, the session check and the
+// deployment check answer directly (the browser sign-in waits on threads of its own).
 #include "main/glue.h"
 #include "oauth/managed_services.h"
 
@@ -22,6 +22,10 @@ void add_managed_commands(CommandTable& table) {
     });
     table.add("has_managed_session", CommandKind::Sync, [](Call& call) -> Reply {
         return Json(managed_of(call).client->session().has_managed_session());
+    });
+    // Whether this build can reach a managed service at all, so the front end offers no sign-in without one.
+    table.add("has_managed_deployment", CommandKind::Sync, [](Call& call) -> Reply {
+        return Json(managed_of(call).client->connection().require_configured().has_value());
     });
     table.add("managed_oauth_signin", CommandKind::Sync, [](Call& call) -> Reply {
         auto provider = call.arg<std::string>("provider");

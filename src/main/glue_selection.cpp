@@ -111,6 +111,10 @@ void add_app_commands(CommandTable& table) {
         auto path = call.arg<std::string>("path");
         return reply_of(apps::extract_app_icon(call.app(), path));
     });
+    table.add("app_from_path", CommandKind::Sync, [](Call& call) -> Reply {
+        auto path = call.arg<std::string>("path");
+        return reply_of(apps::app_from_path(call.app(), path), [](const apps::AppInfo& info) { return apps::app_info_json(info); });
+    });
     table.add("list_running_apps", CommandKind::Sync, [](Call& call) -> Reply {
         auto* foreground = call.app().desktop().foreground;
         return app_list_json(foreground != nullptr ? apps::list_running_apps(*foreground) : std::vector<apps::AppInfo>{});

@@ -9,6 +9,8 @@
 #include "main/startup.h"
 #include "platform/browser/browser_host.h"
 #include "platform/sim/sim_desktop.h"
+#include "updater/install.h"
+#include "updater/updater_plugin.h"
 #ifdef TAVIMORE_HAVE_GTK
 #include "platform/gtk/autostart_plugin.h"
 #include "platform/gtk/clipboard_plugin.h"
@@ -41,9 +43,14 @@ int run_browser_on_sim(const app::Options& options) {
         std::fprintf(stderr, "tavimore: browser host failed to start: %s\n", started.error().c_str());
         return 101;
     }
+    app::HostPlugins plugins;
+    if (auto program = updater::running_program(); program)
+        plugins.updater = std::make_unique<updater::UpdaterPlugin>(*program);
+    else
+        std::fprintf(stderr, "tavimore: updates unavailable: %s\n", program.error().c_str());
     std::printf("tavimore: open %s\n", host.url().c_str());
     std::fflush(stdout);
-    int code = app::app_main(options, desktop.desktop());
+    int code = app::app_main(options, desktop.desktop(), std::move(plugins));
     host.stop();
     return code;
 }
@@ -54,7 +61,7 @@ constexpr std::string_view kProductName = "Bexona Tavimore";
 
 int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>& argv) {
     namespace gtk = platform::gtk;
-    auto program = gtk::current_program();
+    auto program = updater::running_program();
     if (!program) {
         std::fprintf(stderr, "tavimore: %s\n", program.error().c_str());
         return 101;
@@ -82,6 +89,7 @@ int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>
     }
     plugins.clipboard = std::make_unique<gtk::ClipboardPlugin>();
     plugins.dialog = std::make_unique<gtk::DialogPlugin>();
+    plugins.updater = std::make_unique<updater::UpdaterPlugin>(*program);
     auto relaunch = std::make_shared<gtk::RelaunchRequest>();
     plugins.process = std::make_unique<gtk::ProcessPlugin>(relaunch);
     int code = app::app_main(options, (*desktop)->desktop(), std::move(plugins));
@@ -103,6 +111,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavimore: %s\n%s", options.error().c_str(), app::usage_text().c_str());
         return 2;
     }
+    for (const auto& unknown : options->unknown)
+        std::fprintf(stderr, "tavimore: unknown option `%s` ignored\n", unknown.c_str());
     if (options->help) {
         std::fputs(app::usage_text().c_str(), stdout);
         return 0;

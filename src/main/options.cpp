@@ -44,7 +44,7 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
             if (dir->empty()) return fail("--data-dir needs a path");
             options.data_dir = std::filesystem::path(*dir);
         } else if (arg.starts_with("-")) {
-            return fail("unknown option `" + arg + "`");
+            options.unknown.push_back(arg);
         }
         // Other words (a file a desktop launcher hands over, say) mean nothing to this program.
     }

@@ -20,8 +20,11 @@ struct Options {
     std::optional<std::filesystem::path> data_dir;
     bool help = false;
     std::vector<std::string> arguments;  // as given, handed to a running instance
+    std::vector<std::string> unknown;    // options this program does not know; they are ignored
 };
 
+// A known option with a bad value is an error; an unknown option is kept in `unknown` and otherwise ignored,
+// so a launcher's or an older version's extra options still reach a running instance.
 Result<Options> parse_options(const std::vector<std::string>& args);
 std::string usage_text();
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/json.h"
+#include "framework/json_reader.h"
 
 namespace tavimore::app {
 
@@ -171,7 +171,7 @@ void SingleInstancePlugin::serve(framework::AppHandle app) {
         std::string line;
         const bool same_user = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
         if (same_user && read_line(peer, line)) {
-            Json message = Json::parse(line, nullptr, false);
+            Json message = read_json(line).value_or(Json(nullptr));
             std::vector<std::string> args;
             std::string cwd;
             if (message.is_object()) {

@@ -62,7 +62,7 @@ Assembled assemble_app(const Options& options, platform::Desktop desktop, HostPl
             std::fprintf(stderr, "single instance unavailable: %s\n", socket.error().c_str());
         }
     }
-    for (auto* plugin : {&plugins.autostart, &plugins.clipboard, &plugins.dialog, &plugins.process})
+    for (auto* plugin : {&plugins.autostart, &plugins.clipboard, &plugins.dialog, &plugins.updater, &plugins.process})
         if (*plugin) builder.plugin(std::move(*plugin));
     builder.setup(setup_app).invoke_handler(invoke_handler);
 

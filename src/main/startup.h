@@ -8,11 +8,12 @@
 namespace tavimore::app {
 
 // The framework plugins a host brings (each optional), registered after single instance in this order:
-// start at login, clipboard, dialogs, process relaunch.
+// start at login, clipboard, dialogs, updater, process relaunch.
 struct HostPlugins {
     std::unique_ptr<framework::Plugin> autostart;
     std::unique_ptr<framework::Plugin> clipboard;
     std::unique_ptr<framework::Plugin> dialog;
+    std::unique_ptr<framework::Plugin> updater;
     std::unique_ptr<framework::Plugin> process;
 };
 

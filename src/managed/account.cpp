@@ -1,5 +1,6 @@
 #include "managed/account.h"
 
+#include "framework/json_reader.h"
 #include "managed/ai_request.h"
 
 namespace tavimore::managed {
@@ -9,11 +10,9 @@ namespace {
 std::unexpected<std::string> network_failure(const net::Error& error) { return fail("network: " + error.message); }
 
 Result<Json> parse_reply(const net::Response& response) {
-    try {
-        return Json::parse(response.body);
-    } catch (const Json::exception& e) {
-        return fail(std::string("parse: ") + e.what());
-    }
+    auto parsed = read_json(response.body);
+    if (!parsed) return fail("parse: " + parsed.error().message);
+    return std::move(*parsed);
 }
 
 bool is_2xx(long status) { return status >= 200 && status <= 299; }

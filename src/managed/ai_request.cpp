@@ -1,6 +1,7 @@
 #include "managed/ai_request.h"
 
 #include "ai/text.h"
+#include "framework/json_reader.h"
 
 namespace tavimore::managed {
 
@@ -45,11 +46,9 @@ AttemptOutcome map_managed_response(const net::Response& response) {
     const auto message = managed_status_message(response.status);
     if (response.status >= 500) return {AttemptOutcome::Kind::Retry, std::string(*message), {}};
     if (message) return {AttemptOutcome::Kind::Final, std::string(*message), {}};
-    try {
-        return {AttemptOutcome::Kind::Reply, {}, Json::parse(response.body)};
-    } catch (const Json::exception& e) {
-        return {AttemptOutcome::Kind::Final, std::string("parse: ") + e.what(), {}};
-    }
+    auto parsed = read_json(response.body);
+    if (!parsed) return {AttemptOutcome::Kind::Final, "parse: " + parsed.error().message, {}};
+    return {AttemptOutcome::Kind::Reply, {}, std::move(*parsed)};
 }
 
 AttemptOutcome map_transport_failure(const net::Error& error) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <optional>
 
-#include "framework/json.h"
+#include "framework/json_reader.h"
 
 #ifndef TAVIMORE_MANAGED_BASE_URL
 #define TAVIMORE_MANAGED_BASE_URL ""
@@ -55,13 +55,10 @@ Result<std::optional<Json>> read_deployment_file(const std::filesystem::path& fi
     std::ifstream in(file, std::ios::binary);
     std::string text(size, '\0');
     if (!in.read(text.data(), static_cast<std::streamsize>(size))) return fail(file.filename().string() + ": unreadable");
-    try {
-        Json parsed = Json::parse(text);
-        if (!parsed.is_object()) return fail(file.filename().string() + ": not a JSON object");
-        return std::optional<Json>(std::move(parsed));
-    } catch (const Json::exception& e) {
-        return fail(file.filename().string() + ": " + e.what());
-    }
+    auto parsed = read_json(text);
+    if (!parsed) return fail(file.filename().string() + ": " + parsed.error().message);
+    if (!parsed->is_object()) return fail(file.filename().string() + ": not a JSON object");
+    return std::optional<Json>(std::move(*parsed));
 }
 
 Result<void> override_from(const Json& file, const char* key, std::string& value) {

@@ -1,5 +1,7 @@
 #include "managed/session.h"
 
+#include "framework/json_reader.h"
+
 namespace tavimore::managed {
 
 namespace {
@@ -54,13 +56,9 @@ Result<std::string> SessionKeeper::refresh() {
     auto reply = connection_.send({.method = "POST", .path = kRefreshPath, .json_body = std::move(*body)});
     if (!reply) return fail("network: " + reply.error().message);
     if (reply->status < 200 || reply->status > 299) return fail(std::string(kSignInExpired));
-    Json parsed;
-    try {
-        parsed = Json::parse(reply->body);
-    } catch (const Json::exception& e) {
-        return fail(std::string("parse: ") + e.what());
-    }
-    if (auto kept = store_session(parsed); !kept) return fail(kept.error());
+    auto parsed = read_json(reply->body);
+    if (!parsed) return fail("parse: " + parsed.error().message);
+    if (auto kept = store_session(*parsed); !kept) return fail(kept.error());
 
     std::lock_guard lock(session_mutex_);
     if (!session_) return fail("session unavailable after refresh");

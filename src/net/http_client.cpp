@@ -33,6 +33,9 @@ std::string_view trim_blanks(std::string_view text) {
 }
 
 struct Transfer {
+    CURL* curl = nullptr;
+    const Request* request = nullptr;
+    bool body_started = false;
     Response response;
     std::size_t max_body = 0;
     bool head_complete = false;
@@ -46,7 +49,20 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         transfer.over_bound = true;
         return 0;  // makes curl stop with CURLE_WRITE_ERROR
     }
+    const Request& request = *transfer.request;
+    if (!transfer.body_started) {
+        transfer.body_started = true;
+        if (request.on_body_start) {
+            long status = 0;
+            curl_off_t length = -1;
+            curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            request.on_body_start(status, length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
+                                                      : std::nullopt);
+        }
+    }
     transfer.response.body.append(data, bytes);
+    if (request.on_body_chunk) request.on_body_chunk(bytes);
     return bytes;
 }
 
@@ -128,6 +144,23 @@ ConnectionPool::~ConnectionPool() {
 
 bool has_line_break(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
+std::optional<UrlParts> parse_url(std::string_view url) {
+    if (has_line_break(url)) return std::nullopt;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return std::nullopt;
+    auto part = [&](CURLUPart which) -> std::optional<std::string> {
+        char* text = nullptr;
+        if (curl_url_get(handle.get(), which, &text, 0) != CURLUE_OK) return std::nullopt;
+        std::string out(text);
+        curl_free(text);
+        return out;
+    };
+    auto scheme = part(CURLUPART_SCHEME);
+    auto host = part(CURLUPART_HOST);
+    if (!scheme || !host) return std::nullopt;
+    return UrlParts{*scheme, *host};
+}
+
 std::optional<std::string> Response::header(std::string_view name) const {
     for (const auto& h : headers) {
         if (iequals(h.name, name)) return h.value;
@@ -158,14 +191,16 @@ HttpResult send(const Request& request) {
     CURL* h = curl.get();
 
     Transfer transfer;
+    transfer.curl = h;
+    transfer.request = &request;
     transfer.max_body = request.max_body_bytes;
     char detail[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, request.protocols.c_str());
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, request.protocols.c_str());
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, request.timeout.count())));

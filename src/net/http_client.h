@@ -4,7 +4,9 @@
 // can tell "never reached the server" (safe to retry) from a failure after the request went out.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,7 +55,12 @@ struct Request {
     std::optional<std::chrono::milliseconds> connect_timeout{};  // name resolution, TCP and TLS; none: within timeout
     std::shared_ptr<ConnectionPool> pool{};  // none: a fresh connection that is closed afterwards
     bool follow_redirects = false;  // credentialed calls leave this off
+    std::string protocols = "http,https";  // the schemes the request and any redirect may use
     std::size_t max_body_bytes = kDefaultMaxBodyBytes;
+    // Told on the sending thread as the reply body arrives: the status and the announced length (none when
+    // the server did not say) before the first bytes, then the size of each chunk.
+    std::function<void(long status, std::optional<std::uint64_t> content_length)> on_body_start{};
+    std::function<void(std::size_t bytes)> on_body_chunk{};
 };
 
 struct Response {
@@ -84,6 +91,13 @@ struct Error {
 using HttpResult = std::expected<Response, Error>;
 
 HttpResult send(const Request& request);
+
+struct UrlParts {
+    std::string scheme;  // lower case
+    std::string host;
+};
+// The scheme and host of an absolute URL as libcurl reads it; none when it is not one.
+std::optional<UrlParts> parse_url(std::string_view url);
 
 // True when text holds a carriage return, a line feed or a NUL: such a value would split a header.
 bool has_line_break(std::string_view text);

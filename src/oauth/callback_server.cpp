@@ -124,10 +124,14 @@ Result<ReceivedCallback> serve_oauth_callback(LoopbackListener listener, std::in
                 if (is_transient_accept_error(errno)) continue;
                 return fail("accept: " + std::system_category().message(errno));
             }
-            // Beyond the bound a newcomer is turned away rather than an older, maybe real, request.
-            if (pending.size() < limits.pending_connections) {
-                pending.push_back({std::move(accepted), {}, clock.monotonic_ms()});
+            // When full, the oldest connection that has sent nothing makes way (idle local connections must not
+            // keep the browser's redirect out); when every one has begun a request, the newcomer is turned away.
+            if (pending.size() >= limits.pending_connections) {
+                auto silent = std::ranges::find_if(pending, [](const Pending& p) { return p.received.empty(); });
+                if (silent == pending.end()) continue;
+                pending.erase(silent);
             }
+            pending.push_back({std::move(accepted), {}, clock.monotonic_ms()});
         }
     }
 }

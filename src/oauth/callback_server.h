@@ -18,7 +18,7 @@ struct CallbackServerLimits {
     std::int64_t poll_interval_ms = 100;
     std::int64_t request_line_ms = 10'000;  // how long one connection may take to send its request line
     std::size_t request_line_bytes = 8 * 1024;
-    std::size_t pending_connections = 16;
+    std::size_t pending_connections = 16;  // when full, the oldest silent one is dropped
 };
 
 struct ReceivedCallback {

@@ -28,6 +28,10 @@ public:
     // The icon of the file at path. The file must be a regular file and is opened without blocking
     // (no FIFO, device or socket can stall the caller). Errors are short texts.
     virtual Result<RgbaImage> file_icon(std::string_view path) = 0;
+    // The program a file the user picked stands for: an executable file itself, or the program a desktop
+    // entry (.desktop) starts. Answers its real path (links resolved), as a running process's image path
+    // reads. Errors are short texts.
+    virtual Result<std::string> program_of(std::string_view path) = 0;
 };
 
 }  // namespace tavimore::platform

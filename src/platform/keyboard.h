@@ -24,6 +24,7 @@ enum class Key : std::uint8_t {
     Up,
     Right,
     Down,
+    Insert,
     Other,
 };
 

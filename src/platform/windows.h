@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/result.h"
+#include "platform/rgba_image.h"
 
 namespace tavimore::platform {
 
@@ -63,6 +64,8 @@ class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
 
+    // The icon that every window created afterwards carries (on X11 its _NET_WM_ICON).
+    virtual Result<void> set_default_icon(const RgbaImage& icon) = 0;
     virtual Result<void> create(const WindowSpec& spec) = 0;
     virtual bool exists(std::string_view label) const = 0;
 

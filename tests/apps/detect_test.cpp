@@ -61,6 +61,35 @@ TEST(Commands, ClipboardSnapshotCarriesTheSourceApplication) {
     EXPECT_EQ(sim.call("write_clipboard", Json{{"text", "x"}}, "main").value, "clipboard error: busy");
 }
 
+TEST(Commands, APickedProgramIsNamedAsDetectionNamesItWhenItRuns) {
+    SelectionSim sim;
+    sim.desktop().apps().add_program("/usr/share/applications/org.xfce.mousepad.desktop", "/usr/bin/mousepad");
+    sim.desktop().apps().add_program("/usr/local/bin/editor", "/opt/Editor/editor");
+    sim.open_app(60, "/usr/bin/mousepad", "notes - Mousepad");
+    const auto running = detect_foreground_app(sim.handle());
+    ASSERT_TRUE(running);
+    const struct {
+        const char* path;
+        bool ok;
+        Json answer;
+    } cases[] = {
+        {"/usr/share/applications/org.xfce.mousepad.desktop", true, app_info_json(*running)},
+        {"/usr/local/bin/editor", true, Json{{"name", "editor"}, {"id", "editor"}, {"path", "/opt/Editor/editor"}}},
+        {"/etc/passwd", false, "not a program: /etc/passwd"},
+        {"", false, "empty path"},
+    };
+    for (const auto& c : cases) {
+        const auto reply = sim.call("app_from_path", Json{{"path", c.path}}, "main");
+        EXPECT_EQ(reply.ok, c.ok) << c.path;
+        EXPECT_EQ(reply.value, c.answer) << c.path;
+    }
+    // The picked program's icon may be fetched next; a program never picked nor seen stays refused.
+    sim.desktop().apps().add_file("/opt/Editor/editor", SimFileKind::Regular, platform::RgbaImage{1, 1, {9, 9, 9, 255}});
+    sim.desktop().apps().add_file("/opt/Other/other", SimFileKind::Regular, platform::RgbaImage{1, 1, {9, 9, 9, 255}});
+    EXPECT_TRUE(sim.call("extract_app_icon", Json{{"path", "/opt/Editor/editor"}}, "main").ok);
+    EXPECT_EQ(sim.call("extract_app_icon", Json{{"path", "/opt/Other/other"}}, "main").value, "unsafe icon path");
+}
+
 class Icons : public ::testing::Test {
 protected:
     void SetUp() override {

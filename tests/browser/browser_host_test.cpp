@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <regex>
 #include <string>
 
 #include "browser/browser_app.h"
 #include "framework/json.h"
+#include "oauth/browser_client.h"
 
 namespace tavimore::test {
 namespace {
@@ -230,6 +232,45 @@ TEST_F(BrowserHostTest, AMessageWithoutAWindowOrTooLargeIsRefusedWithAReply) {
     auto too_large = fixture.ipc("main", big);
     ASSERT_TRUE(too_large);
     EXPECT_EQ(too_large->status, 413);
+}
+
+TEST_F(BrowserHostTest, AMessageNestedAHundredThousandDeepIsRefusedAndTheHostLivesOn) {
+    const int calls_before = fixture.calls();
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    for (const std::string& message : {R"({"id":)" + deep + "}", R"({"id":4,"cmd":"echo","args":{"a":)" + deep + "}}"}) {
+        auto response = fixture.ipc("main", message);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->body, R"({"id":null,"ok":false,"error":"invalid IPC message: nested deeper than 256 levels"})");
+    }
+    auto control = fixture.control("set_clipboard_text", R"({"text":)" + deep + "}");
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->body, R"({"ok":false,"error":"the body is nested deeper than 256 levels"})");
+    auto next = fixture.ipc("main", R"({"id":5,"cmd":"echo","args":{}})");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->body, R"({"id":5,"ok":true,"value":{}})");
+    EXPECT_EQ(fixture.calls(), calls_before + 1) << "no refused message reached a command";
+}
+
+TEST_F(BrowserHostTest, AGoodClientIsServedWhileManySlowConnectionsAndEventStreamsAreOpen) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(fixture.host().port()) + "\r\n";
+    std::vector<std::unique_ptr<BrowserConnection>> slow, streams;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<BrowserConnection>(fixture.host().port()));
+        slow.back()->send("POST /__tavimore/ipc?window=main HTTP/1.1\r\n" + host);  // and never the rest
+    }
+    for (int i = 0; i < 100; ++i) {
+        streams.push_back(std::make_unique<BrowserConnection>(fixture.host().port()));
+        streams.back()->send("GET /__tavimore/events?window=voice HTTP/1.1\r\n" + host + "X-Tavimore-Token: " +
+                             fixture.host().token() + "\r\n\r\n");
+        ASSERT_NE(streams.back()->read_until(": open").find(": open"), std::string::npos);
+    }
+    for (int call = 1; call <= 3; ++call) {
+        auto response = fixture.ipc("main", R"({"id":)" + std::to_string(call) + R"(,"cmd":"echo","args":{"n":1}})");
+        ASSERT_TRUE(response) << "call " << call;
+        EXPECT_EQ(response->body, R"({"id":)" + std::to_string(call) + R"(,"ok":true,"value":{"n":1}})");
+    }
+    fixture.app().emit_to("voice", "voice-summon", Json{{"n", 2}});
+    EXPECT_NE(streams.back()->read_until("voice-summon").find("voice-summon"), std::string::npos);
 }
 
 TEST_F(BrowserHostTest, StoppingAnswersACallStillWaitingForItsCommand) {

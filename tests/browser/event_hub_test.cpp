@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/browser/event_hub.h"
 
 namespace tavimore::platform::browser {
@@ -38,7 +40,8 @@ TEST(EventHub, EveryCoveringStreamGetsTheEventAndTheDeskCoversAll) {
 }
 
 TEST(EventHub, KeepsOnlyTheNewestWhenNobodyListens) {
-    EventHub hub(3);
+    EventHub hub({.per_window_count = 3});
+    hub.keep_log();
     for (int i = 1; i <= 5; ++i) hub.deliver("main", std::to_string(i));
     auto stream = hub.open({"main"}, false);
     EXPECT_EQ(texts(stream->take(0ms)), (std::vector<std::string>{"main:3", "main:4", "main:5"}));
@@ -64,14 +67,56 @@ TEST(EventHub, ClosingTheHubEndsWaitingAndLaterStreams) {
     EXPECT_TRUE(hub.open({"main"}, false)->take(std::chrono::hours(1)).closed);
 }
 
-TEST(EventHub, LogsEveryDeliveryPerWindow) {
+TEST(EventHub, LogsEveryDeliveryPerWindowWhenAsked) {
     EventHub hub;
+    hub.deliver("main", "before");
+    hub.keep_log();
     auto stream = hub.open({"main"}, false);
     hub.deliver("main", "a");
     hub.deliver("voice", "b");
     EXPECT_EQ(hub.delivered("main"), (std::vector<std::string>{"a"}));
     EXPECT_EQ(hub.delivered("voice"), (std::vector<std::string>{"b"}));
     EXPECT_TRUE(hub.delivered("capture_overlay").empty());
+}
+
+TEST(EventHub, WhatIsKeptIsBoundedByBytesPerWindowAndInAll) {
+    EventHub hub({.per_window_count = 1000, .per_window_bytes = 100, .total_bytes = 250});
+    hub.keep_log();
+    const std::string forty(40, 'x');
+    for (const char* window : {"main", "voice", "image_palette"})
+        for (int i = 0; i < 5; ++i) hub.deliver(window, forty);
+    EXPECT_LE(hub.bytes_held(), 250u);
+    EXPECT_LE(hub.delivered("main").size(), 2u);
+    // An event larger than a window's bound is not kept at all.
+    hub.deliver("voice", std::string(101, 'y'));
+    EXPECT_LE(hub.bytes_held(), 250u);
+    auto stream = hub.open({"voice"}, false);
+    for (const auto& d : stream->take(0ms).deliveries) EXPECT_EQ(d.event_json, forty);
+    // A page that is listening still gets it.
+    hub.deliver("voice", std::string(101, 'z'));
+    auto batch = stream->take(0ms);
+    ASSERT_EQ(batch.deliveries.size(), 1u);
+    EXPECT_EQ(batch.deliveries[0].event_json.size(), 101u);
+}
+
+TEST(EventHub, TwentyEventsOfTenMegabytesForPagesNotListeningStayWithinTheBound) {
+    const auto resident = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.starts_with("VmRSS:")) return std::stoull(line.substr(6)) * 1024;
+        return 0ull;
+    };
+    const EventLimits limits;
+    EventHub hub(limits);
+    hub.keep_log();
+    const auto before = resident();
+    for (int i = 0; i < 20; ++i)
+        for (const char* window : {"main", "inline_overlay", "capture_overlay", "image_palette", "voice"})
+            hub.deliver(window, std::string(10u << 20, static_cast<char>('a' + i)));
+    for (int i = 0; i < 200; ++i) hub.deliver("main", std::string(1u << 20, 'm'));
+    EXPECT_LE(hub.bytes_held(), limits.total_bytes);
+    EXPECT_LT(resident(), before + limits.total_bytes + (16u << 20));
 }
 
 }  // namespace

@@ -175,3 +175,43 @@ TEST_F(ScreenshotHistoryTest, LoadingFailsForAMissingFileABadFileOrARefusingClip
 
 }  // namespace
 }  // namespace tavimore::db
+
+namespace tavimore::db {
+namespace {
+
+class OrphanImagesTest : public ScreenshotHistoryTest {};
+
+TEST_F(OrphanImagesTest, AStopBetweenTheDeleteAndTheFileRemovalLeavesNoFileAfterTheNextStart) {
+    ASSERT_TRUE(clipboard_.write_image(gradient(40, 30, 1)));
+    const std::int64_t gone = *save().value().id;
+    ASSERT_TRUE(clipboard_.write_image(gradient(40, 30, 2)));
+    const std::int64_t kept = *save().value().id;
+    // The delete commits, then the process stops before it removes the file.
+    exec("DELETE FROM clipboard_history WHERE id = " + std::to_string(gone));
+    exec("INSERT INTO clipboard_history (text, created_at) VALUES ('a text row', 't')");
+    const std::int64_t text_row = scalar("SELECT MAX(id) FROM clipboard_history");
+
+    const auto write = [](const std::filesystem::path& file) { std::ofstream(file) << "x"; };
+    write(images() / (std::to_string(text_row) + ".png"));  // a file no image row names
+    const std::filesystem::path outside = tmp_.path() / "elsewhere.png";
+    write(outside);
+    // Not ours to remove, though no row names them either.
+    const std::vector<std::string> strangers = {"shot.png", "99.PNG", "x99.png", "+99.png", "99.png.bak", "99"};
+    for (const auto& name : strangers) write(images() / name);
+    std::filesystem::create_directory(images() / "98.png");
+    std::filesystem::create_symlink(outside, images() / "97.png");
+
+    auto reopened = open_history_database(tmp_.path());
+    ASSERT_TRUE(reopened) << reopened.error().text();
+
+    EXPECT_FALSE(std::filesystem::exists(images() / (std::to_string(gone) + ".png")));
+    EXPECT_FALSE(std::filesystem::exists(images() / (std::to_string(text_row) + ".png")));
+    EXPECT_TRUE(std::filesystem::exists(images() / (std::to_string(kept) + ".png")));
+    for (const auto& name : strangers) EXPECT_TRUE(std::filesystem::exists(images() / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(images() / "98.png"));
+    EXPECT_TRUE(std::filesystem::is_symlink(images() / "97.png"));
+    EXPECT_TRUE(std::filesystem::exists(outside));
+}
+
+}  // namespace
+}  // namespace tavimore::db

@@ -93,22 +93,38 @@ TEST(Protocol, EveryMessageGetsExactlyOneAnswer) {
     Running app(with_echo());
     ASSERT_TRUE(app.call("echo").ok);
     auto* ipc = app.desktop().pages().content().ipc;
-    const std::pair<const char*, const char*> messages[] = {
-        {"not json", "invalid IPC message: not a JSON object"},
-        {"[1,2]", "invalid IPC message: not a JSON object"},
-        {R"({"id": 7})", "invalid IPC message: no command name"},
-        {R"({"id": 8, "cmd": "echo", "bytes": "%%%"})", "invalid IPC message: bytes payload is not base64"},
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    const std::string emit_bytes = "invalid args `event` for command `plugin:event|emit`: command plugin:event|emit "
+                                   "expected a value for key event but the IPC call used a bytes payload";
+    const struct {
+        std::string raw;
+        Json id;
+        std::string error;
+    } messages[] = {
+        {"not json", nullptr, "invalid IPC message: not a JSON object"},
+        {"[1,2]", nullptr, "invalid IPC message: not a JSON object"},
+        {R"({"id": 7})", 7, "invalid IPC message: no command name"},
+        {R"({"id": 8, "cmd": "echo", "bytes": "%%%"})", 8, "invalid IPC message: bytes payload is not base64"},
+        {R"({"id": 9, "cmd": "echo", "bytes": 5})", 9, "invalid IPC message: bytes payload is not a base64 text"},
+        {R"({"id": 10, "cmd": "plugin:event|emit", "bytes": ""})", 10, emit_bytes},
+        {R"({"id": 11, "cmd": "echo", "args": {"x": 1e999}})", 11,
+         "invalid IPC message: invalid value: number overflow parsing '1e999'"},
+        {R"({"id": 1e999, "cmd": "echo"})", nullptr, "invalid IPC message: invalid value: number overflow parsing '1e999'"},
+        {R"({"id":)" + deep + "}", nullptr, "invalid IPC message: nested deeper than 256 levels"},
+        {R"({"id": 12, "cmd": "echo", "args": {"a": )" + deep + "}}", nullptr,
+         "invalid IPC message: nested deeper than 256 levels"},
     };
-    for (const auto& [raw, error] : messages) {
+    for (const auto& m : messages) {
         std::promise<std::string> reply;
         int calls = 0;
-        ipc->on_ipc_message("main", raw, [&](std::string json) {
+        ipc->on_ipc_message("main", m.raw, [&](std::string json) {
             if (++calls == 1) reply.set_value(json);
         });
         auto json = Json::parse(reply.get_future().get());
         EXPECT_EQ(calls, 1);
         EXPECT_FALSE(json["ok"].get<bool>());
-        EXPECT_EQ(json["error"], error);
+        EXPECT_EQ(json["id"], m.id) << m.raw.substr(0, 80);
+        EXPECT_EQ(json["error"], m.error) << m.raw.substr(0, 80);
     }
     std::promise<std::string> reply;
     ipc->on_ipc_message("main", R"({"id": 9, "cmd": "echo", "args": {"k": "v"}})",

@@ -1,11 +1,12 @@
 // Desktop services of the GTK host without pages: global shortcuts pressed with xdotool, a combination
-// held by another X client, the tray menu's quit, and window operations.
+// held by another X client, the tray as a tray host drives it over D-Bus, and window operations.
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
 #include "gtk/host_app.h"
+#include "gtk/status_watcher.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/x11_keys.h"
 #include "support/x_session.h"
@@ -142,28 +143,138 @@ TEST(GtkWindows, SizesFlagsAndEventsOfOurWindows) {
     });
 }
 
-TEST(GtkTray, QuitFromTheMenuEndsTheLoopWithZero) {
+// A call a tray host makes on an item; null on an error, which is then in *error.
+GVariant* host_call(GDBusConnection* bus, const RegisteredItem& item, const char* path, const char* interface,
+                    const char* method, GVariant* args, std::string* error) {
+    GError* failure = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus, item.service.c_str(), path, interface, method, args, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &failure);
+    if (failure != nullptr) {
+        *error = failure->message;
+        g_error_free(failure);
+    }
+    return reply;
+}
+
+// The id of the menu entry with this label in a dbusmenu layout reply, or -1.
+int menu_entry_with_label(GVariant* layout, std::string_view label) {
+    GVariant* root = g_variant_get_child_value(layout, 1);
+    GVariant* children = g_variant_get_child_value(root, 2);
+    int found = -1;
+    for (gsize i = 0; i < g_variant_n_children(children) && found < 0; ++i) {
+        GVariant* boxed = g_variant_get_child_value(children, i);
+        GVariant* child = g_variant_get_variant(boxed);
+        gint32 id = 0;
+        GVariant* properties = nullptr;
+        g_variant_get_child(child, 0, "i", &id);
+        properties = g_variant_get_child_value(child, 1);
+        const gchar* text = nullptr;
+        if (g_variant_lookup(properties, "label", "&s", &text) && label == text) found = id;
+        g_variant_unref(properties);
+        g_variant_unref(child);
+        g_variant_unref(boxed);
+    }
+    g_variant_unref(children);
+    g_variant_unref(root);
+    return found;
+}
+
+TEST(GtkTray, AHostActivatesTheIconAndChoosesFromItsMenu) {
     TAVIMORE_REQUIRE_X_SESSION();
+    FakeStatusWatcher watcher;
+    ASSERT_EQ(watcher.error(), "");
     auto desktop = open_desktop("gtk-tray");
     ASSERT_TRUE(desktop);
     auto& tray = desktop->tray();
     std::vector<std::string> chosen;
+    std::promise<platform::TrayIconEvent> clicked;
     platform::TraySpec spec;
-    spec.icon = {2, 2, std::vector<std::uint8_t>(16, 0x80)};
+    spec.icon = {2, 1, {0x2f, 0x29, 0x6a, 0xff, 0x10, 0x20, 0x30, 0x40}};
     spec.tooltip = "Bexona Tavimore";
     spec.items = {{"show", "Show Bexona Tavimore"}, {"quit", "Quit"}};
     spec.on_menu = [&](const std::string& id) {
         chosen.push_back(id);
         if (id == "quit") desktop->loop().quit(0);
     };
+    spec.on_icon = [&](const platform::TrayIconEvent& event) { clicked.set_value(event); };
     ASSERT_TRUE(tray.create(std::move(spec)));
-    desktop->loop().post([&] {
+
+    // The host's side, on a thread of its own while the loop runs here; a failure ends the loop with 1.
+    std::thread host([&] {
+        auto stop = [&](const std::string& why) {
+            ADD_FAILURE() << why;
+            desktop->loop().quit(1);
+        };
+        auto item = watcher.next_item(std::chrono::seconds(10));
+        if (!item) return stop("the tray icon never registered with the watcher");
+        EXPECT_TRUE(item->service.starts_with("org.kde.StatusNotifierItem-")) << item->service;
+        EXPECT_EQ(item->path, "/StatusNotifierItem");
+        std::string error;
+        GVariant* all = host_call(watcher.connection(), *item, item->path.c_str(), "org.freedesktop.DBus.Properties",
+                                  "GetAll", g_variant_new("(s)", "org.kde.StatusNotifierItem"), &error);
+        if (all == nullptr) return stop("GetAll: " + error);
+        GVariant* properties = g_variant_get_child_value(all, 0);
+        gboolean item_is_menu = TRUE;
+        const gchar* menu_path = nullptr;
+        const gchar* id = nullptr;
+        EXPECT_TRUE(g_variant_lookup(properties, "ItemIsMenu", "b", &item_is_menu));
+        EXPECT_FALSE(item_is_menu);  // a left click activates, the menu is for the right click
+        EXPECT_TRUE(g_variant_lookup(properties, "Id", "&s", &id));
+        EXPECT_STREQ(id, "app.tavimore.test");
+        if (!g_variant_lookup(properties, "Menu", "&o", &menu_path)) return stop("the item names no menu");
+        const std::string menu(menu_path);
+        // The picture as the protocol carries it: ARGB in network byte order.
+        GVariant* pixmap = g_variant_lookup_value(properties, "IconPixmap", G_VARIANT_TYPE("a(iiay)"));
+        if (pixmap == nullptr || g_variant_n_children(pixmap) != 1) return stop("the item has no single picture");
+        gint32 width = 0;
+        gint32 height = 0;
+        GVariant* bytes = nullptr;
+        g_variant_get_child(pixmap, 0, "(ii@ay)", &width, &height, &bytes);
+        gsize size = 0;
+        const auto* argb = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(bytes, &size, 1));
+        EXPECT_EQ(width, 2);
+        EXPECT_EQ(height, 1);
+        EXPECT_EQ(std::vector<std::uint8_t>(argb, argb + size),
+                  (std::vector<std::uint8_t>{0xff, 0x2f, 0x29, 0x6a, 0x40, 0x10, 0x20, 0x30}));
+        g_variant_unref(bytes);
+        g_variant_unref(pixmap);
+        g_variant_unref(properties);
+        g_variant_unref(all);
+
+        // A left click on the icon: the host calls Activate, and the program hears a left click.
+        GVariant* none = host_call(watcher.connection(), *item, item->path.c_str(), "org.kde.StatusNotifierItem",
+                                   "Activate", g_variant_new("(ii)", 10, 10), &error);
+        if (none == nullptr) return stop("Activate: " + error);
+        g_variant_unref(none);
+        auto answered = clicked.get_future();
+        if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            return stop("Activate never reached the program");
+        const auto event = answered.get();
+        EXPECT_EQ(event.kind, platform::TrayIconEvent::Kind::Click);
+        EXPECT_EQ(event.button, platform::TrayButton::Left);
+        EXPECT_EQ(event.state, platform::TrayButtonState::Up);
+
+        // The menu follows a new label; choosing an entry reaches the program's menu handler.
         EXPECT_TRUE(tray.set_item_label("quit", "Beenden"));
-        EXPECT_FALSE(tray.set_item_label("nope", "x"));
-        // No tray host can be clicked under Xvfb: the item is activated as a click on it would.
-        ASSERT_TRUE(tray.activate_item("quit"));
+        int quit = -1;
+        for (int attempt = 0; attempt < 50 && quit < 0; ++attempt) {
+            GVariant* layout = host_call(watcher.connection(), *item, menu.c_str(), "com.canonical.dbusmenu",
+                                         "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)),
+                                         &error);
+            if (layout == nullptr) return stop("GetLayout: " + error);
+            quit = menu_entry_with_label(layout, "Beenden");
+            g_variant_unref(layout);
+            if (quit < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (quit < 0) return stop("the menu never showed the new label");
+        none = host_call(watcher.connection(), *item, menu.c_str(), "com.canonical.dbusmenu", "Event",
+                         g_variant_new("(is@vu)", quit, "clicked", g_variant_new_variant(g_variant_new_string("")), 0u),
+                         &error);
+        if (none == nullptr) return stop("Event: " + error);
+        g_variant_unref(none);
     });
     EXPECT_EQ(desktop->loop().run(), 0);
+    host.join();
     EXPECT_EQ(chosen, std::vector<std::string>{"quit"});
 }
 

@@ -58,6 +58,10 @@ TEST(GtkDialogPlugin, OpenRefusesBadOptions) {
              "a dialog filter needs a name and a list of extensions"},
             {{{"options", {{"filters", {{{"name", "P"}, {"extensions", {1}}}}}}}},
              "a dialog filter extension must be a string"},
+            {{{"options", {{"filters", {{{"name", "P"}, {"extensions", Json::array()}, {"mimeTypes", "x"}}}}}}},
+             "a dialog filter's mimeTypes must be a list"},
+            {{{"options", {{"filters", {{{"name", "P"}, {"extensions", Json::array()}, {"mimeTypes", {true}}}}}}}},
+             "a dialog filter content type must be a string"},
         };
         for (const auto& [args, error] : cases) {
             auto answer = call(app, "plugin:dialog|open", args);

@@ -1,34 +1,15 @@
 #!/usr/bin/env bash
 # Desktop tests of the real program on the GTK host, under a private Xvfb with openbox and a session bus:
-# start-up and the window table, a second launch, the panel shortcut pressed with xdotool, quitting from
-# the tray menu (clicked over the menu's D-Bus interface, as a tray host would), and the real front end's
-# pages ready without script errors. Keeps a screenshot of the main window in artifacts/. Usage: tests/gtk/run.sh [build folder]
+# start-up and the window table, the window icon, a second launch with an option it does not know, the
+# panel shortcut pressed with xdotool, the tray icon's left click and quitting from its menu (both over
+# D-Bus, as a tray host does it, with a stand-in watcher), and the real front end's pages ready without
+# script errors. Keeps a screenshot of the main window in artifacts/. Usage: tests/gtk/run.sh [build folder]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build_dir=${1:-build}
-[[ "$build_dir" = /* ]] || build_dir="$root/$build_dir"
-bin="$build_dir/tavimore"
+suite=gtk
+source "$root/tests/gtk/checks.sh" "${1:-build}"
 
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-    echo "ok - $name"
-  else
-    failed=$((failed + 1))
-    echo "FAIL - $name"
-  fi
-}
-finish() {
-  echo "gtk: $passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit
-}
-
-for tool in Xvfb openbox xdotool xwininfo import dbus-launch gdbus; do
+for tool in Xvfb openbox xdotool xwininfo xprop import dbus-launch gdbus; do
   if ! command -v "$tool" >/dev/null; then
     echo "gtk: $tool is not installed: desktop tests skipped"
     finish
@@ -43,6 +24,11 @@ source "$root/tests/gtk/x_session.sh"
 
 # Waits (bounded) until a window of exactly this title is visible; prints its id.
 visible_window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+
+# A tray host's watcher, there before the program as on a desktop with a panel.
+"$build_dir/tests/gtk/fake_status_watcher" >"$work/watcher.log" 2>&1 &
+session_pids+=($!)
+for _ in $(seq 100); do grep -q "^ready" "$work/watcher.log" && break; sleep 0.1; done
 
 data="$work/app"
 TAVIMORE_WEBVIEW_CONSOLE=1 TAVIMORE_TRACE_PAGE_LOADS=1 "$bin" --data-dir="$data" >"$work/app.log" 2>&1 &
@@ -67,12 +53,22 @@ others_hidden() {
 }
 check "the four other windows stay unmapped" others_hidden
 
-# A second launch hands over to the first, which shows its main window again, and ends with 0.
+convert_bin=$(command -v /usr/bin/convert || command -v convert)
+# The window icon as the window manager reads it (_NET_WM_ICON: width, height, then ARGB pixels) is the
+# 32 px brand mark, pixel for pixel.
+mark_icon=$( { echo 32; echo 32; "$convert_bin" "$root/icons/icon-32.png" -depth 8 rgba:- |
+  od -An -v -tu1 -w4 | awk '{ printf "%.0f\n", $4 * 16777216 + $1 * 65536 + $2 * 256 + $3 }'; } | paste -sd,)
+window_icon() { xprop -id "$1" -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON | sed 's/^_NET_WM_ICON[^=]*=//; s/ //g'; }
+check "the main window's icon is the brand mark" test "$(window_icon "$main")" = "$mark_icon"
+
+# A second launch, with an option this program does not know, hands over to the first, which shows its
+# main window again, and ends with 0.
 xdotool windowminimize --sync "$main"
-"$bin" --data-dir="$data" >"$work/second.log" 2>&1
+"$bin" --data-dir="$data" --some-flag >"$work/second.log" 2>&1
 second=$?
 if [ "$second" -ne 0 ]; then cat "$work/second.log"; fi
-check "a second launch ends with 0" test "$second" -eq 0
+check "a second launch with an unknown option ends with 0" test "$second" -eq 0
+check "the unknown option is named on stderr" grep -q "unknown option \`--some-flag\` ignored" "$work/second.log"
 check "a second launch shows the first one's main window" test -n "$(visible_window "Bexona Tavimore")"
 
 # The panel shortcut (Alt+V) brings the main window back.
@@ -90,34 +86,35 @@ check "a screenshot of the main window is kept" test -s "$root/artifacts/gtk-mai
 command -v xsetroot >/dev/null && xsetroot -solid "#cc3333"
 xdotool key alt+shift+s
 overlay=$(visible_window "Tavimore Capture")
-convert_bin=$(command -v /usr/bin/convert || command -v convert)
 pixel=""
 red_over_veil() {
   import -window root "$work/capture.png" 2>/dev/null || return 1
   pixel=$("$convert_bin" "$work/capture.png" -crop 1x1+20+500 -format '%[fx:int(255*r)] %[fx:int(255*g)]' info: 2>/dev/null)
   read -r r g <<<"$pixel"
-  [ "${r:-0}" -gt 100 ] && [ "${g:-255}" -lt 80 ]
+  # Darker than the bare root's 204: the overlay is up, not yet to be mapped.
+  [ "${r:-0}" -gt 100 ] && [ "${r:-255}" -lt 200 ] && [ "${g:-255}" -lt 80 ]
 }
 # Bounded: the picture appears once the page has taken its new style.
 for _ in $(seq 20); do red_over_veil && break; sleep 0.25; done
 check "the capture overlay shows the frozen screen, not black (pixel: $pixel)" red_over_veil
+[ -n "$overlay" ] && check "the capture overlay's icon is the brand mark" test "$(window_icon "$overlay")" = "$mark_icon"
 [ -n "$overlay" ] && xdotool key --window "$overlay" Escape
 
-# Quit from the tray menu, clicked through the menu's D-Bus interface on one of the program's connections.
-menu=/org/ayatana/NotificationItem/app_tavimore_desktop/Menu
+# The tray icon registered with the watcher; a host calls Activate on a left click, which shows the main
+# window, and reads the menu from the item's Menu property.
 bus() { gdbus call --session --timeout 5 "$@"; }
-name=""
-layout=""
-for candidate in $(bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-                     --method org.freedesktop.DBus.ListNames | grep -o "':[0-9.]*'" | tr -d "'"); do
-  bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.GetConnectionUnixProcessID "$candidate" 2>/dev/null | grep -q "uint32 $app," || continue
-  if layout=$(bus --dest "$candidate" --object-path "$menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' \
-                2>/dev/null); then
-    name=$candidate
-    break
-  fi
-done
+item=""
+for _ in $(seq 100); do item=$(grep -m1 "^org.kde.StatusNotifierItem-" "$work/watcher.log") && break; sleep 0.1; done
+check "the tray icon registers with the tray host's watcher" test -n "$item"
+read -r name item_path <<<"$item"
+xdotool windowminimize --sync "$main"
+bus --dest "$name" --object-path "$item_path" --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
+check "a left click on the tray icon shows the main window" test -n "$(visible_window "Bexona Tavimore")"
+
+# Quit from the tray menu, clicked through the menu's D-Bus interface.
+menu=$(bus --dest "$name" --object-path "$item_path" --method org.freedesktop.DBus.Properties.Get \
+         org.kde.StatusNotifierItem Menu | grep -o "'/[^']*'" | tr -d "'")
+layout=$(bus --dest "$name" --object-path "${menu:-/}" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' 2>/dev/null)
 quit_id=$(grep -o "([0-9]*, {'label': <'Quit'>" <<<"$layout" | grep -o "[0-9]\+" | head -1)
 check "the tray menu offers Quit" test -n "$quit_id"
 if [ -n "$quit_id" ]; then

@@ -41,20 +41,22 @@ TEST(DesktopEntry, ProgramOfAnEntry) {
     struct Case {
         const char* exec;
         const char* try_exec;
+        const char* command;
         const char* program;
     } cases[] = {
-        {"gedit %U", "", "gedit"},
-        {"/usr/bin/mousepad %F", "", "mousepad"},
-        {"env GDK_BACKEND=x11 /opt/app/bin/app --flag", "", "app"},
-        {"\"/opt/with space/tool\" %f", "", "tool"},
-        {"env A=1", "", ""},
-        {"anything", "/usr/bin/real", "real"},
-        {"", "", ""},
+        {"gedit %U", "", "gedit", "gedit"},
+        {"/usr/bin/mousepad %F", "", "/usr/bin/mousepad", "mousepad"},
+        {"env GDK_BACKEND=x11 /opt/app/bin/app --flag", "", "/opt/app/bin/app", "app"},
+        {"\"/opt/with space/tool\" %f", "", "/opt/with space/tool", "tool"},
+        {"env A=1", "", "", ""},
+        {"anything", "/usr/bin/real", "/usr/bin/real", "real"},
+        {"", "", "", ""},
     };
     for (const auto& c : cases) {
         DesktopEntry entry;
         entry.exec = c.exec;
         entry.try_exec = c.try_exec;
+        EXPECT_EQ(entry_command(entry), c.command) << c.exec;
         EXPECT_EQ(entry_program(entry), c.program) << c.exec;
     }
 }
@@ -118,6 +120,39 @@ TEST_F(XdgCatalog, OnlyRegularFilesAreOpened) {
     EXPECT_EQ(catalog.file_icon(fifo.string()).error(), "not a regular file");  // and it did not block
     EXPECT_EQ(catalog.file_icon(dir_.path().string()).error(), "not a regular file");
     EXPECT_EQ(catalog.file_icon("/dev/null").error(), "not a regular file");
+}
+
+TEST_F(XdgCatalog, APickedFileStandsForTheRealProgram) {
+    write("bin/tool", "#!/bin/sh\n");
+    write("bin/notes.txt", "not a program");
+    const auto bin = dir_.path() / "bin";
+    std::filesystem::permissions(bin / "tool", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::create_symlink(bin / "tool", bin / "link-to-tool");
+    const auto tool = std::filesystem::canonical(bin / "tool").string();
+    write("system/applications/tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=env A=1 " +
+                                                  (bin / "link-to-tool").string() + " %F\n");
+    write("system/applications/ghost.desktop", "[Desktop Entry]\nType=Application\nName=Ghost\nExec=no-such-program-here\n");
+    write("system/applications/nameless.desktop", "[Desktop Entry]\nType=Application\nName=Empty\nExec=env A=1\n");
+    XdgAppCatalog catalog({user(), system()});
+    const struct {
+        std::filesystem::path picked;
+        std::string answer;  // the program's path, or the error
+        bool ok;
+    } cases[] = {
+        {bin / "tool", tool, true},
+        {bin / "link-to-tool", tool, true},  // as the running process's image path reads
+        {system() / "applications/tool.desktop", tool, true},
+        {bin / "notes.txt", "not a program: " + (bin / "notes.txt").string(), false},
+        {bin / "missing", "no such program: " + (bin / "missing").string(), false},
+        {system() / "applications/ghost.desktop", "no program no-such-program-here on PATH", false},
+        {system() / "applications/nameless.desktop", "the desktop entry names no program", false},
+        {bin, "not a program: " + bin.string(), false},
+    };
+    for (const auto& c : cases) {
+        auto program = catalog.program_of(c.picked.string());
+        ASSERT_EQ(program.has_value(), c.ok) << c.picked;
+        EXPECT_EQ(c.ok ? *program : program.error(), c.answer) << c.picked;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/linux/copy_route.h"
+#include "platform/linux/paste_route.h"
 #include "platform/linux/proc_info.h"
 #include "platform/linux/selection_formats.h"
 #include "platform/linux/x11_key_map.h"
@@ -69,6 +70,62 @@ TEST(InputMarks, SelectionEndsAndKeyPresses) {
     }
 }
 
+TEST(PasteKeys, WhichKeysPasteInWhichWindow) {
+    using V = std::vector<std::string>;
+    struct Case {
+        V names;  // executable, then command name
+        PasteKeys keys;
+    } cases[] = {
+        {{"mousepad", "mousepad"}, PasteKeys::ControlV},
+        {{"firefox-esr", "firefox-esr"}, PasteKeys::ControlV},
+        {{}, PasteKeys::ControlV},                                             // nothing known in front
+        {{"xterm", "xterm"}, PasteKeys::ShiftInsert},                          // pastes PRIMARY only
+        {{"perl", "urxvt"}, PasteKeys::ShiftInsert},                           // decided by the command name
+        {{"st", "st"}, PasteKeys::ShiftInsert},
+        {{"gnome-terminal-server", "gnome-terminal-"}, PasteKeys::ControlShiftV},
+        {{"xfce4-terminal", "xfce4-terminal"}, PasteKeys::ControlShiftV},
+        {{"konsole", "konsole"}, PasteKeys::ControlShiftV},
+        {{"alacritty", "alacritty"}, PasteKeys::ControlShiftV},
+        {{"XTerm", "XTerm"}, PasteKeys::ControlV},                             // names are exact
+    };
+    for (const auto& c : cases) EXPECT_EQ(paste_keys_for(c.names), c.keys) << (c.names.empty() ? "(none)" : c.names.front());
+
+    using E = std::vector<KeyEvent>;
+    EXPECT_EQ(paste_burst(PasteKeys::ControlV), (E{{Key::LeftControl, false}, {Key::V, false}, {Key::V, true}, {Key::LeftControl, true}}));
+    EXPECT_EQ(paste_burst(PasteKeys::ControlShiftV), (E{{Key::LeftControl, false}, {Key::LeftShift, false}, {Key::V, false}, {Key::V, true},
+                                                        {Key::LeftShift, true}, {Key::LeftControl, true}}));
+    EXPECT_EQ(paste_burst(PasteKeys::ShiftInsert), (E{{Key::LeftShift, false}, {Key::Insert, false}, {Key::Insert, true}, {Key::LeftShift, true}}));
+}
+
+TEST(CopyBurst, KeysLetGoDuringTheWaitAreNeitherReleasedNorPressedAgain) {
+    using E = std::vector<KeyEvent>;
+    const E copy = {{Key::LeftControl, false}, {Key::C, false}, {Key::C, true}, {Key::LeftControl, true}};
+    auto with = [&](E before, E after) {
+        before.insert(before.end(), copy.begin(), copy.end());
+        before.insert(before.end(), after.begin(), after.end());
+        return before;
+    };
+    const E shortcut = with({{Key::LeftAlt, true}, {Key::LeftShift, true}}, {});
+    const E super = with({{Key::LeftSuper, true}}, {{Key::LeftSuper, false}});
+    struct Case {
+        const char* what;
+        E burst;
+        std::vector<Key> held;
+        E expected;
+    } cases[] = {
+        {"all let go: a plain Ctrl+C", shortcut, {}, copy},
+        {"Alt still held", shortcut, {Key::LeftAlt}, with({{Key::LeftAlt, true}}, {})},
+        {"held past the bound: as built", shortcut, {Key::LeftAlt, Key::LeftShift}, shortcut},
+        {"Super let go is not pressed again", super, {}, copy},
+        {"Super still held is pressed again", super, {Key::LeftSuper}, super},
+        {"nothing held from the start", copy, {Key::LeftAlt}, copy},
+    };
+    for (const auto& c : cases) {
+        auto held = [&](Key key) { return std::find(c.held.begin(), c.held.end(), key) != c.held.end(); };
+        EXPECT_EQ(copy_burst_for_held(c.burst, held), c.expected) << c.what;
+    }
+}
+
 TEST(SelectionFormats, TextTargetsBestFirst) {
     using V = std::vector<std::string>;
     struct Case {
@@ -105,7 +162,7 @@ TEST(SelectionFormats, TextIsOfferedToXProgramsAndBrowsers) {
 
 TEST(KeyMap, EveryNamedKeyRoundTrips) {
     for (auto key : {Key::LeftControl, Key::RightControl, Key::LeftAlt, Key::RightAlt, Key::LeftShift, Key::RightShift, Key::LeftSuper,
-                     Key::RightSuper, Key::A, Key::C, Key::V, Key::Left, Key::Up, Key::Right, Key::Down}) {
+                     Key::RightSuper, Key::A, Key::C, Key::V, Key::Left, Key::Up, Key::Right, Key::Down, Key::Insert}) {
         auto sym = keysym_of(key);
         ASSERT_TRUE(sym);
         EXPECT_EQ(key_of_keysym(*sym), key);

@@ -312,6 +312,30 @@ TEST_F(LinuxDesktop, KeystrokesGoOutInOneBurstAndUnknownKeysSendNothing) {
     }
 }
 
+TEST_F(LinuxDesktop, ACopyWaitsUntilTheHeldKeysAreUpAndNoLonger) {
+    auto keyboard = X11Keyboard::open();
+    ASSERT_TRUE(keyboard);
+    auto& keys = **keyboard;
+    using Clock = std::chrono::steady_clock;
+    EXPECT_TRUE(keys.wait_for_held_keys_up(0));  // nothing held: no wait at all
+    // The user holds Alt and V; they come up 150 ms later.
+    ASSERT_EQ(run_program({"xdotool", "keydown", "alt", "keydown", "v"}).status, 0);
+    const auto start = Clock::now();
+    std::thread user([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        (void)run_program({"xdotool", "keyup", "v", "keyup", "alt"});
+    });
+    EXPECT_TRUE(keys.wait_for_held_keys_up());
+    const auto waited = Clock::now() - start;
+    user.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(150));
+    EXPECT_FALSE(keys.is_down(Key::V));
+    // A key held past the bound ends the wait without it.
+    ASSERT_EQ(run_program({"xdotool", "keydown", "shift"}).status, 0);
+    EXPECT_FALSE(keys.wait_for_held_keys_up(50));
+    ASSERT_EQ(run_program({"xdotool", "keyup", "shift"}).status, 0);
+}
+
 TEST(Accessibility, AnEditorsSelectionIsReportedWithItsTextAndProcess) {
     TAVIMORE_REQUIRE_X_SESSION();
     for (const char* program : {"xdotool", "mousepad"})

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "linux/mousepad.h"
@@ -155,6 +156,33 @@ TEST_F(SelectionRoad, InATerminalTheShortcutReadsTheSelectionWithoutCtrlC) {
     EXPECT_EQ(configs[0]["diagnostics"]["capturedViaCtrlC"], true);
     EXPECT_EQ(configs[0]["sourceApp"]["name"], "xterm");
     EXPECT_EQ(clipboard_text(), "the user's clip");
+}
+
+TEST_F(SelectionRoad, PasteBackIntoXtermUsesItsOwnPasteKey) {
+    if (!test::on_path("xterm")) GTEST_SKIP() << "xterm is not installed";
+    // What is pasted at the prompt reaches the program once the line is entered: cat keeps it in a file.
+    const auto typed = temp_.path() / "typed.txt";
+    editor_ = test::start_program({"xterm", "-title", "paste road", "-e", "sh", "-c", "exec cat > " + typed.string()});
+    ASSERT_TRUE(wait_for_front_window(*app_->services().foreground(), "paste road"));
+    user_copies("the user's clip");
+    xdotool({"key", "alt+shift+v"});
+    ASSERT_TRUE(app_->deliver_inline_shortcut());
+    ASSERT_EQ(events("inline_overlay", "inline-overlay-config").size(), 1u);
+
+    // Ctrl+V would type a control character here: xterm pastes PRIMARY with Shift+Insert.
+    const auto pasted = app_->call("inline_overlay", "inline_paste_back", Json{{"text", "planet"}});
+    ASSERT_TRUE(pasted.ok) << pasted.value.dump();
+    EXPECT_EQ(clipboard_text(), "the user's clip");
+    // The main window, brought forward over the terminal, pastes into it too.
+    ASSERT_TRUE(app_->call("main", "show_main_window", Json::object()).ok);
+    const auto again = app_->call("main", "popup_paste_back", Json{{"text", " and moon"}});
+    ASSERT_TRUE(again.ok) << again.value.dump();
+    xdotool({"key", "Return"});
+    auto line = [&] {
+        std::ifstream in(typed);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(eventually([&] { return line() == "planet and moon\n"; })) << line();
 }
 
 TEST_F(SelectionRoad, MouseSelectionIsSeenThroughPrimaryWithoutAnyKeystroke) {

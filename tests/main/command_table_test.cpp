@@ -57,6 +57,7 @@ const std::vector<Row>& contract() {
     {"inline_paste_back", CommandKind::Sync, {"text"}},
     {"popup_paste_back", CommandKind::Sync, {"text"}},
     {"extract_app_icon", CommandKind::Sync, {"path"}},
+    {"app_from_path", CommandKind::Sync, {"path"}},
     {"list_running_apps", CommandKind::Sync, {}},
     {"list_installed_apps", CommandKind::Sync, {}},
     {"run_ai_action", CommandKind::Async, {"action", "input", "settings", "instruction?", "actionLabel?"}},
@@ -87,6 +88,7 @@ const std::vector<Row>& contract() {
     {"open_voice_pill", CommandKind::Sync, {}},
     {"voice_set_size", CommandKind::Sync, {"width", "height"}},
     {"has_managed_session", CommandKind::Sync, {}},
+    {"has_managed_deployment", CommandKind::Sync, {}},
     {"managed_request_code", CommandKind::Async, {"email"}},
     {"managed_verify_code", CommandKind::Async, {"email", "code"}},
     {"managed_oauth_signin", CommandKind::Sync, {"provider", "email?"}},
@@ -114,7 +116,7 @@ TEST(CommandTable, HoldsExactlyTheContractsNamesWithTheirKinds) {
         ASSERT_NE(command, nullptr) << row.name;
         EXPECT_EQ(command->kind, row.kind) << row.name;
     }
-    EXPECT_EQ(contract_names.size(), 75u);
+    EXPECT_EQ(contract_names.size(), 77u);
     for (const auto& name : table.names()) EXPECT_TRUE(contract_names.contains(name)) << name << " is not in the contract";
 }
 

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "config/brand_icon.h"
 #include "support/sim_app.h"
 
 namespace tavimore {
@@ -26,6 +27,10 @@ TEST(Startup, CreatesTheFiveWindowsWithOnlyMainVisible) {
     auto size = windows.outer_size("main");
     ASSERT_TRUE(size);
     EXPECT_EQ(*size, (platform::PhysicalSize{980, 760}));
+    // Every window carries the brand mark as its icon.
+    const auto mark = config::brand_icon_32();
+    ASSERT_EQ(mark.width, 32u);
+    for (const auto& label : windows.labels()) EXPECT_EQ(windows.icon(label), mark) << label;
 }
 
 TEST(Startup, CentresTheMainWindowAndBuildsTheTray) {
@@ -36,6 +41,8 @@ TEST(Startup, CentresTheMainWindowAndBuildsTheTray) {
     EXPECT_EQ(*position, (platform::PhysicalPosition{(1920 - 980) / 2, (1080 - 760) / 2}));
     EXPECT_TRUE(sim.desktop().tray().exists());
     EXPECT_EQ(sim.desktop().tray().tooltip(), "Bexona Tavimore");
+    // The same mark as the windows', drawn for the tray's size.
+    EXPECT_EQ(sim.desktop().tray().icon(), config::brand_icon_256());
 }
 
 TEST(Startup, CreatesTheDataFolderAndDatabasePrivately) {

@@ -103,6 +103,30 @@ TEST_F(ManagedGlue, BrowserSignInStartsAndCancels) {
     EXPECT_FALSE(events_[0].second.get<std::string>().ends_with("login_hint="));
 }
 
+// The front end offers sign-in only when this answers true; a missing or broken deployment answers false.
+TEST(ManagedDeploymentGlue, AnswersWhetherTheBuildHasAUsableDeployment) {
+    const struct {
+        std::string base_url;
+        std::string anon_key;
+        bool expected;
+    } cases[] = {
+        {"https://managed.example.com", "anon", true},
+        {"http://127.0.0.1:8123", "anon", true},
+        {"", "", false},
+        {"https://managed.example.com", "", false},
+        {"http://managed.example.com", "anon", false},
+    };
+    for (const auto& c : cases) {
+        testing::GlueHarness glue{add_managed_commands};
+        glue.handle().manage<oauth::ManagedServices>(oauth::make_managed_services(
+            managed::validate_endpoint(c.base_url, c.anon_key), glue.desktop().credentials(), glue.desktop().clock(),
+            [](std::string_view, const Json&) {}, [](const std::string&) -> Result<void> { return {}; }));
+        auto answer = glue.call("has_managed_deployment");
+        EXPECT_TRUE(answer.ok) << c.base_url;
+        EXPECT_EQ(answer.value, c.expected) << c.base_url;
+    }
+}
+
 TEST_F(ManagedGlue, WarmUpAnswersAtOnceAndSendsItsRequest) {
     std::latch warmed(1);
     server_.script("OPTIONS", "/functions/v1/ai-action", [&](const test::RecordedRequest&) {

@@ -1,5 +1,5 @@
 #pragma once
-// The browser's side of the loopback redirect, over a plain socket: connect, send bytes, read the reply.
+// A client over a plain socket, for servers on loopback: connect, send bytes, read the reply.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -32,6 +32,18 @@ public:
             if (sent <= 0) return;
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         }
+    }
+
+    // What the server writes until `marker` has arrived or the connection ends.
+    std::string read_until(std::string_view marker) {
+        std::string reply;
+        char buffer[4096];
+        while (reply.find(marker) == std::string::npos) {
+            const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (got <= 0) return reply;
+            reply.append(buffer, static_cast<std::size_t>(got));
+        }
+        return reply;
     }
 
     // Everything the server writes until it closes the connection.

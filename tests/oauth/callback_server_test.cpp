@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
+#include <vector>
 
 #include "platform/sim/sim_clock.h"
 #include "oauth/browser_client.h"
@@ -86,6 +88,17 @@ TEST_F(CallbackServer, AnIdlePreConnectionDoesNotHoldUpTheRealRequest) {
     auto received = served.get();
     ASSERT_TRUE(received);
     EXPECT_EQ(received->params.code, "after-preconnect");
+}
+
+TEST_F(CallbackServer, ManySilentLocalConnectionsMakeWayForTheBrowser) {
+    auto served = serve();
+    std::vector<std::unique_ptr<BrowserConnection>> silent;
+    for (int i = 0; i < 40; ++i) silent.push_back(std::make_unique<BrowserConnection>(port));
+    BrowserConnection browser(port);
+    browser.send(get_request("/callback?code=past-the-crowd"));
+    auto received = served.get();
+    ASSERT_TRUE(received) << received.error();
+    EXPECT_EQ(received->params.code, "past-the-crowd");
 }
 
 TEST_F(CallbackServer, RequestLineArrivingInPiecesIsReadWhole) {

@@ -1,22 +1,21 @@
 #include "platform/browser/browser_host.h"
 
-#include <httplib.h>
 #include <sodium.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "framework/json.h"
 #include "platform/browser/browser_web.h"
 #include "platform/browser/control_surface.h"
 #include "platform/browser/event_hub.h"
+#include "platform/browser/http_server.h"
 #include "platform/browser/page_shell.h"
 #include "platform/browser/request_guard.h"
 #include "platform/browser/window_views.h"
@@ -28,11 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMaxBody = 16u * 1024u * 1024u;  // page messages carry screenshots as base64
-constexpr std::size_t kServerThreads = 32;             // event streams and waiting calls each hold one
 constexpr auto kReadyWait = 10s;                        // a request that arrives while the app is still starting
 constexpr auto kStreamIdle = 15s;                       // a comment this often finds closed connections
-constexpr auto kDeskPoll = 250ms;                       // how soon the desk follows a window's visibility
 
 constexpr std::string_view kDeskPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self'; frame-src 'self'; "
@@ -48,42 +44,47 @@ std::string js_string(std::string_view text) { return to_json_text(Json(std::str
 
 Json ipc_error(std::string text) { return Json{{"id", nullptr}, {"ok", false}, {"error", std::move(text)}}; }
 
-// One page message waiting for its reply; the reply may come from any thread, or never once we stop.
-class ReplySlot {
+// One page's event stream, fed by the server whenever the hub wakes it or a tick has passed.
+class EventFeed final : public ReplyStream {
 public:
-    void answer(std::string reply) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!reply_) reply_ = std::move(reply);
+    EventFeed(EventHub& hub, std::shared_ptr<EventStream> stream, bool desk, std::function<std::string()> windows_json)
+        : hub_(hub), stream_(std::move(stream)), desk_(desk), windows_json_(std::move(windows_json)) {}
+
+    void on_wake(std::function<void()> wake) override { stream_->on_wake(std::move(wake)); }
+
+    std::optional<std::string> next() override {
+        std::string out;
+        if (!opened_) {
+            out = ": open\n\n";
+            opened_ = true;
         }
-        wake_.notify_all();
-    }
-    void abandon() {
-        {
-            std::lock_guard lock(mutex_);
-            abandoned_ = true;
+        if (desk_) {
+            if (auto windows = windows_json_(); windows != last_windows_) {
+                out += sse_frame("windows", windows);
+                last_windows_ = std::move(windows);
+            }
         }
-        wake_.notify_all();
+        auto batch = stream_->take(std::chrono::milliseconds(0));
+        for (const auto& d : batch.deliveries)
+            out += sse_frame("deliver", "{\"window\":" + js_string(d.window) + ",\"message\":" + d.event_json + "}");
+        if (batch.closed && out.empty()) return std::nullopt;
+        const auto now = std::chrono::steady_clock::now();
+        // A comment now and then finds connections that have gone.
+        if (out.empty() && now - last_write_ >= kStreamIdle) out = ": idle\n\n";
+        if (!out.empty()) last_write_ = now;
+        return out;
     }
-    std::optional<std::string> wait() {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return reply_.has_value() || abandoned_; });
-        return reply_;
-    }
+
+    void closed() override { hub_.close(stream_); }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<std::string> reply_;
-    bool abandoned_ = false;
-};
-
-struct StreamState {
-    std::shared_ptr<EventStream> stream;
-    bool desk = false;
-    bool opened = false;
-    std::string last_windows;
-    std::chrono::steady_clock::time_point last_write = std::chrono::steady_clock::now();
+    EventHub& hub_;
+    std::shared_ptr<EventStream> stream_;
+    const bool desk_;
+    const std::function<std::string()> windows_json_;
+    bool opened_ = false;
+    std::string last_windows_;
+    std::chrono::steady_clock::time_point last_write_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
@@ -94,8 +95,7 @@ struct BrowserHost::Impl {
     BrowserHostOptions options;
     std::string token;
     std::optional<RequestGuard> guard;
-    httplib::Server server;
-    std::thread listener;
+    std::unique_ptr<HttpServer> server;
     std::uint16_t port = 0;
     EventHub hub;
     sim::SimDesktop* sim = nullptr;
@@ -104,7 +104,9 @@ struct BrowserHost::Impl {
     std::condition_variable changed;
     std::optional<WebContent> content;
     std::vector<WindowSpec> views;
-    std::set<std::shared_ptr<ReplySlot>> waiting;
+    // Calls waiting for their command, answered "not running" if the host stops first.
+    std::map<std::uint64_t, std::function<void(Reply)>> waiting;
+    std::uint64_t next_call = 1;
     bool stopping = false;
 
     std::optional<WebContent> wait_for_content() {
@@ -129,26 +131,25 @@ struct BrowserHost::Impl {
         return to_json_text(sim != nullptr ? describe_windows(sim->windows(), table) : describe_window_table(table));
     }
 
-    void routes();
-    httplib::Server::HandlerResponse admit(const httplib::Request& req, httplib::Response& res);
-    void serve_page(const httplib::Request& req, httplib::Response& res);
-    void serve_bridge(const httplib::Request& req, httplib::Response& res);
-    void serve_ipc(const httplib::Request& req, httplib::Response& res);
-    void serve_events(const httplib::Request& req, httplib::Response& res);
-    void serve_control(const httplib::Request& req, httplib::Response& res);
-    bool write_stream(StreamState& state, httplib::DataSink& sink);
+    void handle(HttpRequest& req, std::function<void(Reply)> answer);
+    bool admit(const HttpRequest& req, HttpResponse& res);
+    void serve_page(const HttpRequest& req, HttpResponse& res);
+    void serve_bridge(const HttpRequest& req, HttpResponse& res);
+    void serve_ipc(HttpRequest& req, HttpResponse res, std::function<void(Reply)> answer);
+    Reply serve_events(const HttpRequest& req, HttpResponse res);
+    void serve_control(const HttpRequest& req, HttpResponse& res, std::string_view verb);
 };
 
-httplib::Server::HandlerResponse BrowserHost::Impl::admit(const httplib::Request& req, httplib::Response& res) {
-    const std::string host = req.get_header_value("Host");
-    const std::string origin = req.get_header_value("Origin");
-    const std::string query_token = req.get_param_value("token");
-    const std::string header_token = req.get_header_value(std::string(RequestGuard::kTokenHeader));
-    const std::string cookies = req.get_header_value("Cookie");
+bool BrowserHost::Impl::admit(const HttpRequest& req, HttpResponse& res) {
+    const std::string host = req.header("Host");
+    const std::string origin = req.header("Origin");
+    const std::string query_token = req.param("token");
+    const std::string header_token = req.header(RequestGuard::kTokenHeader);
+    const std::string cookies = req.header("Cookie");
     GuardInput input{host, std::nullopt, std::nullopt, std::nullopt, cookies};
     if (req.has_header("Origin")) input.origin = origin;
     if (req.has_param("token")) input.query_token = query_token;
-    if (req.has_header(std::string(RequestGuard::kTokenHeader))) input.header_token = header_token;
+    if (req.has_header(RequestGuard::kTokenHeader)) input.header_token = header_token;
 
     auto verdict = guard->check(input);
     res.set_header("Referrer-Policy", "no-referrer");
@@ -156,15 +157,14 @@ httplib::Server::HandlerResponse BrowserHost::Impl::admit(const httplib::Request
     res.set_header("X-Content-Type-Options", "nosniff");
     if (!verdict.admitted()) {
         res.status = verdict.status;
-        res.set_header("Connection", "close");
         res.set_content(verdict.reason, "text/plain");
-        return httplib::Server::HandlerResponse::Handled;
+        return false;
     }
     if (verdict.set_cookie) res.set_header("Set-Cookie", guard->set_cookie_header());
-    return httplib::Server::HandlerResponse::Unhandled;
+    return true;
 }
 
-void BrowserHost::Impl::serve_page(const httplib::Request& req, httplib::Response& res) {
+void BrowserHost::Impl::serve_page(const HttpRequest& req, HttpResponse& res) {
     auto pages = wait_for_content();
     if (!pages || pages->pages == nullptr) {
         res.status = 503;
@@ -174,7 +174,7 @@ void BrowserHost::Impl::serve_page(const httplib::Request& req, httplib::Respons
     auto page = pages->pages->serve(req.path);
     std::string body = std::move(page.body);
     if (page.content_type == "text/html") {
-        if (auto label = window_label_for(view_specs(), req.path, req.get_param_value("window")))
+        if (auto label = window_label_for(view_specs(), req.path, req.param("window")))
             body = inject_head_script(std::move(body), "/__tavimore/bridge.js?window=" + percent_encode(*label));
     }
     for (const auto& [name, value] : page.headers)
@@ -183,8 +183,8 @@ void BrowserHost::Impl::serve_page(const httplib::Request& req, httplib::Respons
     res.set_content(std::move(body), page.content_type);
 }
 
-void BrowserHost::Impl::serve_bridge(const httplib::Request& req, httplib::Response& res) {
-    const std::string label = req.get_param_value("window");
+void BrowserHost::Impl::serve_bridge(const HttpRequest& req, HttpResponse& res) {
+    const std::string label = req.param("window");
     auto pages = wait_for_content();
     if (!pages || !has_view(label)) {
         res.status = 404;
@@ -199,155 +199,139 @@ void BrowserHost::Impl::serve_bridge(const httplib::Request& req, httplib::Respo
     res.set_content(pages->bridge_script(label, transport) + "\n" + events, "text/javascript");
 }
 
-void BrowserHost::Impl::serve_ipc(const httplib::Request& req, httplib::Response& res) {
+void BrowserHost::Impl::serve_ipc(HttpRequest& req, HttpResponse res, std::function<void(Reply)> answer) {
     auto refuse = [&](int status, std::string text) {
         res.status = status;
         res.set_content(to_json_text(ipc_error(std::move(text))), "application/json");
+        answer({std::move(res), nullptr});
     };
-    const std::string label = req.get_param_value("window");
+    const std::string label = req.param("window");
     if (label.empty()) return refuse(400, "invalid IPC message: no window");
     auto sink = wait_for_content();
     if (!sink || sink->ipc == nullptr) return refuse(503, "the application is not running");
-    auto slot = std::make_shared<ReplySlot>();
+    std::uint64_t call = 0;
     {
         std::lock_guard lock(mutex);
         if (stopping) return refuse(503, "the application is not running");
-        waiting.insert(slot);
+        call = next_call++;
+        waiting.emplace(call, answer);
     }
-    sink->ipc->on_ipc_message(label, req.body, [slot](std::string reply) { slot->answer(std::move(reply)); });
-    auto reply = slot->wait();
-    {
-        std::lock_guard lock(mutex);
-        waiting.erase(slot);
-    }
-    if (!reply) return refuse(503, "the application is not running");
-    res.set_content(std::move(*reply), "application/json");
+    // No thread waits for the answer: the server writes it whenever the command answers.
+    sink->ipc->on_ipc_message(label, req.body, [this, call, res](std::string reply) mutable {
+        std::function<void(Reply)> waiter;
+        {
+            std::lock_guard lock(mutex);
+            auto found = waiting.find(call);
+            if (found == waiting.end()) return;
+            waiter = std::move(found->second);
+            waiting.erase(found);
+        }
+        res.set_content(std::move(reply), "application/json");
+        waiter({std::move(res), nullptr});
+    });
 }
 
-bool BrowserHost::Impl::write_stream(StreamState& state, httplib::DataSink& sink) {
-    std::string out;
-    if (!state.opened) {
-        out = ": open\n\n";
-        state.opened = true;
-    }
-    if (state.desk) {
-        if (auto windows = windows_json(); windows != state.last_windows) {
-            out += sse_frame("windows", windows);
-            state.last_windows = std::move(windows);
-        }
-    }
-    if (out.empty()) {
-        auto batch = state.stream->take(state.desk ? std::chrono::milliseconds(kDeskPoll) : kStreamIdle);
-        if (batch.closed) {
-            sink.done();
-            return true;
-        }
-        for (const auto& d : batch.deliveries)
-            out += sse_frame("deliver", "{\"window\":" + js_string(d.window) + ",\"message\":" + d.event_json + "}");
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (out.empty() && now - state.last_write >= kStreamIdle) out = ": idle\n\n";
-    if (out.empty()) return true;
-    state.last_write = now;
-    return sink.write(out.data(), out.size());
-}
-
-void BrowserHost::Impl::serve_events(const httplib::Request& req, httplib::Response& res) {
+Reply BrowserHost::Impl::serve_events(const HttpRequest& req, HttpResponse res) {
     const bool desk = req.has_param("desk");
     std::set<std::string, std::less<>> windows;
-    for (std::size_t i = 0; i < req.get_param_value_count("window"); ++i) windows.insert(req.get_param_value("window", i));
+    for (auto& window : req.params("window")) windows.insert(std::move(window));
     if (!desk && windows.empty()) {
         res.status = 400;
         res.set_content("name a window or the desk", "text/plain");
-        return;
+        return {std::move(res), nullptr};
     }
-    auto state = std::make_shared<StreamState>();
-    state->stream = hub.open(std::move(windows), desk);
-    state->desk = desk;
-    res.set_chunked_content_provider(
-        "text/event-stream", [this, state](std::size_t, httplib::DataSink& sink) { return write_stream(*state, sink); },
-        [this, state](bool) { hub.close(state->stream); });
+    res.content_type = "text/event-stream";
+    auto stream = hub.open(std::move(windows), desk);
+    return {std::move(res), std::make_shared<EventFeed>(hub, std::move(stream), desk, [this] { return windows_json(); })};
 }
 
-void BrowserHost::Impl::serve_control(const httplib::Request& req, httplib::Response& res) {
+void BrowserHost::Impl::serve_control(const HttpRequest& req, HttpResponse& res, std::string_view verb) {
     if (sim == nullptr) {
         res.status = 404;
         res.set_content("no control surface", "text/plain");
         return;
     }
     ControlContext context{*sim, view_specs(), [this](std::string_view label) { return hub.delivered(label); }};
-    auto answer = run_control_verb(context, req.matches[1].str(), req.body);
+    auto answer = run_control_verb(context, verb, req.body);
     res.status = answer.status;
     res.set_content(to_json_text(answer.body), "application/json");
 }
 
-void BrowserHost::Impl::routes() {
-    using httplib::Request;
-    using httplib::Response;
-    server.set_pre_routing_handler([this](const Request& req, Response& res) { return admit(req, res); });
-    server.Get("/", [](const Request&, Response& res) {
-        res.set_header("Content-Security-Policy", std::string(kDeskPolicy));
-        res.set_content(std::string(kDeskHtml), "text/html");
-    });
-    server.Get("/__tavimore/desk.js", [](const Request&, Response& res) { res.set_content(std::string(kDeskJs), "text/javascript"); });
-    server.Get("/__tavimore/desk.css", [](const Request&, Response& res) { res.set_content(std::string(kDeskCss), "text/css"); });
-    server.Get("/__tavimore/bridge.js", [this](const Request& req, Response& res) { serve_bridge(req, res); });
-    server.Get("/__tavimore/events", [this](const Request& req, Response& res) { serve_events(req, res); });
-    server.Post("/__tavimore/ipc", [this](const Request& req, Response& res) { serve_ipc(req, res); });
-    server.Post(R"(/__control/([A-Za-z0-9_]+))", [this](const Request& req, Response& res) { serve_control(req, res); });
-    server.Get(".*", [this](const Request& req, Response& res) { serve_page(req, res); });
+void BrowserHost::Impl::handle(HttpRequest& req, std::function<void(Reply)> answer) {
+    HttpResponse res;
+    if (!admit(req, res)) return answer({std::move(res), nullptr});
+    auto reply = [&] { answer({std::move(res), nullptr}); };
+    const std::string_view path = req.path;
+    constexpr std::string_view kControl = "/__control/";
+    if (req.method == "POST") {
+        if (path == "/__tavimore/ipc") return serve_ipc(req, std::move(res), std::move(answer));
+        if (path.starts_with(kControl) && path.size() > kControl.size()) {
+            serve_control(req, res, path.substr(kControl.size()));
+            return reply();
+        }
+    } else if (req.method == "GET" || req.method == "HEAD") {
+        if (path == "/") {
+            res.set_header("Content-Security-Policy", std::string(kDeskPolicy));
+            res.set_content(std::string(kDeskHtml), "text/html");
+        } else if (path == "/__tavimore/desk.js") {
+            res.set_content(std::string(kDeskJs), "text/javascript");
+        } else if (path == "/__tavimore/desk.css") {
+            res.set_content(std::string(kDeskCss), "text/css");
+        } else if (path == "/__tavimore/bridge.js") {
+            serve_bridge(req, res);
+        } else if (path == "/__tavimore/events") {
+            return answer(serve_events(req, std::move(res)));
+        } else {
+            serve_page(req, res);
+        }
+        return reply();
+    }
+    res.status = 404;
+    res.set_content("not found", "text/plain");
+    reply();
 }
 
 BrowserHost::BrowserHost(BrowserHostOptions options) : impl_(std::make_unique<Impl>(options)) {}
 
 BrowserHost::~BrowserHost() { stop(); }
 
-void BrowserHost::enable_control_surface(sim::SimDesktop& desktop) { impl_->sim = &desktop; }
+void BrowserHost::enable_control_surface(sim::SimDesktop& desktop) {
+    impl_->sim = &desktop;
+    impl_->hub.keep_log();
+}
 
 Result<void> BrowserHost::start() {
     auto& impl = *impl_;
-    if (impl.listener.joinable()) return fail("the browser host is already running");
+    if (impl.server) return fail("the browser host is already running");
     if (sodium_init() < 0) return fail("libsodium could not be initialised");
     impl.token = make_token();
-    impl.server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-    impl.server.set_payload_max_length(kMaxBody);
-    impl.server.set_keep_alive_timeout(1);
-    impl.server.set_keep_alive_max_count(1000);
-    impl.server.set_tcp_nodelay(true);  // headers and body go out in separate writes
-    // Without SO_REUSEPORT: no other process may bind our port beside us.
-    impl.server.set_socket_options([](int sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    });
-    impl.routes();
-    int port = 0;
-    if (impl.options.port == 0) {
-        port = impl.server.bind_to_any_port("127.0.0.1");
-    } else if (impl.server.bind_to_port("127.0.0.1", impl.options.port)) {
-        port = impl.options.port;
-    }
-    if (port <= 0) return fail("cannot listen on 127.0.0.1:" + std::to_string(impl.options.port));
-    impl.port = static_cast<std::uint16_t>(port);
+    auto server = std::make_unique<HttpServer>(
+        HttpServerLimits{}, [&impl](HttpRequest& req, std::function<void(Reply)> answer) { impl.handle(req, std::move(answer)); });
+    auto port = server->start(impl.options.port);
+    if (!port) return fail(port.error());
+    impl.port = *port;
     impl.guard.emplace(impl.token, impl.port);
-    impl.listener = std::thread([&impl] { impl.server.listen_after_bind(); });
-    // stop() must find the server running, or the listener would never end.
-    while (!impl.server.is_running()) std::this_thread::yield();
+    impl.server = std::move(server);
     return {};
 }
 
 void BrowserHost::stop() {
     auto& impl = *impl_;
+    std::map<std::uint64_t, std::function<void(Reply)>> waiting;
     {
         std::lock_guard lock(impl.mutex);
         impl.stopping = true;
-        for (const auto& slot : impl.waiting) slot->abandon();
+        waiting.swap(impl.waiting);
+    }
+    for (auto& [call, answer] : waiting) {
+        HttpResponse res;
+        res.status = 503;
+        res.set_content(to_json_text(ipc_error("the application is not running")), "application/json");
+        answer({std::move(res), nullptr});
     }
     impl.changed.notify_all();
     impl.hub.close_all();
-    if (impl.listener.joinable()) {
-        impl.server.stop();
-        impl.listener.join();
-    }
+    if (impl.server) impl.server->stop();
 }
 
 std::uint16_t BrowserHost::port() const { return impl_->port; }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/args.h"
+#include "framework/json_reader.h"
 #include "platform/browser/control_selection.h"
 #include "platform/browser/window_views.h"
 
@@ -86,8 +87,9 @@ Result<Json> read_events(ControlContext& context, const Json& body) {
     auto name = args.optional<std::string>("event");
     Json out = Json::array();
     for (const auto& text : context.delivered(label)) {
-        Json event = Json::parse(text, nullptr, false);
-        if (event.is_discarded()) continue;
+        auto read = read_json(text);
+        if (!read) continue;
+        Json& event = *read;
         if (name && event.value("event", "") != *name) continue;
         out.push_back(std::move(event));
     }
@@ -141,8 +143,10 @@ ControlAnswer run_control_verb(ControlContext& context, std::string_view verb, s
     for (const auto& entry : kVerbs)
         if (entry.name == verb) found = &entry;
     if (found == nullptr) return refuse(404, "unknown control verb: " + std::string(verb));
-    Json args = body.empty() ? Json::object() : Json::parse(body, nullptr, false);
-    if (args.is_discarded() || !args.is_object()) return refuse(400, "the body is not a JSON object");
+    auto read = body.empty() ? std::expected<Json, JsonReadError>(Json::object()) : read_json(body);
+    if (!read && read.error().kind == JsonReadError::Kind::TooLarge) return refuse(400, "the body is " + read.error().message);
+    if (!read || !read->is_object()) return refuse(400, "the body is not a JSON object");
+    const Json& args = *read;
     try {
         auto value = found->run(context, args);
         if (!value) return refuse(400, value.error());

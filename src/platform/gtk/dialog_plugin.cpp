@@ -10,12 +10,35 @@ namespace tavimore::platform::gtk {
 
 namespace {
 
+// Files a filter lets through: by extension, or by content type (a program has no extension on Linux).
+struct Filter {
+    std::string name;
+    std::vector<std::string> extensions;
+    std::vector<std::string> mime_types;
+};
+
+// A filter's list of texts under key (extensions are required, content types are not); what names one text.
+Result<std::vector<std::string>> texts_of(const Json& object, const char* key, bool required, std::string_view what) {
+    std::vector<std::string> out;
+    auto it = object.find(key);
+    const bool absent = it == object.end() || it->is_null();
+    if (absent && !required) return out;
+    if (absent || !it->is_array())
+        return fail(required ? "a dialog filter needs a name and a list of extensions"
+                             : "a dialog filter's " + std::string(key) + " must be a list");
+    for (const auto& value : *it) {
+        if (!value.is_string()) return fail("a dialog filter " + std::string(what) + " must be a string");
+        out.push_back(value.get<std::string>());
+    }
+    return out;
+}
+
 struct OpenOptions {
     std::string title;
     std::string default_path;
     bool multiple = false;
     bool directory = false;
-    std::vector<std::pair<std::string, std::vector<std::string>>> filters;
+    std::vector<Filter> filters;
 };
 
 Result<OpenOptions> read_options(const std::variant<Json, framework::Bytes>& payload) {
@@ -47,16 +70,13 @@ Result<OpenOptions> read_options(const std::variant<Json, framework::Bytes>& pay
         if (!f->is_array()) return fail("dialog option filters must be a list");
         for (const auto& filter : *f) {
             auto name = filter.is_object() ? filter.find("name") : Json::const_iterator();
-            auto exts = filter.is_object() ? filter.find("extensions") : Json::const_iterator();
-            if (!filter.is_object() || name == filter.end() || !name->is_string() || exts == filter.end() ||
-                !exts->is_array())
+            if (!filter.is_object() || name == filter.end() || !name->is_string())
                 return fail("a dialog filter needs a name and a list of extensions");
-            std::vector<std::string> patterns;
-            for (const auto& ext : *exts) {
-                if (!ext.is_string()) return fail("a dialog filter extension must be a string");
-                patterns.push_back(ext.get<std::string>());
-            }
-            out.filters.emplace_back(name->get<std::string>(), std::move(patterns));
+            auto extensions = texts_of(filter, "extensions", true, "extension");
+            if (!extensions) return fail(extensions.error());
+            auto mime_types = texts_of(filter, "mimeTypes", false, "content type");
+            if (!mime_types) return fail(mime_types.error());
+            out.filters.push_back({name->get<std::string>(), std::move(*extensions), std::move(*mime_types)});
         }
     }
     return out;
@@ -98,10 +118,11 @@ void show_open_dialog(const OpenOptions& options, framework::Responder responder
         else
             gtk_file_chooser_set_filename(chooser, options.default_path.c_str());
     }
-    for (const auto& [name, extensions] : options.filters) {
+    for (const auto& [name, extensions, mime_types] : options.filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, name.c_str());
         for (const auto& ext : extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
+        for (const auto& type : mime_types) gtk_file_filter_add_mime_type(filter, type.c_str());
         gtk_file_chooser_add_filter(chooser, filter);
     }
     auto* pending = new PendingDialog{std::move(responder), options.multiple};

@@ -26,7 +26,7 @@ GtkDesktop::GtkDesktop(GtkDesktopOptions options)
            {.storage_dir = options_.app_data_dir / "webview",
             .console_to_stderr = options_.console_to_stderr,
             .trace_loads = options_.trace_loads}),
-      tray_(loop_, options_.app_id, options_.app_data_dir / "tray"),
+      tray_(loop_, options_.app_id),
       stand_ins_({.virtual_time = false, .app_data_dir = options_.app_data_dir, .web = nullptr}) {
 #ifdef TAVIMORE_LINUX_SERVICES
     for (const auto& missing : linux_.missing()) std::fprintf(stderr, "tavimore: simulated stand-in for %s\n", missing.c_str());

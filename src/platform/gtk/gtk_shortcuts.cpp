@@ -12,13 +12,16 @@ namespace {
 constexpr unsigned kRelevantMods = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
 // Caps Lock and Num Lock must not stop a shortcut: each combination is grabbed with and without them.
 constexpr unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+// Longer than any keyboard's auto-repeat delay: a press closer than this to the last one of a key still held
+// is the key repeating.
+constexpr unsigned long kRepeatGapMs = 1000;
 
 GdkFilterReturn filter(GdkXEvent* raw, GdkEvent*, gpointer data) {
     auto* event = static_cast<XEvent*>(raw);
     if (event->type != KeyPress && event->type != KeyRelease) return GDK_FILTER_CONTINUE;
     auto* self = static_cast<GtkShortcuts*>(data);
-    return self->on_key(event->xkey.keycode, event->xkey.state, event->type == KeyPress) ? GDK_FILTER_REMOVE
-                                                                                         : GDK_FILTER_CONTINUE;
+    return self->on_key(event->xkey.keycode, event->xkey.state, event->type == KeyPress, event->xkey.time) ? GDK_FILTER_REMOVE
+                                                                                                           : GDK_FILTER_CONTINUE;
 }
 
 Display* x_display() {
@@ -99,11 +102,16 @@ void GtkShortcuts::ungrab_all() {
     grabs_.clear();
 }
 
-bool GtkShortcuts::on_key(unsigned keycode, unsigned state, bool pressed) {
+bool GtkShortcuts::on_key(unsigned keycode, unsigned state, bool pressed, unsigned long time) {
     for (const auto& grab : grabs_) {
         if (grab->keycode != keycode) continue;
         // The key's release often comes after its modifiers were let go: match it by the key held down.
         if (pressed ? (state & kRelevantMods) != grab->key.modifiers : !grab->down) continue;
+        // A key held past the auto-repeat delay presses again and again (its releases are not reported to
+        // GTK): one press of the shortcut is one press of the key.
+        const bool repeat = pressed && grab->down && time - grab->last_press < kRepeatGapMs;
+        if (pressed) grab->last_press = time;
+        if (repeat) return true;
         grab->down = pressed;
         {
             std::lock_guard lock(mutex_);

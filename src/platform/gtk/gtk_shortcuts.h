@@ -30,9 +30,10 @@ public:
         unsigned keycode = 0;
         std::function<void(ShortcutState)> handler;
         bool down = false;
+        unsigned long last_press = 0;  // X server time of the key's last press, repeats included
     };
     // Called by the X event filter on the loop thread; false when the event is not one of ours.
-    bool on_key(unsigned keycode, unsigned state, bool pressed);
+    bool on_key(unsigned keycode, unsigned state, bool pressed, unsigned long time);
 
 private:
     Result<void> grab(const Accelerator& accelerator, std::function<void(ShortcutState)> handler);

@@ -1,42 +1,42 @@
 #pragma once
-// The tray icon through libayatana-appindicator (StatusNotifierItem, with the XEmbed fallback). What it cannot
-// do: report clicks on the icon itself (a click opens the menu), so on_icon never fires. Without any tray
-// host on the desktop the icon is simply not shown; start-up goes on.
-#include <filesystem>
+// The tray icon as a StatusNotifierItem of our own on the session bus, with its menu exported as
+// com.canonical.dbusmenu. A tray host (KDE Plasma, GNOME's AppIndicator extension, XFCE's panel plugin) learns
+// of it through the StatusNotifierWatcher, shows our menu and calls Activate on a left click, which reaches
+// on_icon as a left click. While no watcher is on the bus the icon is an XEmbed status icon instead. Without
+// any tray host the icon is simply not shown; start-up goes on.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/event_loop.h"
 #include "platform/tray.h"
 
-typedef struct _AppIndicator AppIndicator;
-typedef struct _GtkWidget GtkWidget;
-
 namespace tavimore::platform::gtk {
 
 class GtkTray final : public Tray {
 public:
-    // icon_dir: a private folder where the icon picture is written for the indicator to load.
-    GtkTray(EventLoop& loop, std::string id, std::filesystem::path icon_dir);
+    // id: the item's Id on the bus. The bus is reached only once create() is called.
+    GtkTray(EventLoop& loop, std::string id);
     ~GtkTray() override;
     GtkTray(const GtkTray&) = delete;
     GtkTray& operator=(const GtkTray&) = delete;
 
+    // On the loop thread. Fails without a session bus.
     Result<void> create(TraySpec spec) override;
     // From another thread the change is carried to the loop and this answers at once.
     Result<void> set_item_label(std::string_view item_id, std::string_view label) override;
 
-    // What choosing a menu item does, through the item itself; for tests, where no tray host can be clicked.
-    Result<void> activate_item(std::string_view item_id);
+    // Where a tray host finds the item: its bus name and object path.
+    static constexpr const char* kItemPath = "/StatusNotifierItem";
+
+    struct Parts;
 
 private:
+    static Result<void> export_item(Parts& parts);
+
     EventLoop& loop_;
     std::string id_;
-    std::filesystem::path icon_dir_;
-    TraySpec spec_;
-    AppIndicator* indicator_ = nullptr;
-    GtkWidget* menu_ = nullptr;
-    std::map<std::string, GtkWidget*, std::less<>> items_;
+    std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace tavimore::platform::gtk

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "platform/gtk/pixbuf.h"
+
 namespace tavimore::platform::gtk {
 
 struct GtkWindows::Window {
@@ -76,6 +78,16 @@ gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     return FALSE;
 }
 
+// Shows, raises and activates. The X server's time makes the window manager treat this as a fresh user
+// request, not focus stealing (a window never mapped yet takes the time of the last input GTK saw).
+void present(GtkWidget* widget) {
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    if (gdk != nullptr && GDK_IS_X11_WINDOW(gdk))
+        gtk_window_present_with_time(GTK_WINDOW(widget), gdk_x11_get_server_time(gdk));
+    else
+        gtk_window_present(GTK_WINDOW(widget));
+}
+
 GdkMonitor* monitor_at_window(GtkWidget* widget) {
     GdkDisplay* display = gtk_widget_get_display(widget);
     if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk != nullptr && gtk_widget_get_realized(widget))
@@ -93,6 +105,15 @@ GtkWindows::GtkWindows() = default;
 GtkWindows::~GtkWindows() {
     for (auto& [label, window] : windows_)
         if (window->widget != nullptr) gtk_widget_destroy(window->widget);
+    if (icon_ != nullptr) g_object_unref(icon_);
+}
+
+Result<void> GtkWindows::set_default_icon(const RgbaImage& icon) {
+    auto pixbuf = pixbuf_of(icon, "window icon");
+    if (!pixbuf) return fail(pixbuf.error());
+    if (icon_ != nullptr) g_object_unref(icon_);
+    icon_ = *pixbuf;
+    return {};
 }
 
 GtkWindows::Window* GtkWindows::find(std::string_view label) const {
@@ -115,6 +136,7 @@ Result<void> GtkWindows::create(const WindowSpec& spec) {
     GtkWindow* win = GTK_WINDOW(widget);
     gtk_window_set_title(win, spec.title.c_str());
     gtk_window_set_role(win, spec.label.c_str());
+    if (icon_ != nullptr) gtk_window_set_icon(win, icon_);
     gtk_window_set_default_size(win, static_cast<int>(std::lround(spec.size.width)),
                                 static_cast<int>(std::lround(spec.size.height)));
     if (spec.min_size) {
@@ -183,7 +205,7 @@ Result<void> GtkWindows::show(std::string_view label) {
         auto size = outer_size(label);
         if (position && size) backdrop_hook_((*window)->spec.label, *position, *size);
     }
-    if ((*window)->spec.focus) gtk_window_present(GTK_WINDOW(widget));
+    if ((*window)->spec.focus) present(widget);
     else gtk_widget_show(widget);
     return {};
 }
@@ -198,13 +220,7 @@ Result<void> GtkWindows::hide(std::string_view label) {
 Result<void> GtkWindows::focus(std::string_view label) {
     auto window = get(label);
     if (!window) return fail(window.error());
-    GtkWidget* widget = (*window)->widget;
-    GdkWindow* gdk = gtk_widget_get_window(widget);
-    // The X server's time makes the window manager treat this as a fresh user request, not focus stealing.
-    if (gdk != nullptr && GDK_IS_X11_WINDOW(gdk))
-        gtk_window_present_with_time(GTK_WINDOW(widget), gdk_x11_get_server_time(gdk));
-    else
-        gtk_window_present(GTK_WINDOW(widget));
+    present((*window)->widget);
     return {};
 }
 
@@ -225,8 +241,13 @@ Result<void> GtkWindows::minimize(std::string_view label) {
 Result<void> GtkWindows::set_always_on_top(std::string_view label, bool on) {
     auto window = get(label);
     if (!window) return fail(window.error());
-    gtk_window_set_keep_above(GTK_WINDOW((*window)->widget), on);
+    GtkWidget* widget = (*window)->widget;
+    gtk_window_set_keep_above(GTK_WINDOW(widget), on);
     (*window)->above = on;
+    // Leaving the topmost band keeps a shown window in front of the ordinary ones, as on the desktop the
+    // product was designed for; a window manager would otherwise put it back below the window that has the
+    // focus, which is still the other program's while our activation is on its way.
+    if (GdkWindow* gdk = gtk_widget_get_window(widget); !on && gdk != nullptr && gtk_widget_get_visible(widget)) gdk_window_raise(gdk);
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include "platform/windows.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace tavimore::platform::gtk {
 
@@ -19,6 +20,7 @@ public:
     GtkWindows(const GtkWindows&) = delete;
     GtkWindows& operator=(const GtkWindows&) = delete;
 
+    Result<void> set_default_icon(const RgbaImage& icon) override;
     Result<void> create(const WindowSpec& spec) override;
     bool exists(std::string_view label) const override;
     Result<void> show(std::string_view label) override;
@@ -65,6 +67,7 @@ private:
     Result<Window*> get(std::string_view label) const;
 
     BackdropHook backdrop_hook_;
+    GdkPixbuf* icon_ = nullptr;
     mutable std::mutex mutex_;  // guards the map only; the windows are touched on the loop thread
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
 };

@@ -15,13 +15,6 @@ bool ProcessPlugin::handle(std::string_view command, framework::Invocation& call
     return true;
 }
 
-Result<std::filesystem::path> current_program() {
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return fail("cannot tell this program's path: " + ec.message());
-    return path;
-}
-
 std::string relaunch_in_place(const std::filesystem::path& program, const std::vector<std::string>& argv) {
     if (argv.empty()) return "no program to start";
     std::vector<char*> args;

@@ -25,11 +25,8 @@ private:
     std::shared_ptr<RelaunchRequest> request_;
 };
 
-// This program's executable, read once at start: a later relaunch then runs an updated file at that path.
-Result<std::filesystem::path> current_program();
-
-// Replaces this process with the program at that path and these arguments (argv[0] first); returns only
-// on failure, with its reason.
+// Replaces this process with the program at that path and these arguments (argv[0] first); the path is
+// the one read at start, so an update installed there since is what runs. Returns only on failure.
 std::string relaunch_in_place(const std::filesystem::path& program, const std::vector<std::string>& argv);
 
 }  // namespace tavimore::platform::gtk

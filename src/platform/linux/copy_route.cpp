@@ -15,6 +15,24 @@ CopyRoute choose_copy_route(bool terminal_in_front, const InputMarks& marks) {
     return CopyRoute::Keystroke;
 }
 
+std::vector<KeyEvent> copy_burst_for_held(std::span<const KeyEvent> events, const std::function<bool(Key)>& held) {
+    std::vector<KeyEvent> out;
+    std::vector<Key> released;
+    bool copied = false;
+    for (const auto& event : events) {
+        if (event.key == Key::C) copied = true;
+        const bool around = event.key == Key::LeftControl || event.key == Key::RightControl || event.key == Key::C;
+        if (!around && event.up && !copied) {
+            if (!held(event.key)) continue;
+            released.push_back(event.key);
+        } else if (!around && !event.up && copied) {
+            if (std::find(released.begin(), released.end(), event.key) == released.end()) continue;
+        }
+        out.push_back(event);
+    }
+    return out;
+}
+
 bool is_terminal_program(std::string_view name) { return platform::is_terminal_program(name); }
 
 void InputMarkTracker::on_mouse(const MouseButtonEvent& event) {

@@ -6,7 +6,10 @@
 // a key press led to (the inline-mode shortcut) is sent as Ctrl+C.
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/input_hooks.h"
 
@@ -21,6 +24,10 @@ struct InputMarks {
 };
 
 CopyRoute choose_copy_route(bool terminal_in_front, const InputMarks& marks);
+
+// The copy burst once the wait for held keys is over (see x11_keyboard.h): the releases of keys no longer
+// held are dropped, and so is the pressing again of a key whose release was dropped.
+std::vector<KeyEvent> copy_burst_for_held(std::span<const KeyEvent> events, const std::function<bool(Key)>& held);
 
 // Terminal emulators by executable or command name ("xterm", "gnome-terminal-server", "konsole", ...).
 bool is_terminal_program(std::string_view name);

@@ -50,8 +50,10 @@ std::optional<DesktopEntry> parse_desktop_entry(std::string_view text) {
     return entry;
 }
 
-std::string entry_program(const DesktopEntry& entry) {
-    if (!entry.try_exec.empty()) return base_name(entry.try_exec);
+std::string entry_program(const DesktopEntry& entry) { return base_name(entry_command(entry)); }
+
+std::string entry_command(const DesktopEntry& entry) {
+    if (!entry.try_exec.empty()) return entry.try_exec;
     std::string_view rest = entry.exec;
     while (true) {
         rest = trim(rest);
@@ -68,7 +70,7 @@ std::string entry_program(const DesktopEntry& entry) {
             rest = space == std::string_view::npos ? std::string_view() : rest.substr(space);
         }
         const bool assignment = word.find('=') != std::string_view::npos && word.find('/') == std::string_view::npos;
-        if (base_name(word) != "env" && !assignment) return base_name(word);
+        if (base_name(word) != "env" && !assignment) return std::string(word);
     }
 }
 

@@ -18,8 +18,10 @@ struct DesktopEntry {
 // The [Desktop Entry] group of a file's text; none without that group or without a Name.
 std::optional<DesktopEntry> parse_desktop_entry(std::string_view text);
 
-// The program an entry starts: the file name of TryExec, else of the first word of Exec ("env" and
-// assignments skipped).
+// The program an entry starts as written: TryExec, else the first word of Exec ("env" and assignments
+// skipped); a path or a name to look up on PATH.
+std::string entry_command(const DesktopEntry& entry);
+// The file name of entry_command.
 std::string entry_program(const DesktopEntry& entry);
 
 // Where an icon of a theme name may be found as PNG under one icons folder, best first: hicolor sizes from

@@ -22,7 +22,11 @@ LinuxServices::LinuxServices(const std::string& display_name) {
         if (auto id = input_->watch_keyboard([this](const KeyHookEvent& e) { marks_.on_key(e); })) watches_.push_back(*id);
     }
     if (keyboard_ && clipboard_) {
-        keyboard_->set_before_paste([this] { clipboard_->note_paste_sent(); });
+        keyboard_->set_before_paste([this] {
+            const auto keys = foreground_ ? paste_keys_for(foreground_->front_program_names()) : PasteKeys::ControlV;
+            clipboard_->note_paste_sent(keys == PasteKeys::ShiftInsert);
+            return keys;
+        });
         keyboard_->set_copy_without_keystroke([this] { return copy_route() == CopyRoute::PrimarySelection && copy_from_primary(); });
     }
 }

@@ -134,6 +134,7 @@ void X11Clipboard::dispatch(XEvent& event) {
         break;
     case SelectionClear:
         if (event.xselectionclear.selection == atom("CLIPBOARD")) owned_.reset();
+        if (event.xselectionclear.selection == XA_PRIMARY) primary_.reset();
         break;
     case SelectionNotify:
         if (event.xselection.requestor == window_) notify_ = event.xselection;
@@ -150,12 +151,13 @@ void X11Clipboard::dispatch(XEvent& event) {
     }
 }
 
-const ClipboardFormat* X11Clipboard::owned_format(std::string_view name) const {
-    if (!owned_) return nullptr;
-    for (const auto& format : owned_->formats)
+const ClipboardFormat* X11Clipboard::format_of(const Owned& owned, std::string_view name) {
+    for (const auto& format : owned.formats)
         if (format.name == name) return &format;
     return nullptr;
 }
+
+const ClipboardFormat* X11Clipboard::owned_format(std::string_view name) const { return owned_ ? format_of(*owned_, name) : nullptr; }
 
 void X11Clipboard::answer_request(const XSelectionRequestEvent& request) {
     XSelectionEvent reply{};
@@ -167,25 +169,26 @@ void X11Clipboard::answer_request(const XSelectionRequestEvent& request) {
     reply.time = request.time;
     reply.property = None;
     const Atom property = request.property != None ? request.property : request.target;  // obsolete requestors
-    const bool current = owned_ && request.selection == atom("CLIPBOARD") &&
-                         (request.time == CurrentTime || owned_->since == CurrentTime || request.time >= owned_->since);
+    std::optional<Owned>& owner = request.selection == XA_PRIMARY ? primary_ : owned_;
+    const bool current = owner && (request.selection == atom("CLIPBOARD") || request.selection == XA_PRIMARY) &&
+                         (request.time == CurrentTime || owner->since == CurrentTime || request.time >= owner->since);
     if (current && request.target == atom("TARGETS")) {
         std::vector<long> targets = {static_cast<long>(atom("TARGETS")), static_cast<long>(atom("TIMESTAMP"))};
-        for (const auto& format : owned_->formats) targets.push_back(static_cast<long>(atom(format.name)));
+        for (const auto& format : owner->formats) targets.push_back(static_cast<long>(atom(format.name)));
         XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(targets.data()), static_cast<int>(targets.size()));
         reply.property = property;
     } else if (current && request.target == atom("TIMESTAMP")) {
-        const long since = static_cast<long>(owned_->since);
+        const long since = static_cast<long>(owner->since);
         XChangeProperty(display_, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&since), 1);
         reply.property = property;
-    } else if (const auto* format = current ? owned_format(atom_name(request.target)) : nullptr) {
+    } else if (const auto* format = current ? format_of(*owner, atom_name(request.target)) : nullptr) {
         const Atom type = atom(answer_type(format->name));
         if (format->bytes.size() <= chunk_bytes(display_)) {
             XChangeProperty(display_, request.requestor, property, type, 8, PropModeReplace, format->bytes.data(),
                             static_cast<int>(format->bytes.size()));
-            owned_->fetched = true;
+            owner->fetched = true;
         } else {
             // Too large for one request: announce the size and send it in chunks as the requestor deletes them.
             XSelectInput(display_, request.requestor, PropertyChangeMask);
@@ -212,7 +215,8 @@ void X11Clipboard::continue_outgoing(const XPropertyEvent& event) {
     transfer.offset += size;
     if (size == 0) {  // the empty chunk that ends the transfer has gone out
         outgoing_.erase(it);
-        if (owned_) owned_->fetched = true;
+        for (auto* owner : {&owned_, &primary_})
+            if (*owner) (*owner)->fetched = true;
         if (std::none_of(outgoing_.begin(), outgoing_.end(), [&](const auto& other) { return other.first.first == event.window; }))
             XSelectInput(display_, event.window, NoEventMask);
     }
@@ -393,7 +397,8 @@ bool X11Clipboard::take_ownership(std::vector<ClipboardFormat> formats) {
 bool X11Clipboard::wait_for_paste_fetch() {
     if (!paste_pending_) return true;
     paste_pending_ = false;
-    pump_until([&] { return !owned_ || owned_->fetched; }, Clock::now() + std::chrono::milliseconds(kPasteFetchBoundMs));
+    pump_until([&] { return !owned_ || owned_->fetched || (primary_ && primary_->fetched); },
+               Clock::now() + std::chrono::milliseconds(kPasteFetchBoundMs));
     return own_now();
 }
 
@@ -467,11 +472,15 @@ std::optional<std::string> X11Clipboard::read_primary_text() {
     return *text;
 }
 
-void X11Clipboard::note_paste_sent() {
+void X11Clipboard::note_paste_sent(bool primary_too) {
     on_thread([&] {
         if (!own_now()) return;
         paste_pending_ = true;
         owned_->fetched = false;
+        if (!primary_too) return;
+        const Time since = server_time();
+        XSetSelectionOwner(display_, XA_PRIMARY, window_, since);
+        if (XGetSelectionOwner(display_, XA_PRIMARY) == window_) primary_ = Owned{owned_->formats, since, false};
     });
 }
 

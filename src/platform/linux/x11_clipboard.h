@@ -47,8 +47,9 @@ public:
 
     // The text selected now (the PRIMARY selection); none when nothing is selected or it cannot be read.
     std::optional<std::string> read_primary_text();
-    // Call just before a paste keystroke goes out.
-    void note_paste_sent();
+    // Call just before a paste keystroke goes out; primary_too when the target pastes PRIMARY, which then
+    // holds the clipboard's content as well (until another program selects something).
+    void note_paste_sent(bool primary_too = false);
 
 private:
     struct Owned {
@@ -86,6 +87,7 @@ private:
     bool take_ownership(std::vector<ClipboardFormat> formats);
     bool wait_for_paste_fetch();  // false: a program took the clipboard since we wrote the pasted data
     void settle();
+    static const ClipboardFormat* format_of(const Owned& owned, std::string_view name);
     const ClipboardFormat* owned_format(std::string_view name) const;
     std::optional<std::vector<std::uint8_t>> read_target(std::string_view name);
     Result<std::string> read_text_of(Atom selection);
@@ -96,6 +98,7 @@ private:
     int xfixes_event_base_ = 0;
     std::map<std::string, Atom, std::less<>> atoms_;
     std::optional<Owned> owned_;
+    std::optional<Owned> primary_;  // PRIMARY, taken for a target that pastes it
     bool paste_pending_ = false;
     std::map<std::pair<Window, Atom>, Outgoing> outgoing_;
     std::optional<XSelectionEvent> notify_;        // the answer to our last conversion

@@ -230,14 +230,19 @@ std::optional<std::string> X11Foreground::process_image_path(std::uint32_t pid) 
 
 std::optional<std::string> X11Foreground::process_file_name(std::uint32_t pid) { return proc_file_name(pid); }
 
-bool X11Foreground::terminal_in_front() {
+std::vector<std::string> X11Foreground::front_program_names() {
+    std::vector<std::string> names;
     auto window = foreground_window();
-    if (!window) return false;
-    auto pid = window_process_id(*window);
-    if (!pid) return false;
-    const auto file = proc_file_name(*pid);
-    const auto command = proc_command_name(*pid);
-    return (file && is_terminal_program(*file)) || (command && is_terminal_program(*command));
+    auto pid = window ? window_process_id(*window) : std::nullopt;
+    if (!pid) return names;
+    if (auto file = proc_file_name(*pid)) names.push_back(*file);
+    if (auto command = proc_command_name(*pid)) names.push_back(*command);
+    return names;
+}
+
+bool X11Foreground::terminal_in_front() {
+    const auto names = front_program_names();
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) { return is_terminal_program(name); });
 }
 
 }  // namespace tavimore::platform::linux_desktop

@@ -31,6 +31,8 @@ public:
     std::optional<std::string> process_image_path(std::uint32_t pid) override;
     std::optional<std::string> process_file_name(std::uint32_t pid) override;
 
+    // The executable and command names of the process behind the window in front (none, one or two).
+    std::vector<std::string> front_program_names();
     // Whether the window in front belongs to a terminal emulator.
     bool terminal_in_front();
 

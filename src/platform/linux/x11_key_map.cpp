@@ -8,7 +8,7 @@
 namespace tavimore::platform::linux_desktop {
 
 namespace {
-constexpr std::array<std::pair<Key, KeySym>, 15> kKeys = {{
+constexpr std::array<std::pair<Key, KeySym>, 16> kKeys = {{
     {Key::LeftControl, XK_Control_L},
     {Key::RightControl, XK_Control_R},
     {Key::LeftAlt, XK_Alt_L},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<Key, KeySym>, 15> kKeys = {{
     {Key::Up, XK_Up},
     {Key::Right, XK_Right},
     {Key::Down, XK_Down},
+    {Key::Insert, XK_Insert},
 }};
 }  // namespace
 

@@ -2,12 +2,41 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <array>
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "platform/linux/copy_route.h"
 #include "platform/linux/x11_errors.h"
 #include "platform/linux/x11_key_map.h"
 
 namespace tavimore::platform::linux_desktop {
+
+namespace {
+
+using KeyBits = std::array<unsigned char, 32>;
+
+KeyBits held_keys(Display* display) {
+    KeyBits bits{};
+    XQueryKeymap(display, reinterpret_cast<char*>(bits.data()));
+    return bits;
+}
+
+bool any_still_held(const KeyBits& before, const KeyBits& now) {
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if ((before[i] & now[i]) != 0) return true;
+    return false;
+}
+
+Display* open_display(const std::string& name) { return XOpenDisplay(name.empty() ? nullptr : name.c_str()); }
+
+void close_display(Display* display) {
+    XCloseDisplay(display);
+    untrack_x_errors(display);
+}
+
+}  // namespace
 
 bool presses_control_with(std::span<const KeyEvent> events, Key letter) {
     bool control = false;
@@ -19,21 +48,26 @@ bool presses_control_with(std::span<const KeyEvent> events, Key letter) {
 }
 
 Result<std::unique_ptr<X11Keyboard>> X11Keyboard::open(const std::string& display_name) {
-    Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
+    Display* display = open_display(display_name);
     if (display == nullptr) return fail("cannot open the X display");
     track_x_errors(display);
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {
-        untrack_x_errors(display);
-        XCloseDisplay(display);
+        close_display(display);
         return fail("the X server has no XTEST extension");
     }
-    return std::unique_ptr<X11Keyboard>(new X11Keyboard(display));
+    Display* waiter = open_display(display_name);
+    if (waiter == nullptr) {
+        close_display(display);
+        return fail("cannot open the X display");
+    }
+    track_x_errors(waiter);
+    return std::unique_ptr<X11Keyboard>(new X11Keyboard(display, waiter));
 }
 
 X11Keyboard::~X11Keyboard() {
-    XCloseDisplay(display_);
-    untrack_x_errors(display_);
+    close_display(waiter_);
+    close_display(display_);
 }
 
 void X11Keyboard::set_copy_without_keystroke(std::function<bool()> copy) {
@@ -41,7 +75,7 @@ void X11Keyboard::set_copy_without_keystroke(std::function<bool()> copy) {
     copy_ = std::move(copy);
 }
 
-void X11Keyboard::set_before_paste(std::function<void()> before_paste) {
+void X11Keyboard::set_before_paste(std::function<PasteKeys()> before_paste) {
     std::lock_guard lock(mutex_);
     before_paste_ = std::move(before_paste);
 }
@@ -52,22 +86,45 @@ bool X11Keyboard::is_down(Key key) {
     std::lock_guard lock(mutex_);
     const KeyCode code = XKeysymToKeycode(display_, *sym);
     if (code == 0) return false;
-    char keys[32] = {};
-    XQueryKeymap(display_, keys);
-    return ((static_cast<unsigned char>(keys[code / 8]) >> (code % 8)) & 1) != 0;
+    const auto keys = held_keys(display_);
+    return ((keys[code / 8] >> (code % 8)) & 1) != 0;
+}
+
+bool X11Keyboard::wait_for_held_keys_up(int bound_ms) {
+    std::lock_guard lock(wait_mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+    const KeyBits held = held_keys(waiter_);
+    while (any_still_held(held, held_keys(waiter_))) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kHeldKeysPollMs));
+    }
+    return true;
 }
 
 std::size_t X11Keyboard::send(std::span<const KeyEvent> events) {
     std::function<bool()> copy;
-    std::function<void()> before_paste;
+    std::function<PasteKeys()> before_paste;
     {
         std::lock_guard lock(mutex_);
         copy = copy_;
         before_paste = before_paste_;
     }
-    if (copy && presses_control_with(events, Key::C) && copy()) return events.size();
-    if (before_paste && presses_control_with(events, Key::V)) before_paste();
+    if (presses_control_with(events, Key::C)) {
+        if (copy && copy()) return events.size();
+        (void)wait_for_held_keys_up();
+        const auto burst = copy_burst_for_held(events, [this](Key key) { return is_down(key); });
+        const auto sent = send_now(burst);
+        return sent == burst.size() ? events.size() : sent;
+    }
+    if (before_paste && presses_control_with(events, Key::V)) {
+        const auto burst = paste_burst(before_paste());
+        const auto sent = send_now(burst);
+        return sent == burst.size() ? events.size() : sent;
+    }
+    return send_now(events);
+}
 
+std::size_t X11Keyboard::send_now(std::span<const KeyEvent> events) {
     std::lock_guard lock(mutex_);
     // Every key is mapped before any goes out, so a burst never stops half-way with Ctrl held.
     std::vector<KeyCode> codes;

@@ -1,19 +1,30 @@
 #pragma once
 // Keystrokes with XTest into whatever window has the keyboard focus, and held keys from XQueryKeymap.
 // Two moments of a burst are announced: a copy (Ctrl+C) may be carried out without any keystroke (see
-// copy_route.h), and a paste (Ctrl+V) is announced before it goes out, so the clipboard keeps its pasted
-// content until the target has fetched it.
+// copy_route.h), and a paste is announced before it goes out, so the clipboard keeps its pasted content until
+// the target has fetched it; the announcement names the keys that paste in the window in front.
+//
+// A copy keystroke waits (at most kHeldKeysBoundMs) until the keys held when it was asked for are up. While
+// the key of a shortcut is held, its passive grab has become an active grab, so an injected Ctrl+C would come
+// back to us instead of reaching the window in front; and modifiers let go by injection would turn the key's
+// auto-repeat into typed characters. The keys are read every 2 ms on a connection of the wait's own, so the
+// wait ends at the release itself.
 #include <X11/Xlib.h>
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "framework/result.h"
 #include "platform/keyboard.h"
+#include "platform/linux/paste_route.h"
 
 namespace tavimore::platform::linux_desktop {
+
+inline constexpr int kHeldKeysBoundMs = 1500;  // a shortcut held longer gets its modifiers released for it
+inline constexpr int kHeldKeysPollMs = 2;
 
 class X11Keyboard final : public Keyboard {
 public:
@@ -25,15 +36,22 @@ public:
 
     // Answers true when it carried out the copy itself; the burst is then not sent.
     void set_copy_without_keystroke(std::function<bool()> copy);
-    void set_before_paste(std::function<void()> before_paste);
+    // Called just before a paste goes out; answers the keys that paste in the window in front.
+    void set_before_paste(std::function<PasteKeys()> before_paste);
+
+    // Waits until none of the keys down now is down any more, at most the bound; false when some still are.
+    bool wait_for_held_keys_up(int bound_ms = kHeldKeysBoundMs);
 
 private:
-    explicit X11Keyboard(Display* display) : display_(display) {}
+    X11Keyboard(Display* display, Display* waiter) : display_(display), waiter_(waiter) {}
+    std::size_t send_now(std::span<const KeyEvent> events);
 
     Display* display_;
+    Display* waiter_;  // reads the held keys while a wait lasts
     std::mutex mutex_;
+    std::mutex wait_mutex_;
     std::function<bool()> copy_;
-    std::function<void()> before_paste_;
+    std::function<PasteKeys()> before_paste_;
 };
 
 // Whether the burst presses Ctrl and then the given letter key while Ctrl is down.

@@ -18,19 +18,27 @@ namespace {
 
 constexpr std::size_t kMaxFileBytes = 1u << 20;  // desktop entries and icons are small; larger files are not read
 
+// The absolute folders of a colon-separated list in the environment (its fallback when unset or empty), in
+// order; relative entries are left out.
+std::vector<std::filesystem::path> folders_of(const char* variable, std::string_view fallback) {
+    std::string_view dirs = fallback;
+    if (const char* listed = std::getenv(variable); listed != nullptr && *listed != '\0') dirs = listed;
+    std::vector<std::filesystem::path> out;
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const auto colon = dirs.find(':', start);
+        const auto dir = dirs.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
+        if (!dir.empty() && dir.front() == '/') out.emplace_back(dir);
+        if (colon == std::string_view::npos) break;
+        start = colon + 1;
+    }
+    return out;
+}
+
 std::vector<std::filesystem::path> xdg_data_dirs() {
     std::vector<std::filesystem::path> out;
     if (const char* home = std::getenv("XDG_DATA_HOME"); home != nullptr && *home == '/') out.emplace_back(home);
     else if (const char* user = std::getenv("HOME"); user != nullptr && *user == '/') out.push_back(std::filesystem::path(user) / ".local/share");
-    std::string dirs = "/usr/local/share:/usr/share";
-    if (const char* listed = std::getenv("XDG_DATA_DIRS"); listed != nullptr && *listed != '\0') dirs = listed;
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const auto colon = dirs.find(':', start);
-        const auto dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (!dir.empty() && dir.front() == '/') out.emplace_back(dir);
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
+    for (auto& dir : folders_of("XDG_DATA_DIRS", "/usr/local/share:/usr/share")) out.push_back(std::move(dir));
     return out;
 }
 
@@ -153,6 +161,37 @@ Result<RgbaImage> XdgAppCatalog::file_icon(std::string_view path) {
         if (entry && !entry->icon.empty() && entry_program(*entry) == program) return theme_icon(entry->icon);
     }
     return fail("no application entry starts " + program);
+}
+
+namespace {
+
+// An executable regular file, by its real path.
+Result<std::string> real_program(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto real = std::filesystem::canonical(path, error);
+    if (error) return fail("no such program: " + path.string());
+    if (check_regular_file(real) && ::access(real.c_str(), X_OK) == 0) return real.string();
+    return fail("not a program: " + path.string());
+}
+
+// A command as a desktop entry names it: a path, or a name looked up on PATH.
+Result<std::string> find_command(const std::string& command) {
+    if (command.empty()) return fail("the desktop entry names no program");
+    if (command.find('/') != std::string::npos) return real_program(command);
+    for (const auto& dir : folders_of("PATH", "/usr/local/bin:/usr/bin:/bin"))
+        if (auto found = real_program(dir / command)) return found;
+    return fail("no program " + command + " on PATH");
+}
+
+}  // namespace
+
+Result<std::string> XdgAppCatalog::program_of(std::string_view path) {
+    const std::filesystem::path file(path);
+    if (file.extension() != ".desktop") return real_program(file);
+    if (auto checked = check_regular_file(file); !checked) return fail(checked.error());
+    auto entry = read_entry(file);
+    if (!entry) return fail("not a desktop entry");
+    return find_command(entry_command(*entry));
 }
 
 }  // namespace tavimore::platform::linux_desktop

@@ -16,6 +16,7 @@ public:
 
     std::vector<InstalledEntry> installed_entries() override;
     Result<RgbaImage> file_icon(std::string_view path) override;
+    Result<std::string> program_of(std::string_view path) override;
 
 private:
     std::vector<std::filesystem::path> desktop_files() const;

@@ -27,6 +27,18 @@ void SimAppCatalog::add_file(std::string path, SimFileKind kind, RgbaImage icon)
     files_[std::move(path)] = File{kind, std::move(icon)};
 }
 
+Result<std::string> SimAppCatalog::program_of(std::string_view path) {
+    std::lock_guard lock(mutex_);
+    auto it = programs_.find(path);
+    if (it == programs_.end()) return fail("not a program: " + std::string(path));
+    return it->second;
+}
+
+void SimAppCatalog::add_program(std::string path, std::string program_path) {
+    std::lock_guard lock(mutex_);
+    programs_[std::move(path)] = std::move(program_path);
+}
+
 std::vector<std::string> SimAppCatalog::icon_reads() const {
     std::lock_guard lock(mutex_);
     return icon_reads_;

@@ -37,6 +37,11 @@ std::string SimTray::tooltip() const {
     return spec_ ? spec_->tooltip : std::string();
 }
 
+RgbaImage SimTray::icon() const {
+    std::lock_guard lock(mutex_);
+    return spec_ ? spec_->icon : RgbaImage{};
+}
+
 void SimTray::choose(std::string_view item_id) {
     std::function<void(const std::string&)> handler;
     {

@@ -17,6 +17,7 @@ public:
     bool exists() const;
     std::vector<TrayMenuItem> items() const;
     std::string tooltip() const;
+    RgbaImage icon() const;
     void choose(std::string_view item_id);
     void icon_event(const TrayIconEvent& event);
     SimFailures& failures() { return failures_; }

@@ -60,12 +60,28 @@ Result<void> SimWindows::mutate(std::string_view op, std::string_view label,
     return {};
 }
 
+Result<void> SimWindows::set_default_icon(const RgbaImage& icon) {
+    if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
+        return fail("the window icon is not a whole RGBA image");
+    std::lock_guard lock(mutex_);
+    default_icon_ = icon;
+    return {};
+}
+
+std::optional<RgbaImage> SimWindows::icon(std::string_view label) const {
+    std::lock_guard lock(mutex_);
+    const Window* w = find(label);
+    if (w == nullptr) return std::nullopt;
+    return w->icon;
+}
+
 Result<void> SimWindows::create(const WindowSpec& spec) {
     if (auto injected = failures_.take("create")) return fail(*injected);
     std::lock_guard lock(mutex_);
     if (find(spec.label) != nullptr) return fail("a window with label `" + spec.label + "` already exists");
     Window w;
     w.spec = spec;
+    w.icon = default_icon_;
     w.visible = spec.visible;
     w.always_on_top = spec.always_on_top;
     w.focusable = spec.focus;

@@ -15,6 +15,7 @@ class SimWindows final : public WindowSystem {
 public:
     SimWindows();
 
+    Result<void> set_default_icon(const RgbaImage& icon) override;
     Result<void> create(const WindowSpec& spec) override;
     bool exists(std::string_view label) const override;
     Result<void> show(std::string_view label) override;
@@ -54,6 +55,8 @@ public:
     std::vector<std::string> visible_front_to_back() const;
     std::optional<std::string> focused() const;
     std::vector<std::string> labels() const;
+    // The icon a window was created with; none for an unknown label.
+    std::optional<RgbaImage> icon(std::string_view label) const;
     // The window a drag was last started on.
     std::optional<std::string> dragging() const;
     SimFailures& failures() { return failures_; }
@@ -63,6 +66,7 @@ public:
 private:
     struct Window {
         WindowSpec spec;
+        RgbaImage icon;
         bool visible = false;
         bool minimized = false;
         bool always_on_top = false;
@@ -80,6 +84,7 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, Window, std::less<>> windows_;
+    RgbaImage default_icon_;
     std::vector<std::string> z_order_;  // front first
     std::optional<std::string> focused_;
     std::optional<std::string> dragging_;

@@ -1,9 +1,21 @@
 import type { AppInfo } from "./historyRules";
 import type { IgnoredAppEntry } from "../settings/types";
+import type { DialogFilter } from "../wrappers/dialog";
 
 function lastPathComponent(path: string): string {
   const parts = path.split(/[\\/]/);
   return parts[parts.length - 1];
+}
+
+/** What the file dialog offers when browsing for an application: executables, which on Linux carry no
+ * extension and may be picked through their desktop entry. */
+export function applicationFilter(os: string | undefined): DialogFilter {
+  if (os !== "linux") return { name: "Applications", extensions: ["exe"] };
+  return {
+    name: "Applications",
+    extensions: ["desktop"],
+    mimeTypes: ["application/x-executable", "application/x-shellscript", "application/x-desktop"],
+  };
 }
 
 /** An entry for an executable the user picked by path. */

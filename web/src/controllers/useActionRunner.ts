@@ -8,6 +8,7 @@ import type { AppSettings } from "../settings/types";
 import { writeWebClipboard } from "../shared/clipboard";
 import { playCompletionSound } from "../shared/completionSound";
 import { dailyCapText, type AiUsage } from "../shared/dailyCap";
+import { runErrorText } from "../shared/managedDeployment";
 import { offlineSampleResult } from "../shared/offlineSample";
 import { dailyCapReached, isTokenCapped } from "../shared/providers";
 import type { SaveResult } from "./historyRules";
@@ -151,7 +152,7 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
         else if (action?.label) run.setStatus(t("status.resultReadyNamed", { action: action.label }));
         else run.setStatus(t("status.resultReady"));
       } catch (error) {
-        const message = errorText(error);
+        const message = runErrorText(error, t);
         if (message.toLowerCase().includes("not signed in")) {
           setNeedsSignIn(true);
           run.setResult("");

@@ -1,9 +1,10 @@
-import { act, renderHook } from "@testing-library/react";
+import { act, render, renderHook, screen } from "@testing-library/react";
 import { useState } from "react";
 import { defaultSettings } from "../settings/settings";
 import type { AppSettings } from "../settings/types";
 import { mockBridge } from "../test/mockBridge";
 import type { AppInfo, HistoryEntry } from "./historyRules";
+import { ActivityStrip } from "../views/main/ActivityStrip";
 import { useClipboardImageWatch } from "./useClipboardImageWatch";
 import { clipboardPollInterval, useHistoryController } from "./useHistoryController";
 
@@ -102,6 +103,33 @@ describe("clipboard poll", () => {
     expect(result.current.input).toBe(text);
     expect(result.current.status).toBe(status);
     expect(mockBridge.callsOf("save_history")).toEqual([]);
+  });
+
+  it.each([
+    ["a kept copy", {}, "meeting notes for friday", gedit, "saved"],
+    ["a short copy", { minCopiedTextLength: 10 }, "123456789", gedit, "ignored"],
+    ["history off", { historyEnabled: false }, "long enough text here", gedit, "ignored"],
+    ["a secret", {}, "password: hunter22", gedit, "ignored"],
+    ["an ignored app", {}, "correct horse battery", keepass, "ignored"],
+  ])("the activity chip of %s reads %s", async (_name, settings, text, sourceApp, disposition) => {
+    const backEnd = fakeBackEnd();
+    const { result } = renderWatch(settings);
+    backEnd.text = text;
+    backEnd.sourceApp = sourceApp;
+    await tick();
+    render(<ActivityStrip events={result.current.history.recentEvents} onClear={() => {}} />);
+    expect(screen.getByText(disposition).closest(".activityChip")?.className).toBe(`activityChip ${disposition}`);
+    expect(screen.getAllByText(/^(saved|ignored)$/)).toHaveLength(1);
+  });
+
+  it("the activity chip of a duplicate that the back end refuses reads ignored", async () => {
+    const backEnd = fakeBackEnd();
+    mockBridge.handle("save_history", { kept: false, id: null, reason: "duplicate", rowCount: 0 });
+    const { result } = renderWatch();
+    backEnd.text = "copied twice";
+    await tick();
+    expect(result.current.status).toBe("Skipped (duplicate)");
+    expect(result.current.history.recentEvents).toMatchObject([{ kept: false }]);
   });
 
   it("sends a secret flagged as sensitive and shows the back end's reason", async () => {

@@ -174,7 +174,7 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
       setInput(text);
       const result = await saveHistory(text, "user");
       setStatus(pollStatus(t, sourceName, result));
-      setRecentEvents((events) => withRecentEvent(events, sourceName, true));
+      setRecentEvents((events) => withRecentEvent(events, sourceName, result.kept));
     } catch {
       // a locked or non-text clipboard is simply no new copy
     }

@@ -159,7 +159,7 @@ describe("settings controller operations", () => {
 
   it("browsing adds the executable with its icon, replacing a same-path entry", async () => {
     backEnd();
-    mockBridge.handle("plugin:dialog|open", "C:\\Tools\\MyApp.EXE");
+    mockBridge.handle("get_platform", "windows").handle("plugin:dialog|open", "C:\\Tools\\MyApp.EXE");
     const { result } = renderController();
     await act(async () => result.current.controller.browseForIgnoredApp());
     expect(mockBridge.callsOf("plugin:dialog|open")[0]).toEqual({
@@ -170,6 +170,42 @@ describe("settings controller operations", () => {
     mockBridge.handle("plugin:dialog|open", null);
     await act(async () => result.current.controller.browseForIgnoredApp());
     expect(result.current.store.settings.ignoredApps.filter((e) => e.id === "myapp")).toHaveLength(1);
+  });
+
+  it("browsing on Linux offers programs and desktop entries and names the program as detection does", async () => {
+    backEnd();
+    mockBridge
+      .handle("get_platform", "linux")
+      .handle("plugin:dialog|open", "/usr/share/applications/org.xfce.mousepad.desktop")
+      .handle("app_from_path", { name: "mousepad", id: "mousepad", path: "/usr/bin/mousepad" });
+    const { result } = renderController();
+    await act(async () => result.current.controller.browseForIgnoredApp());
+    expect(mockBridge.callsOf("plugin:dialog|open")[0]).toEqual({
+      options: {
+        multiple: false,
+        directory: false,
+        filters: [
+          {
+            name: "Applications",
+            extensions: ["desktop"],
+            mimeTypes: ["application/x-executable", "application/x-shellscript", "application/x-desktop"],
+          },
+        ],
+      },
+    });
+    expect(mockBridge.callsOf("app_from_path")).toEqual([{ path: "/usr/share/applications/org.xfce.mousepad.desktop" }]);
+    expect(result.current.store.settings.ignoredApps.find((e) => e.id === "mousepad")).toMatchObject({
+      name: "mousepad",
+      path: "/usr/bin/mousepad",
+      skipHistory: true,
+      skipInlineIcon: true,
+    });
+    expect(result.current.status).toBe("Ignored app added: mousepad");
+    // A file that is no program: the back end's reason is shown and nothing is added.
+    mockBridge.handle("plugin:dialog|open", "/home/me/notes.txt").fail("app_from_path", "not a program: /home/me/notes.txt");
+    await act(async () => result.current.controller.browseForIgnoredApp());
+    expect(result.current.status).toBe("Something went wrong: not a program: /home/me/notes.txt");
+    expect(result.current.store.settings.ignoredApps.filter((e) => e.id === "mousepad")).toHaveLength(1);
   });
 
   it("the picker lists running and installed apps and choosing one replaces the same id", async () => {

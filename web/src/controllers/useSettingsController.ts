@@ -7,7 +7,7 @@ import { dropLegacyApiKey, storedLegacyApiKey } from "../settings/settings";
 import type { SettingsUpdater } from "../settings/useSettingsStore";
 import type { AppSettings, IgnoredAppEntry } from "../settings/types";
 import type { AppInfo } from "./historyRules";
-import { filterAppsByName, ignoredAppFromInfo, ignoredAppFromPath, withIgnoredApp } from "./ignoredApps";
+import { applicationFilter, filterAppsByName, ignoredAppFromInfo, ignoredAppFromPath, withIgnoredApp } from "./ignoredApps";
 
 export interface SettingsControllerInputs {
   settings: AppSettings;
@@ -271,10 +271,14 @@ export function useSettingsController(inputs: SettingsControllerInputs) {
     }
     try {
       const { open } = await import("../wrappers/dialog");
-      const chosen = await open({ multiple: false, directory: false, filters: [{ name: "Applications", extensions: ["exe"] }] });
+      const os = await invoke<string>("get_platform").catch(() => undefined);
+      const chosen = await open({ multiple: false, directory: false, filters: [applicationFilter(os)] });
       const path = Array.isArray(chosen) ? chosen[0] : chosen;
       if (!path) return;
-      addEntry(ignoredAppFromPath(path), true);
+      // On Linux the back end names the program (a desktop entry's, or the file behind a link) as
+      // application detection names it when it runs.
+      const entry = os === "linux" ? ignoredAppFromInfo(await invoke<AppInfo>("app_from_path", { path })) : ignoredAppFromPath(path);
+      addEntry(entry, true);
     } catch (error) {
       setStatus(genericError(error));
     }

@@ -35,9 +35,9 @@ describe("translation tables", () => {
     expect(groups).toEqual({
       toggles: 8,
       common: 5,
-      settings: 199,
+      settings: 202,
       overlay: 56,
-      status: 85,
+      status: 86,
       panel: 59,
       welcomeTour: 20,
       actions: 39,

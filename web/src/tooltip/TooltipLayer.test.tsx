@@ -102,6 +102,17 @@ describe("TooltipLayer", () => {
     expect(tip()).toBeNull();
   });
 
+  it("a shown tip takes the new text when its element's tip changes", async () => {
+    setup();
+    const gear = screen.getByText("gear");
+    act(() => gear.focus());
+    await act(async () => {
+      gear.setAttribute("data-tip", "Switch to light mode");
+      await Promise.resolve();
+    });
+    expect(tip()?.textContent).toBe("Switch to light mode");
+  });
+
   it("an element removed during the delay never gets its tip", () => {
     const view = setup();
     fireEvent.pointerOver(screen.getByText("icon"));

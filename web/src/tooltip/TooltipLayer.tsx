@@ -22,12 +22,19 @@ export function TooltipLayer() {
     let current: Element | null = null;
     let timer: ReturnType<typeof setTimeout> | undefined;
     let shown = false;
+    // A shown tip follows its element's text, e.g. the theme button's after a switch.
+    const retext = new MutationObserver(() => {
+      const text = current?.getAttribute("data-tip");
+      if (!shown || !text) return;
+      setTip((tip) => (tip && tip.text !== text ? { ...tip, text } : tip));
+    });
 
     const clearTimer = () => {
       if (timer !== undefined) clearTimeout(timer);
       timer = undefined;
     };
     const close = () => {
+      retext.disconnect();
       current = null;
       clearTimer();
       shown = false;
@@ -39,6 +46,8 @@ export function TooltipLayer() {
       const box = element.getBoundingClientRect();
       const rect = { top: box.top, bottom: box.bottom, left: box.left, width: box.width };
       shown = true;
+      retext.disconnect();
+      retext.observe(element, { attributes: true, attributeFilter: ["data-tip"] });
       setViewport({ width: window.innerWidth, height: window.innerHeight });
       setTip({ text, rect, placement: choosePlacement(rect), wrap: element.classList.contains("tt-wrap") });
     };
@@ -82,6 +91,7 @@ export function TooltipLayer() {
     window.addEventListener("scroll", onDismiss, true);
     return () => {
       clearTimer();
+      retext.disconnect();
       document.removeEventListener("pointerover", onPointerOver, true);
       document.removeEventListener("pointerout", onPointerOut, true);
       document.removeEventListener("pointerdown", onDismiss, true);

@@ -3,6 +3,8 @@ import { invoke } from "../bridge";
 export interface DialogFilter {
   name: string;
   extensions: string[];
+  /** Content types the filter lets through too (a Linux program has no extension); GTK only. */
+  mimeTypes?: string[];
 }
 
 export interface OpenDialogOptions {

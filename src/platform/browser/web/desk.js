@@ -100,6 +100,14 @@
       entry.card.classList.toggle("focused", view.focused === true);
     }
     empty.hidden = windows.some((view) => view.visible);
+    // As a desktop does: the focused window's page gets the keyboard focus (its page sees "focus"), and a
+    // page whose window lost it sees "blur".
+    for (const view of windows) {
+      const frame = frames.get(view.label).frame;
+      const holds = document.activeElement === frame;
+      if (view.visible && view.focused === true && !holds) frame.focus();
+      else if (view.focused !== true && holds) frame.blur();
+    }
   }
 
   const source = new EventSource("/__tavimore/events?desk=1");

@@ -36,7 +36,9 @@ export function ActivityStrip({ events, onClear }: ActivityStripProps) {
             <span className="activityChipApp">{event.sourceName || t("panel.unknownSource")}</span>
             <span className="activityChipArrow">→</span>
             <span className="activityChipDisposition">{event.kept ? t("panel.activitySaved") : t("panel.activityIgnored")}</span>
-            <span className="activityChipTime">· {activityAge(event.at, now)}</span>
+            <span className="activityChipTime">
+              · <bdi>{activityAge(event.at, now)}</bdi>
+            </span>
           </span>
         ))}
       </div>

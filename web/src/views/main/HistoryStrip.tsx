@@ -182,15 +182,15 @@ export function HistoryStrip(props: HistoryStripProps) {
                 >
                   <CardTag entry={entry} actionLabel={props.actionLabel} />
                   {entry.kind === "image" ? (
-                    <img className="historyCardThumb historyThumb" src={entry.thumb || undefined} alt="" />
+                    <img className="historyCardThumb" src={entry.thumb || undefined} alt="" />
                   ) : (
                     <div className="historyCardText" dir="auto">
                       {historyPreviewText(entry.text, entry.sensitive)}
                     </div>
                   )}
                   <div className="historyCardMeta">
-                    <span className="historyCardIndex historyIndex">#{index + 1}</span>{" "}
-                    <span>{formatHistoryTimestamp(entry.createdAt, settings.historyTimestampFormat)}</span>
+                    <span className="historyCardIndex">#{index + 1}</span>{" "}
+                    <bdi>{formatHistoryTimestamp(entry.createdAt, settings.historyTimestampFormat)}</bdi>
                   </div>
                   <button
                     type="button"

@@ -16,6 +16,7 @@ function answerStartUp(history: unknown[] = []) {
     .handle("get_ai_usage", { requests: 0, inputTokens: 0, outputTokens: 0 })
     .handle("clipboard_has_image_format", false)
     .handle("has_managed_session", false)
+    .handle("has_managed_deployment", true)
     .handle("has_api_key", false)
     .handle("set_panel_open", null)
     .handle("set_global_shortcuts", "ok")
@@ -24,9 +25,9 @@ function answerStartUp(history: unknown[] = []) {
     .handle("set_clipboard_clear_secs", null);
 }
 
-async function renderMain(patch: Record<string, unknown> = {}) {
+async function renderMain(patch: Record<string, unknown> = {}, { tour = false } = {}) {
   window.localStorage.setItem(storageKeys.settings, JSON.stringify({ ...defaultSettings, provider: "mock", ...patch }));
-  window.localStorage.setItem(storageKeys.welcomeTour, JSON.stringify({ completed: true, dismissed: false }));
+  if (!tour) window.localStorage.setItem(storageKeys.welcomeTour, JSON.stringify({ completed: true, dismissed: false }));
   render(
     <I18nextProvider i18n={translations()}>
       <MainWindowView />
@@ -68,6 +69,39 @@ describe("main window start-up in the desktop shell", () => {
     expect((screen.getByPlaceholderText("Clipboard text") as HTMLTextAreaElement).value).toBe("from the clipboard");
     expect(mockBridge.callsOf("list_history").length).toBeGreaterThan(0);
     expect(mockBridge.callsOf("has_managed_session")).toHaveLength(1);
+  });
+});
+
+describe("a build without a managed deployment", () => {
+  const signInButtons = () => screen.queryAllByRole("button", { name: /Sign in/ });
+
+  it("offers sign-in in the top bar, the banner and the tour only when the build has a deployment", async () => {
+    await renderMain({ provider: "managed" }, { tour: true });
+    expect(signInButtons().length).toBeGreaterThan(0);
+    expect(screen.getByRole("dialog", { name: "Welcome to Bexona Tavimore" }).textContent).toContain("Step 1 of 7");
+    cleanup();
+    mockBridge.reset();
+    answerStartUp();
+    mockBridge.handle("has_managed_deployment", false);
+    await renderMain({ provider: "managed" }, { tour: true });
+    expect(signInButtons()).toEqual([]);
+    expect(document.querySelector(".signInBanner")).toBeNull();
+    const tour = screen.getByRole("dialog", { name: "Welcome to Bexona Tavimore" });
+    expect(tour.textContent).toContain("Step 1 of 6");
+    for (let step = 1; step < 6; step++) fireEvent.click(within(tour).getByRole("button", { name: "Next" }));
+    expect(within(tour).getByRole("button", { name: "Done" })).toBeTruthy();
+    expect(signInButtons()).toEqual([]);
+  });
+
+  it("adds where to choose another provider to a managed run's failure", async () => {
+    mockBridge.handle("has_managed_deployment", false).fail("run_ai_action", "Tavimore Managed AI isn't configured in this build.");
+    await renderMain({ provider: "managed" });
+    typeInput("rewrite this for me");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
+    const hint = "Choose another provider in Settings → AI: OpenAI, Anthropic or a local Ollama.";
+    expect(document.querySelector(".resultText")?.textContent).toBe(`Error:\nTavimore Managed AI isn't configured in this build.\n${hint}`);
+    expect(statusText()).toContain(hint);
+    expect(signInButtons()).toEqual([]);
   });
 });
 

@@ -40,6 +40,7 @@ import { useElevatedAppWarning } from "./useElevatedAppWarning";
 import { useHistoryOperations } from "./useHistoryOperations";
 import { useMainWindowKeys } from "./useMainWindowKeys";
 import { useManagedAccount } from "./useManagedAccount";
+import { useManagedDeployment } from "./useManagedDeployment";
 import { useSettingsNavigation } from "./useSettingsNavigation";
 import { WelcomeTour } from "./WelcomeTour";
 
@@ -64,6 +65,9 @@ export function MainWindowView() {
   const { effectiveTheme, setThemeSetting, setColorTheme } = useTheme(settings.theme, settings.colorTheme, updateSettings);
   const { confirm, confirmModal } = useConfirmDialog();
   const { account, setAccount, refreshAccount, signOut } = useManagedAccount();
+  // Without a managed deployment no sign-in can work, so none is offered.
+  const managedDeployment = useManagedDeployment();
+  const signInOffered = managedDeployment === true;
   const image = useClipboardImageWatch(setResult);
   const navigation = useSettingsNavigation({ signedIn: account !== undefined, updateSettings, setStatus });
   const { view, settingsTab, selectTab, showPanel } = navigation;
@@ -236,14 +240,18 @@ export function MainWindowView() {
         onToggleTheme={() => setThemeSetting(oppositeTheme(effectiveTheme))}
         onToggleSettings={navigation.toggleSettings}
       >
-        <AccountControl status={account} onSignIn={openSignIn} onSignOut={() => void signOut()} />
+        {signInOffered && <AccountControl status={account} onSignIn={openSignIn} onSignOut={() => void signOut()} />}
         <LanguageSelector current={settings.language} onSelect={chooseLanguage} />
       </TopBar>
       {view === "panel" ? (
         <section className="panel">
           <div ref={panelContent} className="panelContent">
             {updateBanner}
-            <WelcomeSignInBanner visible={!account && !signInBannerDismissed} onSignIn={openSignIn} onDismiss={dismissSignInBanner} />
+            <WelcomeSignInBanner
+              visible={signInOffered && !account && !signInBannerDismissed}
+              onSignIn={openSignIn}
+              onDismiss={dismissSignInBanner}
+            />
             <HistoryStrip
               settings={settings}
               updateSettings={updateSettings}
@@ -327,6 +335,7 @@ export function MainWindowView() {
               setThemeSetting,
               setColorTheme,
               account,
+              signInOffered,
               onSignIn: openSignIn,
               onSignOut: () => void signOut(),
               checkNow: updater.checkNow,
@@ -347,11 +356,12 @@ export function MainWindowView() {
       )}
       {confirmModal}
       <SignInModal open={signInOpen} onClose={() => setSignInOpen(false)} onSignedIn={signedIn} />
-      {tourOpen && (
+      {/* its step count depends on whether sign-in is offered */}
+      {tourOpen && managedDeployment !== undefined && (
         <WelcomeTour
           onClose={() => setTourOpen(false)}
           shortcuts={{ panel: settings.globalShortcut, inline: settings.inlineShortcut }}
-          onSignIn={openSignIn}
+          onSignIn={signInOffered ? openSignIn : undefined}
           signedIn={account !== undefined}
         />
       )}

@@ -12,7 +12,7 @@ export const StatusFooter = forwardRef<HTMLElement, { status: string; result: st
         {status}
       </span>
       {words > 0 && (
-        <span className="footerWordCount wordCount" dir="auto">
+        <span className="footerWordCount" dir="auto">
           {t("panel.wordCount", { count: words })}
         </span>
       )}

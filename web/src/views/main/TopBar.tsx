@@ -20,7 +20,7 @@ export const TopBar = forwardRef<HTMLElement, TopBarProps>(function TopBar(props
     <header ref={ref} className={props.settingsShown ? "topbar settingsActive" : "topbar"} data-tour-anchor="topbar">
       <Logo variant="compact" tagline={t("panel.tagline")} ariaLabel={t("common.appName")} />
       {props.settingsShown && <h1 className="topbarTitle">{t("settings.appTitle")}</h1>}
-      <div className="topbarActions" style={{ display: "flex", alignItems: "center", gap: 8 }}>
+      <div className="topbarActions">
         {props.children}
         <button type="button" className="iconButton" aria-label={themeTip} data-tip={themeTip} onClick={props.onToggleTheme}>
           {dark ? <SunIcon /> : <MoonIcon />}

@@ -20,7 +20,8 @@ function anchorRect(selector: string | undefined): Rect | undefined {
 
 export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeTourProps) {
   const { t } = useTranslation();
-  const steps = tourSteps(signedIn);
+  // without a sign-in handler there is nothing to sign in to
+  const steps = tourSteps(signedIn, onSignIn !== undefined);
   const [index, setIndex] = useState(0);
   const [anchor, setAnchor] = useState<Rect | undefined>(undefined);
   const [cardSize, setCardSize] = useState<{ width: number; height: number } | undefined>(undefined);
@@ -58,11 +59,11 @@ export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeT
   };
 
   return (
-    <div className="welcomeTourBackdrop tourBackdrop" role="dialog" aria-modal="true" aria-label={title}>
-      {spot && <div className="welcomeTourSpotlight tourSpotlight" style={spot} />}
+    <div className={spot ? "welcomeTourBackdrop" : "welcomeTourBackdrop dimmed"} role="dialog" aria-modal="true" aria-label={title}>
+      {spot && <div className="welcomeTourSpotlight" style={spot} />}
       <div
         ref={card}
-        className="welcomeTourCard tourCard"
+        className="welcomeTourCard"
         style={{ left: position.left, top: position.top, visibility: cardSize ? "visible" : "hidden" }}
       >
         <div className="welcomeTourStep">

@@ -104,9 +104,10 @@ describe("translate menu placement", () => {
 });
 
 describe("welcome tour layout", () => {
-  it("has seven steps, six once signed in", () => {
-    expect(tourSteps(false).map((s) => s.id)).toEqual(["welcome", "shortcut", "history", "actions", "inline", "settings", "signin"]);
-    expect(tourSteps(true).at(-1)?.id).toBe("settings");
+  it("has seven steps, six once signed in or when sign-in is not offered", () => {
+    expect(tourSteps(false, true).map((s) => s.id)).toEqual(["welcome", "shortcut", "history", "actions", "inline", "settings", "signin"]);
+    expect(tourSteps(true, true).at(-1)?.id).toBe("settings");
+    expect(tourSteps(false, false).map((s) => s.id)).toEqual(["welcome", "shortcut", "history", "actions", "inline", "settings"]);
   });
 
   const card = { width: 200, height: 100 };

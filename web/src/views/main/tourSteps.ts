@@ -16,9 +16,9 @@ const allSteps: readonly TourStep[] = [
   { id: "signin", anchor: "[data-tour-anchor='account-control']", placement: "bottom" },
 ];
 
-/** The sign-in step is left out once an account is signed in. */
-export function tourSteps(signedIn: boolean): TourStep[] {
-  return allSteps.filter((step) => !(signedIn && step.id === "signin"));
+/** The sign-in step is left out once an account is signed in, and when there is nothing to sign in to. */
+export function tourSteps(signedIn: boolean, signInOffered: boolean): TourStep[] {
+  return allSteps.filter((step) => !((signedIn || !signInOffered) && step.id === "signin"));
 }
 
 export interface Rect {

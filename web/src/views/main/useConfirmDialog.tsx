@@ -59,11 +59,10 @@ export function useConfirmDialog(): { confirm: Confirm; confirmModal: ReactEleme
   }, [pending, settle]);
 
   const title = t("common.confirmTitle");
-  // The stylesheet draws the scrim as "confirmModal" and the dialog as "confirmCard".
   const confirmModal = pending ? (
-    <div className="confirmModalOverlay confirmModal" role="presentation" onClick={() => settle(false)}>
+    <div className="confirmModalOverlay" role="presentation" onClick={() => settle(false)}>
       <div
-        className={pending.danger ? "confirmCard danger" : "confirmCard"}
+        className="confirmModal"
         role="dialog"
         aria-modal="true"
         aria-label={title}
@@ -78,7 +77,7 @@ export function useConfirmDialog(): { confirm: Confirm; confirmModal: ReactEleme
           <button
             type="button"
             ref={confirmButton}
-            className={pending.danger ? "confirmModalConfirm confirmButton danger" : "confirmModalConfirm confirmButton"}
+            className={pending.danger ? "confirmModalConfirm danger" : "confirmModalConfirm"}
             onClick={() => settle(true)}
           >
             {pending.confirmLabel ?? t("common.ok")}

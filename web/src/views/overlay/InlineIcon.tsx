@@ -88,7 +88,7 @@ export function InlineIcon({ iconId, hovered, hintShown, shortcut, wrapRef, onHo
   if (!hintShown) return icon;
   return (
     // The stylesheet has no rule for the row yet; the hint must sit beside the icon in a 296 x 56 window.
-    <div className="inlineIconHintRow" style={{ display: "flex", alignItems: "center", gap: 4 }}>
+    <div className="inlineIconHintRow">
       {icon}
       <span className="inlineIconHint">{t("overlay.inline.hintText", { shortcut })}</span>
     </div>

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { currentWindow, errorText, inDesktopShell, invoke, listen, type UnlistenFn } from "../../bridge";
+import { currentWindow, inDesktopShell, invoke, listen, type UnlistenFn } from "../../bridge";
 import { configuredActions, type ConfiguredAction } from "../../catalogues/actions";
 import { checkSensitive, useSensitiveVerdict } from "../../sensitive/sensitiveCheck";
 import { loadSettings } from "../../settings/settings";
@@ -9,6 +9,7 @@ import type { AppSettings } from "../../settings/types";
 import { copyTextWithFallback } from "../../shared/clipboard";
 import { playCompletionSound } from "../../shared/completionSound";
 import { dailyCapPreCheck } from "../../shared/dailyCap";
+import { runErrorText } from "../../shared/managedDeployment";
 import { providerDisplayName, toAiSettings } from "../../shared/providers";
 import { warmManagedIfDue } from "../../shared/warmManaged";
 import { useEscapeKey } from "../../shared/windowChrome";
@@ -351,7 +352,7 @@ export function InlineOverlayView() {
         if (current.playCompletionSounds) playCompletionSound();
         setRun({ action, status: "done", text: answer });
       } catch (error) {
-        setRun({ action, status: "error", text: errorText(error) });
+        setRun({ action, status: "error", text: runErrorText(error, t) });
       }
     },
     [setRun, t],

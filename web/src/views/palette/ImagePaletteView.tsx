@@ -5,12 +5,13 @@ import { ArrowSquareOutIcon } from "@phosphor-icons/react/dist/csr/ArrowSquareOu
 import { CameraIcon } from "@phosphor-icons/react/dist/csr/Camera";
 import { XIcon } from "@phosphor-icons/react/dist/csr/X";
 import { BrandMark } from "../../brand/BrandMark";
-import { currentWindow, errorText, inDesktopShell, invoke } from "../../bridge";
+import { currentWindow, inDesktopShell, invoke } from "../../bridge";
 import { actionIcons } from "../../catalogues/actions";
 import { loadSettings } from "../../settings/settings";
 import type { AppSettings } from "../../settings/types";
 import { copyTextWithFallback } from "../../shared/clipboard";
 import { dailyCapPreCheck } from "../../shared/dailyCap";
+import { runErrorText } from "../../shared/managedDeployment";
 import { PaletteDensitySwitch } from "../../shared/PaletteDensitySwitch";
 import { toAiSettings } from "../../shared/providers";
 import { warmManagedIfDue } from "../../shared/warmManaged";
@@ -115,7 +116,7 @@ function ImagePalette() {
       const answer = await invoke<ImageActionResult>("run_image_ai_action", { action: id, settings: toAiSettings(current) });
       setRun({ label, status: "done", text: answer?.result ?? "" });
     } catch (error) {
-      setRun({ label, status: "error", text: errorText(error) });
+      setRun({ label, status: "error", text: runErrorText(error, t) });
     }
   };
 

@@ -15,8 +15,6 @@ export interface ActionsPaneProps {
 const longInstructions = 2000;
 
 // the stylesheet lays out the split; these keep the list a column and the editor full width
-const listStyle: CSSProperties = { listStyle: "none", margin: 0, padding: 0, display: "flex", flexDirection: "column", gap: 4 };
-const itemStyle: CSSProperties = { width: "100%", display: "flex", alignItems: "center", gap: 6, textAlign: "start" };
 const editorStyle: CSSProperties = { display: "flex", flexDirection: "column", gap: 6 };
 
 export function ActionsPane({ configuredActions, actions, confirm }: ActionsPaneProps) {
@@ -32,12 +30,11 @@ export function ActionsPane({ configuredActions, actions, confirm }: ActionsPane
 
   return (
     <div className="splitPane">
-      <ul className="actionList" style={listStyle}>
+      <ul className="actionList">
         {configuredActions.map((action) => (
           <li key={action.id}>
             <button
               type="button"
-              style={itemStyle}
               className={action.id === selected.id ? "selected" : undefined}
               aria-current={action.id === selected.id || undefined}
               onClick={() => actions.setSelectedSettingsAction(action.id)}

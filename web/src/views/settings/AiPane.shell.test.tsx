@@ -137,6 +137,24 @@ describe("AI pane in the desktop shell", () => {
     expect(screen.getByText("Sign in to use Tavimore AI")).toBeTruthy();
   });
 
+  it("without a managed deployment: the managed card says so, offers no sign-in and cannot be chosen", async () => {
+    mockBridge.handle("has_managed_session", false).handle("has_api_key", false);
+    window.localStorage.setItem("tavimore:settings", JSON.stringify({ provider: "managed" }));
+    window.localStorage.setItem("tavimore:lastSettingsTab", "AI");
+    const probe = newProbe();
+    const { container } = render(<SettingsHarness probe={probe} overrides={{ signInOffered: false }} />);
+    await act(async () => {});
+    const card = screen.getByRole("button", { name: /Tavimore Managed AI/ });
+    expect(card.textContent).toContain("Not available in this build");
+    expect(screen.queryByRole("button", { name: /Sign in/ })).toBeNull();
+    expect(container.querySelector('[data-section="account"]')).toBeNull();
+    expect(screen.getByText("Choose a provider below")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: /^OpenAI/ })));
+    expect(probe.settings.provider).toBe("openai");
+    await act(async () => fireEvent.click(card));
+    expect(probe.settings.provider).toBe("openai");
+  });
+
   it("follows the main window's account as it comes and goes", async () => {
     mockBridge.handle("has_managed_session", false);
     const probe = newProbe();

@@ -16,6 +16,8 @@ export interface AiPaneProps {
   ai: AiSettingsController;
   aiUsage: AiUsage;
   managed: ManagedPaneStatus;
+  /** False when this build has no managed service: its card says so and no sign-in is offered. */
+  managedAvailable: boolean;
   apiKeyDraft: string;
   setApiKeyDraft: (text: string) => void;
   onOpenSignIn: () => void;
@@ -26,11 +28,11 @@ const keyProviders: readonly string[] = ["openai", "anthropic"];
 // a card's subtitle goes under its title
 const blockStyle: CSSProperties = { display: "block" };
 
-function ActiveAiStrip({ provider, signedIn }: { provider: string; signedIn: boolean }) {
+function ActiveAiStrip({ provider, signedIn, managedAvailable }: { provider: string; signedIn: boolean; managedAvailable: boolean }) {
   const { t } = useTranslation();
   const inactive = provider === "managed" && !signedIn;
   let engine: string;
-  if (inactive) engine = t("settings.ai.activeStrip.noneSignIn");
+  if (inactive) engine = t(managedAvailable ? "settings.ai.activeStrip.noneSignIn" : "settings.ai.activeStrip.noneChoose");
   else if (provider === "managed") engine = "Tavimore AI";
   else if (["openai", "anthropic", "ollama"].includes(provider))
     engine = `${providerDisplayName(provider)} · ${t("settings.ai.activeStrip.byoKeySuffix")}`;
@@ -46,7 +48,7 @@ function ActiveAiStrip({ provider, signedIn }: { provider: string; signedIn: boo
 
 export function AiPane(props: AiPaneProps) {
   const { t } = useTranslation();
-  const { settings, updateSettings, ai, aiUsage, managed, apiKeyDraft, setApiKeyDraft } = props;
+  const { settings, updateSettings, ai, aiUsage, managed, managedAvailable, apiKeyDraft, setApiKeyDraft } = props;
   const provider = settings.provider;
   const signedIn = managed.signedIn;
   const lists = { availableModels: ai.availableModels, ollamaModels: ai.ollamaModels };
@@ -67,37 +69,46 @@ export function AiPane(props: AiPaneProps) {
   return (
     <>
       <SettingsHeader title={t("settings.titles.ai")} />
-      <ActiveAiStrip provider={provider} signedIn={signedIn} />
+      <ActiveAiStrip provider={provider} signedIn={signedIn} managedAvailable={managedAvailable} />
 
-      <SettingsSection label={t("settings.ai.sections.account")} data-section="account">
-        {signedIn ? (
-          <p>
-            {t("settings.ai.managed.signedInAs", { email: managed.managedStatus?.email || "you" })}
-            {" · "}
-            <button type="button" className="linkButton" onClick={props.onSignOut}>
-              {t("settings.ai.managed.signOut")}
+      {managedAvailable && (
+        <SettingsSection label={t("settings.ai.sections.account")} data-section="account">
+          {signedIn ? (
+            <p>
+              {t("settings.ai.managed.signedInAs", { email: managed.managedStatus?.email || "you" })}
+              {" · "}
+              <button type="button" className="linkButton" onClick={props.onSignOut}>
+                {t("settings.ai.managed.signOut")}
+              </button>
+            </p>
+          ) : (
+            <button type="button" className="primary" onClick={props.onOpenSignIn}>
+              {t("settings.ai.managed.signIn")}
             </button>
-          </p>
-        ) : (
-          <button type="button" className="primary" onClick={props.onOpenSignIn}>
-            {t("settings.ai.managed.signIn")}
-          </button>
-        )}
-        {managed.managedStatusLoading && !managed.managedStatus && <p>{t("settings.ai.managed.loadingStatus")}</p>}
-      </SettingsSection>
+          )}
+          {managed.managedStatusLoading && !managed.managedStatus && <p>{t("settings.ai.managed.loadingStatus")}</p>}
+        </SettingsSection>
+      )}
 
       <SettingsSection label={t("settings.ai.sections.selectProvider")} data-section="providers">
         <button
           type="button"
           className={provider === "managed" ? "providerCard selected" : "providerCard"}
           aria-pressed={provider === "managed"}
-          onClick={() => updateSettings({ provider: "managed", model: "auto" })}
+          aria-disabled={!managedAvailable || undefined}
+          onClick={() => {
+            if (managedAvailable) updateSettings({ provider: "managed", model: "auto" });
+          }}
         >
           <strong>
             Tavimore Managed AI
             {provider === "managed" && signedIn && ` · ${t("settings.ai.managed.activeBadge")}`}
           </strong>
-          {!signedIn && <span style={blockStyle}>{t("settings.ai.providerHint.managed")}</span>}
+          {!managedAvailable ? (
+            <span style={blockStyle}>{t("settings.ai.managed.unavailable")}</span>
+          ) : (
+            !signedIn && <span style={blockStyle}>{t("settings.ai.providerHint.managed")}</span>
+          )}
         </button>
         <div className="providerGrid">
           {cards.map((card) => (

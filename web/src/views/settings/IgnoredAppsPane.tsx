@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
+import { usePlatform } from "../../brand/platform";
 import type { AppInfo } from "../../controllers/historyRules";
 import type { SettingsController } from "../../controllers/useSettingsController";
 import type { AppSettings } from "../../settings/types";
@@ -69,6 +70,7 @@ function AppPicker({ controller }: { controller: SettingsController }) {
 
 export function IgnoredAppsPane({ settings, controller }: IgnoredAppsPaneProps) {
   const { t } = useTranslation();
+  const { isLinux } = usePlatform();
   const apps = settings.ignoredApps;
   return (
     <>
@@ -79,7 +81,7 @@ export function IgnoredAppsPane({ settings, controller }: IgnoredAppsPaneProps) 
           {t("settings.ignoredApps.addApp")}
         </button>
         <button type="button" className="primary" onClick={() => void controller.browseForIgnoredApp()}>
-          {t("settings.ignoredApps.browseExe")}
+          {t(isLinux ? "settings.ignoredApps.browseProgram" : "settings.ignoredApps.browseExe")}
         </button>
       </div>
       <div role="list" className="ignoredList">

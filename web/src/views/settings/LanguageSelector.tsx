@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
+import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { uiLanguages, uiLanguagesByEnglishName, type UiLanguage } from "../../catalogues/languages";
 import { Flag } from "../../shared/Flag";
@@ -19,7 +19,6 @@ function FlagOrCode({ language }: { language: UiLanguage }) {
 export function LanguageSelector({ current, onSelect }: LanguageSelectorProps) {
   const { t, i18n } = useTranslation();
   const [open, setOpen] = useState(false);
-  const [style, setStyle] = useState<CSSProperties>({});
   const root = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);
@@ -31,19 +30,25 @@ export function LanguageSelector({ current, onSelect }: LanguageSelectorProps) {
 
   useLayoutEffect(() => {
     if (!open) return undefined;
+    // Written to the element itself: the stylesheet keeps the menu out of the flow, so it is measured at its
+    // own width, and no stale placement can survive a later opening.
     const place = () => {
-      // measured without the previous placement
-      if (menu.current) menu.current.style.cssText = "";
+      const element = menu.current;
       const rect = button.current?.getBoundingClientRect();
-      if (!rect) return;
-      const width = menu.current?.getBoundingClientRect().width ?? 0;
-      const placement = placeLanguageMenu(rect, window.innerWidth, window.innerHeight, width);
-      setStyle({
-        position: "fixed",
-        maxHeight: placement.maxHeight,
-        left: placement.left,
-        top: placement.top ?? "auto",
-        bottom: placement.bottom ?? "auto",
+      if (!element || !rect) return;
+      Object.assign(element.style, { maxHeight: "", top: "", bottom: "", left: "" });
+      const placement = placeLanguageMenu(
+        rect,
+        window.innerWidth,
+        window.innerHeight,
+        element.getBoundingClientRect().width,
+        getComputedStyle(element).direction === "rtl",
+      );
+      Object.assign(element.style, {
+        maxHeight: `${placement.maxHeight}px`,
+        left: `${placement.left}px`,
+        top: placement.top === undefined ? "auto" : `${placement.top}px`,
+        bottom: placement.bottom === undefined ? "auto" : `${placement.bottom}px`,
       });
     };
     place();
@@ -66,7 +71,7 @@ export function LanguageSelector({ current, onSelect }: LanguageSelectorProps) {
         <FlagOrCode language={active} />
       </button>
       {open && (
-        <div className="menu" role="menu" ref={menu} style={style}>
+        <div className="menu" role="menu" ref={menu}>
           {uiLanguagesByEnglishName(i18n.language).map((language) => {
             const isCurrent = language.code === active.code;
             return (

@@ -35,6 +35,8 @@ export interface SettingsPanelProps {
   setColorTheme: (id: string) => void;
   /** The main window's managed account. */
   account: ManagedAccount | undefined;
+  /** False when this build has no managed service to sign in to. */
+  signInOffered: boolean;
   /** Opens the sign-in dialog. */
   onSignIn: () => void;
   onSignOut: () => void;
@@ -69,6 +71,7 @@ function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelP
           ai={props.ai}
           aiUsage={props.aiUsage}
           managed={managed}
+          managedAvailable={props.signInOffered}
           apiKeyDraft={apiKeyDraft}
           setApiKeyDraft={setApiKeyDraft}
           onOpenSignIn={props.onSignIn}

@@ -91,7 +91,7 @@ export function SignInModal({ open, email, onClose, onSignedIn }: SignInModalPro
 
   if (!inDesktopShell) {
     return (
-      <div className="signInModal signInOverlay" role="presentation">
+      <div className="signInOverlay" role="presentation">
         <div className="signInCard" role="dialog" aria-modal="true" aria-label={t("signIn.title")}>
           <p>{t("signIn.pendingInstalled")}</p>
           <button type="button" onClick={onClose}>
@@ -136,7 +136,7 @@ export function SignInModal({ open, email, onClose, onSignedIn }: SignInModalPro
   const digits = codeField.length;
 
   return (
-    <div className="signInModal signInOverlay" role="presentation">
+    <div className="signInOverlay" role="presentation">
       <div className="signInCard" role="dialog" aria-modal="true" aria-label={t("signIn.title")}>
         <h2>{t("signIn.title")}</h2>
         {state.stage === "code" && <p>{t("signIn.codeSentBlurb", { email: state.email })}</p>}

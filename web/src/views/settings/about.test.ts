@@ -30,4 +30,11 @@ describe("placeLanguageMenu", () => {
   ])("%s", (_name, rect, width, height, menuWidth, expected) => {
     expect(placeLanguageMenu(rect, width, height, menuWidth)).toEqual(expected);
   });
+
+  it.each([
+    ["hangs from the button's left edge", button(10, 100), 800, 200, 100],
+    ["clamped to the right margin", button(10, 700), 800, 200, 592],
+  ])("right to left, %s", (_name, rect, width, menuWidth, left) => {
+    expect(placeLanguageMenu(rect, width, 600, menuWidth, true).left).toBe(left);
+  });
 });

@@ -82,7 +82,7 @@ export function StatTile({ value, label }: { value: string; label: string }) {
 export function SecurityNote() {
   const { t } = useTranslation();
   return (
-    <div className="securityNote" style={{ display: "flex", gap: 10, alignItems: "flex-start" }}>
+    <div className="securityNote">
       <ShieldCheckIcon size={18} aria-hidden="true" style={{ flex: "none" }} />
       <div>
         <strong dir="auto">{t("settings.securityNote.title")}</strong>

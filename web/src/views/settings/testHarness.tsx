@@ -66,6 +66,7 @@ export function SettingsHarness({ confirm = async () => true, account, probe, ov
           setThemeSetting: (mode) => updateSettings({ theme: mode }),
           setColorTheme: (id) => updateSettings({ colorTheme: id }),
           account,
+          signInOffered: true,
           onSignIn: () => setStatus("sign-in opened"),
           onSignOut: () => setStatus("signed out"),
           checkNow: () => setStatus("checked"),

@@ -253,6 +253,15 @@ describe("voice pill in the desktop shell", () => {
     expect(mockBridge.callsOf("voice_cancel_recording").length - cancelsBefore).toBe(cancels ? 1 : 0);
   });
 
+  it.each(["voice-summon", "voice-expand"])("%s takes the provider the main window stored since the pill started", async (event) => {
+    await renderPill({ provider: "anthropic" });
+    expect(screen.getByText("Voice needs OpenAI or Tavimore Managed AI")).toBeTruthy();
+    localStorage.setItem(storageKeys.settings, JSON.stringify({ provider: "openai", dailyTokenCap: 0 }));
+    await act(async () => mockBridge.deliver(event, null));
+    expect(screen.getByText("OpenAI")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Record voice note" })).toBeTruthy();
+  });
+
   it("voice-expand leaves an expanded pill as it is; voice-summon resets it", async () => {
     await renderPill();
     await click("Record voice note");

@@ -13,7 +13,6 @@ import { XIcon } from "@phosphor-icons/react/dist/csr/X";
 import { BrandMark } from "../../brand/BrandMark";
 import { currentWindow, inDesktopShell, invoke, listen, type UnlistenFn } from "../../bridge";
 import { actionIcons } from "../../catalogues/actions";
-import { loadSettings } from "../../settings/settings";
 import { PaletteDensitySwitch } from "../../shared/PaletteDensitySwitch";
 import { providerList } from "../../shared/providers";
 import { warmManagedIfDue } from "../../shared/warmManaged";
@@ -29,7 +28,7 @@ export function VoicePillView() {
   const note = useVoiceNote();
   const [collapsed, setCollapsed] = useState(false);
   const pillRef = useRef<HTMLDivElement>(null);
-  const { resetVoiceNote, send, cancelRecording } = note;
+  const { resetVoiceNote, send, cancelRecording, reloadSettings } = note;
 
   const expand = useCallback(() => {
     resetVoiceNote();
@@ -62,18 +61,18 @@ export function VoicePillView() {
     const offs: Promise<UnlistenFn>[] = [
       listen("voice-summon", () => {
         cancelRecording();
-        warmManagedIfDue(loadSettings().provider);
+        warmManagedIfDue(reloadSettings().provider);
         expand();
       }, target),
       listen("voice-expand", () => {
-        warmManagedIfDue(loadSettings().provider);
+        warmManagedIfDue(reloadSettings().provider);
         if (collapsedRef.current) expand();
       }, target),
     ];
     return () => {
       for (const off of offs) off.then((f) => f(), () => {});
     };
-  }, [cancelRecording, expand]);
+  }, [cancelRecording, expand, reloadSettings]);
 
   useEscapeKey(() => {
     if (note.pickerOpen) note.setPickerOpen(false);
@@ -118,7 +117,10 @@ export function VoicePillView() {
           className="voicePillCollapsedBody"
           aria-label={t("voice.recordButton")}
           title={t("voice.recordButton")}
-          onClick={expand}
+          onClick={() => {
+            reloadSettings();
+            expand();
+          }}
         >
           <span className="voicePillMic">
             <MicrophoneIcon size={18} weight="fill" aria-hidden="true" />
@@ -310,7 +312,7 @@ function VoiceResult({ note }: { note: VoiceNote }) {
         <h2>{heading}</h2>
         {note.busy && <span className="voiceSpinner" aria-hidden="true" />}
       </div>
-      <div className="voiceResultBox" style={{ whiteSpace: "pre-wrap" }}>
+      <div className="voiceResultBox" dir="auto" style={{ whiteSpace: "pre-wrap" }}>
         {note.resultText}
       </div>
       <ErrorLine text={note.actionError} />

@@ -6,6 +6,7 @@ import { loadSettings } from "../../settings/settings";
 import type { AppSettings } from "../../settings/types";
 import { writeWebClipboard } from "../../shared/clipboard";
 import { dailyCapPreCheck } from "../../shared/dailyCap";
+import { runErrorText } from "../../shared/managedDeployment";
 import { offlineSampleResult } from "../../shared/offlineSample";
 import { catalogueText, voiceActionEntry, voiceLimitSeconds, voicePhaseReducer, type VoiceAction, type VoiceEventType, type VoicePhase } from "./voicePhase";
 
@@ -63,6 +64,13 @@ export function useVoiceNote() {
   const playingRef = useRef(false);
   const settingsRef = useRef(settings);
   settingsRef.current = settings;
+  // The main window owns the settings: the pill takes them afresh each time it is brought up.
+  const reloadSettings = useCallback(() => {
+    const fresh = loadSettings();
+    settingsRef.current = fresh;
+    setSettings(fresh);
+    return fresh;
+  }, []);
   const timerRef = useRef<ReturnType<typeof setInterval> | undefined>(undefined);
   const copiedTimerRef = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const playbackRef = useRef<Playback | null>(null);
@@ -260,7 +268,7 @@ export function useVoiceNote() {
         : sampleTranscript;
     } catch (e) {
       if (take !== takeRef.current) return;
-      setError(errorText(e));
+      setError(runErrorText(e, t));
       send("FAIL");
       return;
     }
@@ -280,7 +288,7 @@ export function useVoiceNote() {
         source: "voice",
       }).catch(() => {});
     }
-  }, [clip, rewindPlayback, send]);
+  }, [clip, rewindPlayback, send, t]);
 
   const startNew = useCallback(() => {
     cancelRecording();
@@ -336,7 +344,7 @@ export function useVoiceNote() {
         setLastAction(action);
         setTranslateLanguage(action === "translate" ? (language ?? current.translateTo) : null);
       } catch (e) {
-        if (take === takeRef.current) setActionError(errorText(e));
+        if (take === takeRef.current) setActionError(runErrorText(e, t));
       } finally {
         if (take === takeRef.current) {
           busyRef.current = false;
@@ -369,6 +377,7 @@ export function useVoiceNote() {
   return {
     settings,
     setSettings,
+    reloadSettings,
     phase,
     elapsed,
     clip,

@@ -1,0 +1,25 @@
+# The installed layout: the program, its desktop entry, its icon in the hicolor theme and its AppStream
+# metainfo. A per-user install (--prefix ~/.local) is one the updater can replace in place.
+include(GNUInstallDirs)
+set(TAVIMORE_APP_ID app.tavimore.desktop)
+
+install(TARGETS tavimore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The entry names the installed program by its full path, which is known only when installing.
+install(CODE "
+  set(exec \"\\\"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavimore\\\"\")
+  string(REPLACE \"\\\\\" \"\\\\\\\\\" exec \"\${exec}\")
+  file(READ \"${PROJECT_SOURCE_DIR}/packaging/${TAVIMORE_APP_ID}.desktop.in\" entry)
+  string(REPLACE \"@EXEC@\" \"\${exec}\" entry \"\${entry}\")
+  set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/${TAVIMORE_APP_ID}.desktop\")
+  message(STATUS \"Installing: \${target}\")
+  file(WRITE \"\${target}\" \"\${entry}\")
+")
+
+foreach(size 16 32 48 64 128 256)
+  install(FILES icons/icon-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME ${TAVIMORE_APP_ID}.png)
+endforeach()
+install(FILES web/public/bexona-mark.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  RENAME ${TAVIMORE_APP_ID}.svg)
+install(FILES packaging/${TAVIMORE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

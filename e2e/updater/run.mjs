@@ -1,0 +1,162 @@
+// The update banner with the real program: a minisign key pair made by Debian's minisign, an update signed
+// by tools/sign-update and served by a fake update server on 127.0.0.1, the program built for that server
+// and key (the tavimore_update_e2e target), and Chromium driving the main window: idle, then the offer,
+// the download's progress, and ready; afterwards the program file is the new one.
+import { execFileSync } from "node:child_process";
+import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { check, expectEqual, fail, report } from "../checks.mjs";
+import { launchBrowser, startProgram } from "../program.mjs";
+
+const repoDir = fileURLToPath(new URL("../../", import.meta.url));
+const buildDir = resolve(repoDir, process.env.TAVIMORE_BUILD_DIR || "build");
+const shotsDir = join(repoDir, "artifacts/e2e-updater");
+const kNewVersion = "0.9.20";
+const kPieces = 8; // the download arrives in this many pieces, kPieceDelayMs apart, so progress can be seen
+const kPieceDelayMs = 400;
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/** Serves the files under root; the program file slowly, in pieces, with its length announced. */
+function startUpdateServer(root) {
+  const requests = [];
+  const server = createServer(async (req, res) => {
+    requests.push(req.url);
+    let body;
+    try {
+      body = readFileSync(join(root, decodeURIComponent(new URL(req.url, "http://x").pathname)));
+    } catch {
+      res.writeHead(404).end();
+      return;
+    }
+    if (req.url.endsWith(".json")) {
+      res.writeHead(200, { "content-type": "application/json" }).end(body);
+      return;
+    }
+    res.writeHead(200, { "content-type": "application/octet-stream", "content-length": body.length });
+    const piece = Math.ceil(body.length / kPieces);
+    for (let at = 0; at < body.length; at += piece) {
+      res.write(body.subarray(at, at + piece));
+      await sleep(kPieceDelayMs);
+    }
+    res.end();
+  });
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done({ server, port: server.address().port, requests })));
+}
+
+async function shoot(page, name) {
+  await page.locator(".updateBanner").first().screenshot({ path: join(shotsDir, `${name}.png`) });
+}
+
+async function main() {
+  mkdirSync(shotsDir, { recursive: true });
+  const work = mkdtempSync(join(tmpdir(), "tavimore-e2e-updater-"));
+  let update;
+  let program;
+  let browser;
+  try {
+    // The maker's side: a key pair, and the new program signed and published.
+    execFileSync("minisign", ["-G", "-W", "-p", join(work, "update.pub"), "-s", join(work, "update.key")], { stdio: "ignore" });
+    update = await startUpdateServer(join(work, "site"));
+    const base = `http://127.0.0.1:${update.port}`;
+    mkdirSync(join(buildDir, "update-e2e"), { recursive: true });
+    writeFileSync(
+      join(buildDir, "update-e2e/settings.h"),
+      `#define TAVIMORE_UPDATER_BASE "${base}"\n` +
+        `#define TAVIMORE_UPDATER_PUBKEY "${readFileSync(join(work, "update.pub")).toString("base64")}"\n`,
+    );
+    execFileSync("cmake", ["--build", buildDir, "--target", "tavimore_update_e2e", "updater_payload"], { stdio: "ignore" });
+    const payload = join(buildDir, "tests/updater/updater_payload");
+    execFileSync(join(repoDir, "tools/sign-update"), [payload, join(work, "update.key"), kNewVersion, base, join(work, "site"), "Faster rewrites"], {
+      stdio: "ignore",
+    });
+
+    // The user's side: the program installed in a folder of its own, started with the browser host.
+    const installed = join(work, "bin/tavimore");
+    mkdirSync(join(work, "bin"));
+    copyFileSync(join(buildDir, "tavimore_update_e2e"), installed);
+    chmodSync(installed, 0o755);
+    program = startProgram(join(work, "data"), {}, installed);
+    const { url, origin } = await program.started;
+
+    browser = await launchBrowser();
+    const context = await browser.newContext({ viewport: { width: 980, height: 760 } });
+    const desk = await context.newPage();
+    await desk.goto(url); // sets the cookie the other pages need
+    const page = await context.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(error.message));
+    await page.goto(`${origin}/index.html`);
+    await page.waitForFunction(() => document.getElementById("root")?.childElementCount > 0);
+    // A new user first closes the welcome tour.
+    await page.getByRole("button", { name: "Skip — don't show again" }).click();
+    const banner = page.locator(".updateBanner").first();
+
+    await check("idle: no banner before the first automatic check", async () => {
+      expectEqual(await page.locator(".updateBanner").count(), 0, "banners");
+    });
+
+    await check("available: the automatic check offers the signed update with its notes", async () => {
+      await banner.waitFor({ state: "visible", timeout: 15_000 });
+      expectEqual((await banner.locator("strong").innerText()).trim(), `Update ${kNewVersion} available`, "title");
+      await banner.locator("summary").click();
+      expectEqual((await banner.locator("details p").innerText()).trim(), "Faster rewrites", "notes");
+      expectEqual(update.requests.includes("/tavimore/latest.json"), true, "the manifest asked at the configured endpoint");
+      await shoot(page, "available");
+    });
+
+    await check("downloading: Update now shows the progress as the pieces arrive", async () => {
+      await banner.getByRole("button", { name: "Update now" }).click();
+      await banner.locator(".updateProgress").waitFor({ timeout: 10_000 });
+      const seen = new Set();
+      while ((await banner.locator(".updateProgress").count()) > 0) {
+        const value = await banner.locator(".updateProgress").getAttribute("aria-valuenow").catch(() => null);
+        if (value !== null) seen.add(Number(value));
+        if (seen.size === 3) await shoot(page, "downloading");
+        await sleep(kPieceDelayMs / 4);
+      }
+      const steps = [...seen].filter((p) => p > 0 && p < 100);
+      if (steps.length < 2) throw new Error(`progress seen: ${[...seen].join(", ")}`);
+    });
+
+    await check("ready: the update is installed and the banner offers the relaunch", async () => {
+      await banner.getByText("Ready to install").waitFor({ timeout: 10_000 });
+      await banner.getByText(`${kNewVersion} downloaded — relaunch to apply`).waitFor();
+      await banner.getByRole("button", { name: "Relaunch now" }).waitFor();
+      await shoot(page, "ready");
+      expectEqual(readFileSync(installed).equals(readFileSync(payload)), true, "program file replaced");
+      expectEqual(execFileSync(installed).toString().trim(), kNewVersion, "the new program's version");
+      expectEqual(problems, [], "page errors");
+    });
+
+    for (const [name, settings] of [
+      ["dark", { theme: "dark" }],
+      ["rtl", { language: "ar" }],
+    ]) {
+      await check(`the offer in ${name}`, async () => {
+        const other = await context.newPage();
+        await other.addInitScript((stored) => window.localStorage.setItem("tavimore:settings", stored), JSON.stringify(settings));
+        await other.goto(`${origin}/index.html`);
+        await other.locator(".updateBanner").first().waitFor({ state: "visible", timeout: 15_000 });
+        await shoot(other, `available-${name}`);
+        await other.close();
+      });
+    }
+  } finally {
+    if (browser) await browser.close();
+    program?.child.kill("SIGTERM");
+    update?.server.close();
+    update?.server.closeAllConnections?.();
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+try {
+  await main();
+} catch (error) {
+  fail("setup", error);
+}
+report({ listPasses: true });

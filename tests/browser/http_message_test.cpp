@@ -1,0 +1,80 @@
+#include "platform/browser/http_message.h"
+
+#include <gtest/gtest.h>
+
+namespace tavimore::platform::browser {
+namespace {
+
+using State = HeadRead::State;
+
+TEST(ReadRequestHead, ReadsAWholeHeadAndItsQuery) {
+    const std::string text =
+        "POST /a%20b?window=main&window=voice&x=a+b&token=%41%4 HTTP/1.1\r\nHost: 127.0.0.1:1\r\n"
+        "content-length: 3\r\nX-Empty:\r\n\r\nabcGET";
+    auto read = read_request_head(text, 1024, 16);
+    ASSERT_EQ(read.state, State::Complete) << read.reason;
+    EXPECT_EQ(read.request.method, "POST");
+    EXPECT_EQ(read.request.path, "/a b");
+    EXPECT_EQ(read.request.params("window"), (std::vector<std::string>{"main", "voice"}));
+    EXPECT_EQ(read.request.param("x"), "a b");
+    EXPECT_EQ(read.request.param("token"), "A%4");
+    EXPECT_EQ(read.request.header("HOST"), "127.0.0.1:1");
+    EXPECT_TRUE(read.request.has_header("x-empty"));
+    EXPECT_FALSE(read.request.has_param("missing"));
+    EXPECT_TRUE(read.request.keep_alive);
+    EXPECT_EQ(read.body_bytes, 3u);
+    EXPECT_EQ(text.substr(read.head_bytes, read.body_bytes), "abc");
+}
+
+TEST(ReadRequestHead, WaitsForMoreOrRefusesWithAStatus) {
+    const struct {
+        std::string text;
+        State state;
+        int status;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nHost: x\r\n", State::Incomplete, 0},
+        {"", State::Incomplete, 0},
+        {"GET / HTTP/1.1\r\nHost: " + std::string(200, 'x'), State::Refused, 431},
+        {"GET / HTTP/1.1\r\nHost: " + std::string(200, 'x') + "\r\n\r\n", State::Refused, 431},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", State::Refused, 501},
+        {"POST / HTTP/1.1\r\nContent-Length: 17\r\n\r\n", State::Refused, 413},
+        {"POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", State::Refused, 400},
+        {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", State::Refused, 400},
+        {"GET / HTTP/2\r\n\r\n", State::Refused, 400},
+        {"GET http://evil/ HTTP/1.1\r\n\r\n", State::Refused, 400},
+        {"nonsense\r\n\r\n", State::Refused, 400},
+        {"GET / HTTP/1.1\r\nno colon here\r\n\r\n", State::Refused, 400},
+        {"GET / HTTP/1.1\r\n\r\n", State::Complete, 0},
+    };
+    for (const auto& c : cases) {
+        auto read = read_request_head(c.text, 128, 16);
+        EXPECT_EQ(read.state, c.state) << c.text;
+        EXPECT_EQ(read.status, c.status) << c.text;
+    }
+}
+
+TEST(ReadRequestHead, KeepsTheConnectionAliveAsTheRequestAsks) {
+    const std::pair<std::string, bool> cases[] = {
+        {"GET / HTTP/1.1\r\n\r\n", true},
+        {"GET / HTTP/1.1\r\nConnection: Close\r\n\r\n", false},
+        {"GET / HTTP/1.0\r\n\r\n", false},
+        {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", true},
+    };
+    for (const auto& [text, keep_alive] : cases) EXPECT_EQ(read_request_head(text, 128, 16).request.keep_alive, keep_alive) << text;
+}
+
+TEST(ResponseHead, CarriesTheLengthOrChunksAndTheConnection) {
+    HttpResponse response;
+    response.status = 404;
+    response.set_header("X-A", "1");
+    response.set_content("gone", "text/plain");
+    EXPECT_EQ(response_head(response, 4, true),
+              "HTTP/1.1 404 Not Found\r\nX-A: 1\r\nContent-Type: text/plain\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\n");
+    EXPECT_EQ(response_head(response, std::nullopt, false),
+              "HTTP/1.1 404 Not Found\r\nX-A: 1\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(http_chunk("hello, world!!!!!"), "11\r\nhello, world!!!!!\r\n");
+    EXPECT_EQ(http_chunk(""), "0\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace tavimore::platform::browser
