@@ -54,6 +54,27 @@ void BM_Baseline_Grab4kEncodePngBase64(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_Grab4kEncodePngBase64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_Encode4kPng(benchmark::State& state) {
+    const auto frame = platform::sim::SimScreen::expected({0, 0}, k4k);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto png = image::encode_rgba_png(frame.width, frame.height, frame.rgba);
+        bytes = png->size();
+        benchmark::DoNotOptimize(png);
+    }
+    state.counters["png_KiB"] = static_cast<double>(bytes) / 1024;
+}
+BENCHMARK(BM_Encode4kPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Baseline_Copy4kBuffer(benchmark::State& state) {
+    const auto frame = platform::sim::SimScreen::expected({0, 0}, k4k);
+    for (auto _ : state) {
+        std::vector<std::uint8_t> copy(frame.rgba);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_Baseline_Copy4kBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace tavimore
 

@@ -53,14 +53,14 @@ Result<void> deliver_capture(const framework::AppHandle& app, const CapturedImag
     if (!png) return fail("decode captured PNG base64 failed: " + png.error());
     auto pixels = image::decode_png_rgba(*png);
     if (!pixels) return fail(pixels.error());
-    return deliver_capture(app, image, *pixels, anchor);
+    return deliver_capture(app, image, *pixels, std::move(*png), anchor);
 }
 
 Result<void> deliver_capture(const framework::AppHandle& app, const CapturedImage& image, const platform::RgbaImage& pixels,
-                             platform::PhysicalPosition anchor) {
+                             std::vector<std::uint8_t> png, platform::PhysicalPosition anchor) {
     auto* clipboard = app.desktop().clipboard;
     if (clipboard == nullptr) return fail("write captured image to clipboard failed: no clipboard on this desktop");
-    if (auto written = clipboard->write_image(pixels); !written)
+    if (auto written = clipboard->write_png_image(pixels, std::move(png)); !written)
         return fail("write captured image to clipboard failed: " + written.error());
 
     restore_main_after_capture(app);

@@ -3,6 +3,7 @@
 // image palette's own commands and the two small popups (inline overlay, image palette).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/app.h"
 #include "framework/json.h"
@@ -34,9 +35,10 @@ DeliveryTarget delivery_target(bool main_visible, bool main_minimized, bool main
 // Puts the image on the clipboard, brings back what the capture hid, moves on to main or the palette (reopened
 // near `anchor`, physical pixels) and emits "capture-complete" {width, height}.
 Result<void> deliver_capture(const framework::AppHandle& app, const CapturedImage& image, platform::PhysicalPosition anchor);
-// The same for a grab that still holds the pixels it encoded: they are what decoding the PNG would give back.
+// The same for a grab that still holds the pixels and the PNG it made of them: nothing is decoded or
+// encoded again.
 Result<void> deliver_capture(const framework::AppHandle& app, const CapturedImage& image, const platform::RgbaImage& pixels,
-                             platform::PhysicalPosition anchor);
+                             std::vector<std::uint8_t> png, platform::PhysicalPosition anchor);
 
 // Brings the inline overlay (first) or the image palette forward when it is marked shown.
 void raise_visible_popup(const framework::AppHandle& app);

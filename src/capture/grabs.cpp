@@ -47,8 +47,7 @@ Result<CapturedImage> finish(const framework::AppHandle& app, const platform::Rg
     auto png = image::encode_rgba_png(pixels.width, pixels.height, pixels.rgba);
     if (!png) return fail(png.error());
     CapturedImage image{image::encode_base64(*png), pixels.width, pixels.height};
-    // The grab still holds the pixels, so delivery need not decode the PNG it was just given.
-    if (auto delivered = deliver_capture(app, image, pixels, anchor); !delivered) return fail(delivered.error());
+    if (auto delivered = deliver_capture(app, image, pixels, std::move(*png), anchor); !delivered) return fail(delivered.error());
     return image;
 }
 

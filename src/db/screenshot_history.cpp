@@ -121,7 +121,7 @@ DbResult<void> load_screenshot_to_clipboard(const std::filesystem::path& app_dat
     if (!png) return std::unexpected(png.error());
     auto image = image::decode_png_rgba(*png);
     if (!image) return std::unexpected(DbError::clipboard(image.error()));
-    if (auto written = clipboard.write_image(*image); !written) {
+    if (auto written = clipboard.write_png_image(*image, std::move(*png)); !written) {
         return std::unexpected(DbError::clipboard(written.error()));
     }
     return {};

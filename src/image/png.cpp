@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "image/png_encode.h"
 
 namespace tavimore::image {
 namespace {
@@ -18,8 +21,10 @@ using Ctx = std::unique_ptr<spng_ctx, CtxDeleter>;
 constexpr std::uint32_t kMaxDecodeSide = 32768;
 constexpr std::size_t kMaxDecodeBytes = std::size_t{512} << 20;
 constexpr std::size_t kMaxChunkBytes = std::size_t{16} << 20;
+// The format stores each side in 31 bits.
+constexpr std::uint32_t kMaxEncodeSide = 0x7FFFFFFF;
 
-std::string encode_error(int code) { return std::string("PNG encode failed: ") + spng_strerror(code); }
+std::string encode_error(std::string_view cause) { return "PNG encode failed: " + std::string(cause); }
 std::string decode_error(const std::string& cause) { return "decode captured PNG failed: " + cause; }
 
 }  // namespace
@@ -30,29 +35,9 @@ Result<std::vector<std::uint8_t>> encode_rgba_png(std::uint32_t width, std::uint
         __builtin_mul_overflow(needed, std::uint64_t{4}, &needed) || rgba.size() < needed) {
         return fail("The RGBA pixel buffer was rejected by the image encoder (size mismatch)");
     }
-    Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) return fail(encode_error(SPNG_EMEM));
-    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    // libspng's defaults (try every filter per row, zlib level 6) take ~0.6 s on a 4K screenshot; the Up filter
-    // with a light level keeps screenshots small at a fifth of the time.
-    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
-    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 2);
-    spng_ihdr ihdr{};
-    ihdr.width = width;
-    ihdr.height = height;
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    if (const int rc = spng_set_ihdr(ctx.get(), &ihdr); rc != 0) return fail(encode_error(rc));
-    if (const int rc = spng_encode_image(ctx.get(), rgba.data(), static_cast<std::size_t>(needed), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-        rc != 0) {
-        return fail(encode_error(rc));
-    }
-    std::size_t length = 0;
-    int rc = 0;
-    std::unique_ptr<std::uint8_t, decltype(&std::free)> buffer(static_cast<std::uint8_t*>(spng_get_png_buffer(ctx.get(), &length, &rc)),
-                                                                &std::free);
-    if (!buffer) return fail(encode_error(rc != 0 ? rc : SPNG_EMEM));
-    return std::vector<std::uint8_t>(buffer.get(), buffer.get() + length);
+    if (width == 0 || height == 0 || width > kMaxEncodeSide || height > kMaxEncodeSide)
+        return fail(encode_error("the image has no pixels or a side beyond the format's limit"));
+    return write_rgba_png(width, height, rgba.first(static_cast<std::size_t>(needed)));
 }
 
 Result<platform::RgbaImage> decode_png_rgba(std::span<const std::uint8_t> png) {

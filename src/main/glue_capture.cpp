@@ -4,12 +4,17 @@
 #include "capture/overlay.h"
 #include "capture/overlay_monitor.h"
 #include "main/glue.h"
+#include "main/heap.h"
 
 namespace tavimore::app {
 
 namespace {
 
-Reply image_reply(const Result<capture::CapturedImage>& image) { return reply_of(image, capture::captured_image_json); }
+// The grab's pixels and PNG are freed by now; only the reply's text remains.
+Reply image_reply(const Result<capture::CapturedImage>& image) {
+    give_back_free_heap();
+    return reply_of(image, capture::captured_image_json);
+}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "db/screenshot_history.h"
 #include "db/text_history.h"
 #include "main/glue.h"
+#include "main/heap.h"
 #include "platform/desktop.h"
 
 namespace tavimore::framework {
@@ -66,10 +67,13 @@ void add_history_commands(CommandTable& table) {
     table.add("list_history", CommandKind::Sync, [](Call& call) -> Reply {
         auto& db = call.state<db::Db>("db");
         auto limit = call.optional_arg<std::int64_t>("limit");
-        auto entries = db::list_history(db, limit);
-        if (!entries) return fail(entries.error().text());
         Json list = Json::array();
-        for (const auto& entry : *entries) list.push_back(db::to_json(entry));
+        {
+            auto entries = db::list_history(db, limit);
+            if (!entries) return fail(entries.error().text());
+            for (const auto& entry : *entries) list.push_back(db::to_json(entry));
+        }
+        give_back_free_heap();
         return list;
     });
     table.add("delete_history_item", CommandKind::Sync, [](Call& call) -> Reply {

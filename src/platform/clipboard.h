@@ -27,6 +27,9 @@ public:
     virtual Result<void> write_text(std::string_view text) = 0;
     virtual Result<RgbaImage> read_image() = 0;  // an error also when there is no image
     virtual Result<void> write_image(const RgbaImage& image) = 0;
+    // The same image with its PNG file already made: a clipboard that offers PNG hands out these bytes
+    // rather than encoding the pixels again.
+    virtual Result<void> write_png_image(const RgbaImage& image, std::vector<std::uint8_t> png) = 0;
 
     // Names of the offered formats, in the owner's order; absent when the clipboard cannot be reached.
     virtual std::optional<std::vector<std::string>> formats() = 0;

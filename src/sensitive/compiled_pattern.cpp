@@ -19,6 +19,10 @@ std::string pcre2_error_text(int code) {
 
 MatchScratch::MatchScratch(std::uint32_t match_limit)
     : data_(pcre2_match_data_create(1, nullptr)), context_(pcre2_match_context_create(nullptr)) {
+    set_match_limit(match_limit);
+}
+
+void MatchScratch::set_match_limit(std::uint32_t match_limit) {
     if (context_) pcre2_set_match_limit(context_.get(), match_limit);
 }
 

@@ -23,6 +23,7 @@ enum class SearchOutcome { Match, NoMatch, Failed };  // Failed: match limit rea
 class MatchScratch {
 public:
     explicit MatchScratch(std::uint32_t match_limit);
+    void set_match_limit(std::uint32_t match_limit);
     pcre2_match_data* data() const { return data_.get(); }
     pcre2_match_context* context() const { return context_.get(); }
 

@@ -1,5 +1,7 @@
 #include "sensitive/looks_sensitive.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -11,8 +13,10 @@ namespace tavimore::sensitive {
 
 namespace {
 
-// Far above what ordinary text of any size needs, low enough that a crafted text ends quickly.
-constexpr std::uint32_t kMatchLimit = 1'000'000;
+// Every pattern takes a bounded number of engine steps per byte of text (none backtracks over a run), so the
+// limit grows with the text: it only stops a search that has gone wrong, and still ends it in linear time.
+constexpr std::uint64_t kMatchLimitFloor = 1'000'000;
+constexpr std::uint64_t kMatchStepsPerByte = 8;
 
 [[noreturn]] void die(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -42,9 +46,15 @@ const std::vector<CompiledPattern>& compiled_set() {
 
 void load_sensitive_patterns() { compiled_set(); }
 
+std::uint32_t match_limit_for(std::size_t text_bytes) {
+    const std::uint64_t limit = std::max(kMatchLimitFloor, kMatchStepsPerByte * std::uint64_t{text_bytes});
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, UINT32_MAX));
+}
+
 bool looks_sensitive(std::string_view text) {
     const auto& patterns = compiled_set();
-    thread_local const MatchScratch scratch(kMatchLimit);
+    thread_local MatchScratch scratch(static_cast<std::uint32_t>(kMatchLimitFloor));
+    scratch.set_match_limit(match_limit_for(text.size()));
     return any_pattern_matches(patterns, text, scratch);
 }
 

@@ -17,15 +17,13 @@ namespace tavimore::capture::testing {
 
 class XvfbDisplay {
 public:
-    // Empty: Xvfb could not be started.
+    // The tests' shared display. Empty: Xvfb could not be started.
     static XvfbDisplay& instance() {
         static XvfbDisplay display;
         return display;
     }
-    const std::optional<std::string>& name() const { return name_; }
-
-private:
-    XvfbDisplay() {
+    // A display of its own, with one screen of this geometry ("WIDTHxHEIGHTxDEPTH").
+    explicit XvfbDisplay(const std::string& screen = "640x480x24") {
         int fds[2];
         if (::pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -34,7 +32,7 @@ private:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
@@ -52,7 +50,11 @@ private:
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
     }
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+    const std::optional<std::string>& name() const { return name_; }
 
+private:
     pid_t pid_ = -1;
     std::optional<std::string> name_;
 };

@@ -72,6 +72,28 @@ TEST(GtkHost, CommandsAndEventsRoundTripThroughTheBridge) {
     EXPECT_TRUE(run.values("page-error").empty());
 }
 
+// The hidden windows' pages load once main's is painted; an event sent before then waits, and the window
+// answers when it is first shown.
+TEST(GtkHost, AHiddenWindowLoadsAfterMainIsPaintedAndWorksWhenFirstShown) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    HostScenario scenario{.name = "late"};
+    scenario.on_setup = [](framework::AppHandle app) { app.emit_to("voice", "early", Json{{"n", 2}}); };
+    scenario.on_report = [&](const PageReport& report, framework::AppHandle app) {
+        if (report.label == "voice" && report.what == "started-at") {
+            (void)app.run_on_loop([&] { (void)app.desktop().windows->show("voice"); });
+            app.emit_to("voice", "ping", nullptr);
+        }
+        if (report.label == "voice" && report.what == "ping") app.exit(0);
+    };
+    auto run = run_host(scenario, temp_dir("gtk-late"));
+    ASSERT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.values("early", "voice"), (std::vector<Json>{Json{{"n", 2}}}));
+    ASSERT_EQ(run.values("ready-at").size(), 1u);
+    ASSERT_EQ(run.values("started-at", "voice").size(), 1u);
+    EXPECT_GT(run.values("started-at", "voice")[0].get<double>(), run.values("ready-at")[0].get<double>());
+    EXPECT_EQ(run.values("ping", "voice"), (std::vector<Json>{Json("voice")}));
+}
+
 TEST(GtkHost, SecurityPolicyBlocksInlineScriptsAndEval) {
     TAVIMORE_REQUIRE_X_SESSION();
     HostScenario scenario{.name = "csp"};

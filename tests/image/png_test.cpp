@@ -36,6 +36,43 @@ TEST(EncodeRgbaPng, IndependentDecoderReadsTheSamePixels) {
     EXPECT_EQ(h, 5);
 }
 
+// Screen-like content: flat panels, thin lines, a noisy photo area; big images are compressed in several bands.
+std::vector<std::uint8_t> screen_like(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
+    std::vector<std::uint8_t> rgba(std::size_t{width} * height * 4);
+    std::uint32_t noise = seed;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            auto* p = &rgba[(std::size_t{y} * width + x) * 4];
+            noise = noise * 1664525u + 1013904223u;
+            const bool photo = x > width / 2 && y > height / 3;
+            const std::uint8_t value = photo ? static_cast<std::uint8_t>(noise >> 24)
+                                             : (y % 17 == 0 || x % 97 == 3) ? 40 : static_cast<std::uint8_t>(200 + y / 64);
+            p[0] = value;
+            p[1] = static_cast<std::uint8_t>(value ^ (x & 0x0F));
+            p[2] = static_cast<std::uint8_t>(255 - value);
+            p[3] = photo ? static_cast<std::uint8_t>(noise >> 16) : 255;
+        }
+    }
+    return rgba;
+}
+
+TEST(EncodeRgbaPng, BothDecodersReadTheSamePixelsAtEverySize) {
+    struct Size { std::uint32_t width, height; };
+    for (const Size size : {Size{1, 1}, Size{3, 2000}, Size{2500, 1}, Size{640, 480}, Size{1300, 1700}, Size{1921, 1080}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const auto rgba = screen_like(size.width, size.height, size.width * 31 + size.height);
+        const auto png = encode_rgba_png(size.width, size.height, rgba);
+        ASSERT_TRUE(png.has_value()) << png.error();
+        int w = 0, h = 0;
+        EXPECT_TRUE(stb_decode(*png, &w, &h) == rgba);
+        EXPECT_EQ(static_cast<std::uint32_t>(w), size.width);
+        EXPECT_EQ(static_cast<std::uint32_t>(h), size.height);
+        const auto decoded = decode_png_rgba(*png);
+        ASSERT_TRUE(decoded.has_value()) << decoded.error();
+        EXPECT_TRUE(decoded->rgba == rgba);
+    }
+}
+
 TEST(EncodeRgbaPng, UsesOnlyThePixelsOfALongerBuffer) {
     auto rgba = pattern(2, 2);
     const auto exact = encode_rgba_png(2, 2, rgba);

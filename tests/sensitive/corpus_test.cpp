@@ -71,6 +71,24 @@ TEST(SensitiveCorpus, EveryPositiveCaseHoldsItsPatternsRequiredLiterals) {
     }
 }
 
+// Long texts on which a search that backtracks would run into the engine's step limit (a failure, which
+// counts as sensitive): each pattern still answers, and the check gives the answer the front end gives.
+TEST(SensitiveCorpus, LongCasesGiveTheirAnswerWithinTheStepLimit) {
+    const auto patterns = compile_each();
+    const Json doc = Json::parse(testing::read_source_file("tests/fixtures/sensitive_long_cases.json"));
+    ASSERT_GT(doc.at("cases").size(), 10u);
+    for (const Json& c : doc.at("cases")) {
+        std::string text;
+        for (const Json& part : c.at("parts")) {
+            for (int i = part.at(1).get<int>(); i > 0; --i) text += part.at(0).get<std::string>();
+        }
+        SCOPED_TRACE(c.at("note").get<std::string>());
+        EXPECT_EQ(looks_sensitive(text), c.at("sensitive").get<bool>());
+        const MatchScratch scratch(match_limit_for(text.size()));
+        for (const auto& [id, pattern] : patterns) EXPECT_NE(pattern.search(text, scratch), SearchOutcome::Failed) << id;
+    }
+}
+
 TEST(SensitiveCorpus, EveryPatternHasPositiveAndNegativeCases) {
     std::map<std::string, std::pair<int, int>> counts;
     for (const CorpusCase& c : load_corpus()) {

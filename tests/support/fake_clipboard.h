@@ -26,6 +26,9 @@ public:
         image = value;
         return {};
     }
+    Result<void> write_png_image(const platform::RgbaImage& value, std::vector<std::uint8_t>) override {
+        return write_image(value);
+    }
     std::optional<std::vector<std::string>> formats() override { return std::vector<std::string>{}; }
     std::optional<std::vector<std::uint8_t>> read_format(std::string_view) override { return std::nullopt; }
     bool replace_formats(const std::vector<platform::ClipboardFormat>&) override { return true; }

@@ -16,16 +16,27 @@ namespace {
 
 constexpr const char* kHandlerName = "tavimore";
 constexpr const char* kReadyHandlerName = "tavimoreReady";
+constexpr const char* kPaintedHandlerName = "tavimorePainted";
 // Captured at document start, before any page script could replace what it reaches.
 constexpr std::string_view kTransportJs =
     "((handler) => (message) => handler.postMessage(message))(window.webkit.messageHandlers.tavimore)";
 // The page says when its document is parsed and its module scripts have run: events sent before that would
-// find no listener (the view's own "load finished" was seen to come earlier under load).
+// find no listener (the view's own "load finished" was seen to come earlier under load). It says again when
+// its first frame is on screen: a frame callback asked for inside another runs once that frame is drawn. A
+// page that is not shown (or is hidden before it draws) draws no frames, so it says so at once.
 constexpr std::string_view kReadyJs =
-    "((handler) => addEventListener(\"DOMContentLoaded\", () => handler.postMessage(\"\"), { once: true }))"
-    "(window.webkit.messageHandlers.tavimoreReady);";
+    "((ready, painted) => addEventListener(\"DOMContentLoaded\", () => {"
+    "  ready.postMessage(\"\");"
+    "  const done = () => painted.postMessage(\"\");"
+    "  if (document.visibilityState !== \"visible\") return done();"
+    "  document.addEventListener(\"visibilitychange\", done, { once: true });"
+    "  requestAnimationFrame(() => requestAnimationFrame(done));"
+    "}, { once: true }))(window.webkit.messageHandlers.tavimoreReady, window.webkit.messageHandlers.tavimorePainted);";
 // A page that never loads must not hold events without bound.
 constexpr std::size_t kMaxQueuedEvents = 1000;
+// The web process frees its caches and collects garbage when it grows past a third of this (WebKit's
+// conservative threshold) and harder past half; our pages need far less.
+constexpr guint kWebProcessMemoryLimitMiB = 128;
 
 }  // namespace
 
@@ -37,7 +48,10 @@ struct GtkWebHost::View {
     WebKitWebView* web_view = nullptr;
     WebKitUserContentManager* content_manager = nullptr;
     bool loaded = false;
+    bool requested = false;           // the page's first request has reached the scheme handler
     std::deque<std::string> pending;  // events waiting for the page to load
+    std::string deferred_address;     // a hidden window's page, loaded once a shown one is painted
+    GtkWebHost* host = nullptr;
 };
 
 namespace {
@@ -80,6 +94,14 @@ double ms_since_process_start() {
     const double now_ms = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
     return now_ms - double(start_ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
+
+}  // namespace
+
+void trace_since_start(const std::string& what) {
+    std::fprintf(stderr, "tavimore: %s %.0f ms after start\n", what.c_str(), ms_since_process_start());
+}
+
+namespace {
 
 void on_delivered(GObject* web_view, GAsyncResult* result, gpointer) {
     GError* error = nullptr;
@@ -217,13 +239,23 @@ void on_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data)
     const char* uri = webkit_web_view_get_uri(view->web_view);
     if (uri == nullptr || !own_page_path(uri) || view->loaded) return;
     view->loaded = true;
-    if (view->trace)
-        std::fprintf(stderr, "tavimore: page of %s loaded %.0f ms after start\n", view->label.c_str(),
-                     ms_since_process_start());
+    if (view->trace) trace_since_start("page of " + view->label + " loaded");
     while (!view->pending.empty()) {
         send_to_page(view->web_view, view->pending.front());
         view->pending.pop_front();
     }
+}
+
+// A shown page that fails to load is never painted: the hidden ones must not wait for it.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
+    static_cast<GtkWebHost::View*>(data)->host->load_deferred_pages();
+    return FALSE;
+}
+
+void on_painted(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
+    auto* view = static_cast<GtkWebHost::View*>(data);
+    if (view->trace) trace_since_start("window " + view->label + " painted");
+    view->host->load_deferred_pages();
 }
 
 void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -269,8 +301,14 @@ Result<void> GtkWebHost::ensure_context() {
     }
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    context_ = webkit_web_context_new_with_website_data_manager(manager);
+    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMiB);
+    context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                               "memory-pressure-settings", pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
     g_object_unref(manager);
+    // Every page comes from memory: a page cache and a large memory cache would only hold copies.
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(context_, std::string(kPageScheme).c_str(), on_scheme_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kPageScheme).c_str());
@@ -297,11 +335,13 @@ Result<void> GtkWebHost::create_view(const WindowSpec& spec) {
     view->ipc = content_.ipc;
     view->trace = options_.trace_loads;
     view->label = spec.label;
+    view->host = this;
     view->content_manager = webkit_user_content_manager_new();
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(view->content_manager, kHandlerName,
                                                                                 nullptr))
         return fail("cannot register the bridge of " + spec.label);
     webkit_user_content_manager_register_script_message_handler(view->content_manager, kReadyHandlerName);
+    webkit_user_content_manager_register_script_message_handler(view->content_manager, kPaintedHandlerName);
     for (const std::string& source : {content_.bridge_script(spec.label, kTransportJs), std::string(kReadyJs)}) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -323,8 +363,10 @@ Result<void> GtkWebHost::create_view(const WindowSpec& spec) {
     g_signal_connect(view->content_manager, "script-message-with-reply-received::tavimore", G_CALLBACK(on_message),
                      raw);
     g_signal_connect(view->content_manager, "script-message-received::tavimoreReady", G_CALLBACK(on_ready), raw);
+    g_signal_connect(view->content_manager, "script-message-received::tavimorePainted", G_CALLBACK(on_painted), raw);
     g_signal_connect(view->web_view, "decide-policy", G_CALLBACK(on_decide_policy), &shell_);
     g_signal_connect(view->web_view, "load-changed", G_CALLBACK(on_load_changed), raw);
+    g_signal_connect(view->web_view, "load-failed", G_CALLBACK(on_load_failed), raw);
     g_signal_connect(view->web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
     g_signal_connect(view->web_view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view->web_view, "create", G_CALLBACK(on_create), nullptr);
@@ -334,9 +376,22 @@ Result<void> GtkWebHost::create_view(const WindowSpec& spec) {
     }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view->web_view));
     gtk_widget_show(GTK_WIDGET(view->web_view));
-    webkit_web_view_load_uri(view->web_view, page_address(spec.url).c_str());
+    if (view->trace) trace_since_start("view of " + spec.label + " created");
+    // The first screen comes first: the pages of hidden windows wait until a shown one is painted (events for
+    // them wait in their queues meanwhile), unless one is already painted.
+    if (spec.visible || first_paint_seen_) webkit_web_view_load_uri(view->web_view, page_address(spec.url).c_str());
+    else view->deferred_address = page_address(spec.url);
     views_.emplace(spec.label, std::move(view));
     return {};
+}
+
+void GtkWebHost::load_deferred_pages() {
+    first_paint_seen_ = true;
+    for (auto& [label, view] : views_) {
+        if (view->deferred_address.empty()) continue;
+        webkit_web_view_load_uri(view->web_view, view->deferred_address.c_str());
+        view->deferred_address.clear();
+    }
 }
 
 void GtkWebHost::deliver_event(std::string_view window_label, const std::string& event_json) {
@@ -362,6 +417,13 @@ void GtkWebHost::serve(WebKitURISchemeRequest* request) {
         const auto found = backdrops_.find(label.substr(0, label.find('/')));
         if (found != backdrops_.end()) return finish_with(request, {200, "image/bmp", found->second, {}});
         return finish_with(request, {404, "text/plain", "no backdrop", {}});
+    }
+    if (options_.trace_loads) {
+        for (auto& [label, view] : views_) {
+            if (WEBKIT_WEB_VIEW(view->web_view) != webkit_uri_scheme_request_get_web_view(request) || view->requested) continue;
+            view->requested = true;
+            trace_since_start("first request of " + label);
+        }
     }
     if (!path || content_.pages == nullptr) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not one of our pages");

@@ -43,6 +43,8 @@ public:
     // Shows the page of a window over this image: a transparent window on a screen without a compositor
     // cannot show what is below it, so it shows a frozen picture of it. Loop thread only.
     void show_backdrop(std::string_view window_label, const RgbaImage& image);
+    // Starts the pages held back at creation; called when a shown window's page is painted.
+    void load_deferred_pages();
 
     struct View;
 
@@ -60,6 +62,10 @@ private:
     std::map<std::string, std::unique_ptr<View>, std::less<>> views_;
     std::map<std::string, std::string, std::less<>> backdrops_;  // window label -> BMP bytes
     std::uint64_t backdrop_generation_ = 0;
+    bool first_paint_seen_ = false;
 };
+
+// A line on stderr: the text, then the time since the process started (start-up traces).
+void trace_since_start(const std::string& what);
 
 }  // namespace tavimore::platform::gtk

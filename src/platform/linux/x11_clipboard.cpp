@@ -427,9 +427,13 @@ Result<RgbaImage> X11Clipboard::read_image() {
 Result<void> X11Clipboard::write_image(const RgbaImage& image) {
     auto png = image::encode_rgba_png(image.width, image.height, image.rgba);
     if (!png) return fail(png.error());
+    return write_png_image(image, std::move(*png));
+}
+
+Result<void> X11Clipboard::write_png_image(const RgbaImage&, std::vector<std::uint8_t> png) {
     return on_thread([&]() -> Result<void> {
         (void)wait_for_paste_fetch();
-        if (!take_ownership({{std::string(kPngTarget), std::move(*png)}})) return fail("cannot take ownership of the X clipboard");
+        if (!take_ownership({{std::string(kPngTarget), std::move(png)}})) return fail("cannot take ownership of the X clipboard");
         return {};
     });
 }

@@ -38,6 +38,7 @@ public:
     Result<void> write_text(std::string_view text) override;
     Result<RgbaImage> read_image() override;
     Result<void> write_image(const RgbaImage& image) override;
+    Result<void> write_png_image(const RgbaImage& image, std::vector<std::uint8_t> png) override;
     std::optional<std::vector<std::string>> formats() override;
     std::optional<std::vector<std::uint8_t>> read_format(std::string_view name) override;
     bool replace_formats(const std::vector<ClipboardFormat>& formats) override;

@@ -59,6 +59,8 @@ Result<void> SimClipboard::write_image(const RgbaImage& image) {
     return {};
 }
 
+Result<void> SimClipboard::write_png_image(const RgbaImage& image, std::vector<std::uint8_t>) { return write_image(image); }
+
 std::optional<std::vector<std::string>> SimClipboard::formats() {
     if (failures_.take("formats")) return std::nullopt;
     std::lock_guard lock(mutex_);

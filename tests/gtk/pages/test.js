@@ -32,6 +32,16 @@ const scenarios = {
     await report("listening", true);
   },
 
+  // Main says when its document was ready; a hidden window says when its page began to load, and answers
+  // once it is shown.
+  async late() {
+    const [navigation] = performance.getEntriesByType("navigation");
+    if (label === "main") return report("ready-at", performance.timeOrigin + navigation.domContentLoadedEventEnd);
+    if (label !== "voice") return;
+    await bridge.listen("ping", () => report("ping", label));
+    await report("started-at", performance.timeOrigin);
+  },
+
   async storage(params) {
     if (label === "voice") {
       await bridge.listen("read", () => report("voice-read", localStorage.getItem("shared")));

@@ -2,7 +2,6 @@ import { act, renderHook } from "@testing-library/react";
 import { useState } from "react";
 import { configuredActions } from "../catalogues/actions";
 import { translations } from "../i18n/i18n";
-import { looksSensitiveText } from "../sensitive/sensitive";
 import { defaultSettings } from "../settings/settings";
 import type { AppSettings } from "../settings/types";
 import { mockBridge } from "../test/mockBridge";
@@ -32,7 +31,6 @@ function renderRunner(options: Options = {}) {
     const input = options.input ?? "Please fix this sentence.";
     const runner = useActionRunner({
       input,
-      inputSensitive: looksSensitiveText(input),
       settings: { ...defaultSettings, provider: "openai", ...options.settings },
       hasClipboardImage: options.hasClipboardImage ?? false,
       actionById: actions,

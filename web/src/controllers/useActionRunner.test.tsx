@@ -13,7 +13,6 @@ function renderRunner(writeText: (text: string) => Promise<void>) {
     const [status, setStatus] = useState("");
     const runner = useActionRunner({
       input: "First sentence. Second sentence.",
-      inputSensitive: false,
       settings: { ...defaultSettings, provider: "openai" },
       hasClipboardImage: true,
       actionById: actions,

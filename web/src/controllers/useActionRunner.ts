@@ -3,6 +3,7 @@ import { useTranslation } from "react-i18next";
 import { errorText, inDesktopShell, invoke } from "../bridge";
 import { isImageAction, type ConfiguredAction } from "../catalogues/actions";
 import { looksSensitiveText } from "../sensitive/sensitive";
+import { checkSensitive } from "../sensitive/sensitiveCheck";
 import type { AppSettings } from "../settings/types";
 import { writeWebClipboard } from "../shared/clipboard";
 import { playCompletionSound } from "../shared/completionSound";
@@ -19,7 +20,6 @@ interface ImageActionResult {
 
 export interface ActionRunnerInputs {
   input: string;
-  inputSensitive: boolean;
   settings: AppSettings;
   hasClipboardImage: boolean;
   actionById: Readonly<Record<string, ConfiguredAction>>;
@@ -97,10 +97,13 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
         run.setStatus(t("status.nothingToProcess"));
         return;
       }
-      if (!image && run.inputSensitive) {
+      // The verdict on screen may still wait for a pause in typing; the run waits for the input's own.
+      const sensitive = !image && checkSensitive(input);
+      if (sensitive === true || (sensitive instanceof Promise && (await sensitive))) {
         run.setStatus(t("status.sensitiveBlocked"));
         return;
       }
+      if (busy.current) return;
       const used = usageRef.current.inputTokens + usageRef.current.outputTokens;
       if (dailyCapReached(settings.provider, used, settings.dailyTokenCap)) {
         run.setStatus(dailyCapText(used, settings.dailyTokenCap));

@@ -1,4 +1,5 @@
 import corpus from "@fixtures/sensitive_corpus.json";
+import longCases from "@fixtures/sensitive_long_cases.json";
 import { cutCodeUnits } from "../shared/text";
 import { historyPreviewText, looksSensitiveText, matchingPatternIds, sensitivePatterns } from "./sensitive";
 
@@ -22,6 +23,12 @@ describe("sensitive patterns", () => {
     const ids = matchingPatternIds(c.text);
     if (c.sensitive && c.pattern) expect(ids).toContain(c.pattern);
     if (!c.sensitive) expect(ids).toEqual([]);
+  });
+
+  // The back end runs the same table; a search there must never stop at its step limit on these.
+  it.each(longCases.cases.map((c) => [c.note, c] as const))("long text: %s", (_note, c) => {
+    const text = c.parts.map(([part, times]) => String(part).repeat(Number(times))).join("");
+    expect(looksSensitiveText(text)).toBe(c.sensitive);
   });
 
   it("gives the same answer when asked twice (no regex state)", () => {

@@ -9,7 +9,7 @@ import { useHistoryController } from "../../controllers/useHistoryController";
 import { useSettingsController } from "../../controllers/useSettingsController";
 import { useWatcherSync } from "../../controllers/useWatcherSync";
 import { switchLanguage } from "../../i18n/i18n";
-import { looksSensitiveText } from "../../sensitive/sensitive";
+import { useSensitiveVerdict } from "../../sensitive/sensitiveCheck";
 import { readStorage, storageKeys, writeStorage } from "../../settings/storage";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { providerModelLabel } from "../../shared/providers";
@@ -96,11 +96,10 @@ export function MainWindowView() {
   const actionById = useMemo(() => Object.fromEntries(actions.map((a) => [a.id, a])) as Record<string, ConfiguredAction>, [actions]);
   const textActions = useMemo(() => actions.filter((a) => !a.imageOnly), [actions]);
   const imageActions = useMemo(() => actions.filter((a) => a.imageOnly), [actions]);
-  const sensitive = useMemo(() => looksSensitiveText(input), [input]);
+  const sensitive = useSensitiveVerdict(input);
 
   const runner = useActionRunner({
     input,
-    inputSensitive: sensitive,
     settings,
     hasClipboardImage: image.hasClipboardImage,
     actionById,

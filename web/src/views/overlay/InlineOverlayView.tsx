@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { currentWindow, inDesktopShell, invoke, listen, type UnlistenFn } from "../../bridge";
 import { configuredActions, type ConfiguredAction } from "../../catalogues/actions";
-import { looksSensitiveText } from "../../sensitive/sensitive";
+import { checkSensitive, useSensitiveVerdict } from "../../sensitive/sensitiveCheck";
 import { loadSettings } from "../../settings/settings";
 import { readStorage, storageKeys, writeStorage } from "../../settings/storage";
 import type { AppSettings } from "../../settings/types";
@@ -305,7 +305,8 @@ export function InlineOverlayView() {
     [autoHideTimer, hintTimer],
   );
 
-  const sensitive = text.trim() !== "" && looksSensitiveText(text);
+  const textSensitive = useSensitiveVerdict(text);
+  const sensitive = text.trim() !== "" && textSensitive;
 
   useEffect(() => {
     if (mode !== "palette") return;
@@ -331,7 +332,7 @@ export function InlineOverlayView() {
         setView("result");
       };
       if (input.trim() === "") return refuse(t("overlay.inline.emptyResultError"));
-      if (looksSensitiveText(input)) return refuse(t("overlay.inline.sensitiveResultError"));
+      if (await checkSensitive(input)) return refuse(t("overlay.inline.sensitiveResultError"));
       const current = settingsRef.current;
       const capText = await dailyCapPreCheck(current);
       if (capText !== undefined) return refuse(capText);

@@ -1,0 +1,119 @@
+// The same full-screen 4K grab on a real X server (a 3840 x 2160 Xvfb): the X11 screen grab and the X11
+// clipboard, with windows and pages simulated. Measured from the command until another X client has read the
+// PNG from the clipboard. Skipped when Xvfb is missing.
+#include <benchmark/benchmark.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "capture/xvfb_display.h"
+#include "main/startup.h"
+#include "platform/linux/screen_x11.h"
+#include "platform/linux/x11_clipboard.h"
+#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_screen.h"
+#include "support/temp_dir.h"
+
+namespace tavimore {
+namespace {
+
+constexpr platform::PhysicalSize k4k{3840, 2160};
+
+// Paints the simulated screen's pattern on the root window, so the grab has the same pixels as the
+// simulated run.
+void paint_root(const std::string& display_name) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (display == nullptr) return;
+    const auto frame = platform::sim::SimScreen::expected({0, 0}, k4k);
+    const Window root = XDefaultRootWindow(display);
+    GC gc = XCreateGC(display, root, 0, nullptr);
+    constexpr std::uint32_t kRows = 64;
+    for (std::uint32_t top = 0; top < k4k.height; top += kRows) {
+        const std::uint32_t rows = std::min(kRows, k4k.height - top);
+        auto* data = static_cast<char*>(std::malloc(std::size_t{k4k.width} * rows * 4));  // freed by XDestroyImage
+        for (std::size_t i = 0; i < std::size_t{k4k.width} * rows; ++i) {
+            const std::uint8_t* p = &frame.rgba[(std::size_t{top} * k4k.width) * 4 + i * 4];
+            data[i * 4] = static_cast<char>(p[2]);
+            data[i * 4 + 1] = static_cast<char>(p[1]);
+            data[i * 4 + 2] = static_cast<char>(p[0]);
+            data[i * 4 + 3] = 0;
+        }
+        XImage* image = XCreateImage(display, DefaultVisual(display, 0), 24, ZPixmap, 0, data, k4k.width, rows, 32, 0);
+        XPutImage(display, root, gc, image, 0, 0, 0, static_cast<int>(top), k4k.width, rows);
+        XDestroyImage(image);
+    }
+    XFreeGC(display, gc);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+struct X11Fixture {
+    X11Fixture() : xvfb("3840x2160x24") {
+        if (!xvfb.name()) return;
+        paint_root(*xvfb.name());
+        screen = std::make_unique<platform::linux_desktop::X11ScreenCapture>(*xvfb.name());
+        auto owner = platform::linux_desktop::X11Clipboard::open(*xvfb.name());
+        auto other = platform::linux_desktop::X11Clipboard::open(*xvfb.name());
+        if (!owner || !other) return;
+        clipboard = std::move(*owner);
+        reader = std::move(*other);
+        sim.windows().set_monitors({platform::sim::SimWindows::make_monitor("Xvfb", {0, 0}, k4k, 1.0)});
+        auto desktop = sim.desktop();
+        desktop.screen = screen.get();
+        desktop.clipboard = clipboard.get();
+        assembled = app::assemble_app(app::Options{}, desktop);
+        if (!assembled.app) return;
+        loop = std::thread([this] { assembled.app->run(); });
+    }
+    ~X11Fixture() {
+        if (!loop.joinable()) return;
+        assembled.app->handle().exit(0);
+        loop.join();
+    }
+    bool ready() const { return loop.joinable(); }
+
+    capture::testing::XvfbDisplay xvfb;
+    testing::TempDir temp;
+    platform::sim::SimDesktop sim{{.virtual_time = true, .app_data_dir = temp.path(), .web = nullptr}};
+    std::unique_ptr<platform::linux_desktop::X11ScreenCapture> screen;
+    std::unique_ptr<platform::linux_desktop::X11Clipboard> clipboard;
+    std::unique_ptr<platform::linux_desktop::X11Clipboard> reader;
+    app::Assembled assembled;
+    std::thread loop;
+};
+
+void BM_X11FullScreenGrab4kToPngReadFromClipboard(benchmark::State& state) {
+    static X11Fixture fixture;
+    if (!fixture.ready()) {
+        state.SkipWithError("Xvfb is not installed or did not start");
+        return;
+    }
+    auto app = fixture.assembled.app->handle();
+    std::size_t png_bytes = 0;
+    for (auto _ : state) {
+        auto complete = std::make_shared<std::promise<void>>();
+        auto done = complete->get_future();
+        const auto id = app.listen("capture-complete", [complete](const Json&) { complete->set_value(); });
+        auto reply = fixture.assembled.app->invoke("capture_overlay", "capture_fullscreen_grab", Json::object());
+        done.wait();
+        auto png = fixture.reader->read_format("image/png");
+        app.unlisten(id);
+        const auto answer = reply.get();
+        if (!answer.ok || !png) {
+            const std::string why = !answer.ok ? "grab failed: " + answer.value.dump() : "no PNG on the X clipboard";
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        png_bytes = png->size();
+    }
+    state.counters["png_KiB"] = static_cast<double>(png_bytes) / 1024;
+}
+BENCHMARK(BM_X11FullScreenGrab4kToPngReadFromClipboard)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace tavimore
