@@ -10,7 +10,9 @@ void configure_allocator() {
 }
 
 void release_memory_after(std::size_t bytes) {
-    if (bytes >= kTrimAfterMessageBytes) malloc_trim(0);
+    if (bytes >= kTrimAfterMessageBytes) give_back_free_heap();
 }
+
+void give_back_free_heap() { malloc_trim(0); }
 
 }  // namespace tavimore::framework

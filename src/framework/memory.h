@@ -15,5 +15,8 @@ inline constexpr std::size_t kTrimAfterMessageBytes = 1u << 20;
 void configure_allocator();
 // After a message of `bytes` has been answered.
 void release_memory_after(std::size_t bytes);
+// After other large work (a screenshot's pixels, a long history list): the freed pages sit in the arenas of
+// the threads that did it until they are handed back.
+void give_back_free_heap();
 
 }  // namespace tavimore::framework

@@ -3,8 +3,8 @@
 #include "capture/grabs.h"
 #include "capture/overlay.h"
 #include "capture/overlay_monitor.h"
+#include "framework/memory.h"
 #include "main/glue.h"
-#include "main/heap.h"
 
 namespace tavimore::app {
 
@@ -12,7 +12,7 @@ namespace {
 
 // The grab's pixels and PNG are freed by now; only the reply's text remains.
 Reply image_reply(const Result<capture::CapturedImage>& image) {
-    give_back_free_heap();
+    framework::give_back_free_heap();
     return reply_of(image, capture::captured_image_json);
 }
 

@@ -3,8 +3,8 @@
 #include "db/ai_usage.h"
 #include "db/screenshot_history.h"
 #include "db/text_history.h"
+#include "framework/memory.h"
 #include "main/glue.h"
-#include "main/heap.h"
 #include "platform/desktop.h"
 
 namespace tavimore::framework {
@@ -73,7 +73,7 @@ void add_history_commands(CommandTable& table) {
             if (!entries) return fail(entries.error().text());
             for (const auto& entry : *entries) list.push_back(db::to_json(entry));
         }
-        give_back_free_heap();
+        framework::give_back_free_heap();
         return list;
     });
     table.add("delete_history_item", CommandKind::Sync, [](Call& call) -> Reply {
