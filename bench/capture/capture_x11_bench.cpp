@@ -1,10 +1,13 @@
 // The same full-screen 4K grab on a real X server (a 3840 x 2160 Xvfb): the X11 screen grab and the X11
 // clipboard, with windows and pages simulated. Measured from the command until another X client has read the
-// PNG from the clipboard. Skipped when Xvfb is missing.
+// PNG from the clipboard. Twice: with the grab's shared memory kept from the grab before (as after the
+// overlay's frozen backdrop, or for captures in a row), and cold, with fresh memory for every grab. Skipped
+// when Xvfb is missing.
 #include <benchmark/benchmark.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -53,10 +56,11 @@ void paint_root(const std::string& display_name) {
 }
 
 struct X11Fixture {
-    X11Fixture() : xvfb("3840x2160x24") {
+    explicit X11Fixture(std::chrono::milliseconds keep_grab_memory) : xvfb("3840x2160x24") {
         if (!xvfb.name()) return;
         paint_root(*xvfb.name());
-        screen = std::make_unique<platform::linux_desktop::X11ScreenCapture>(*xvfb.name());
+        screen = std::make_unique<platform::linux_desktop::X11ScreenCapture>(*xvfb.name(), keep_grab_memory);
+        (void)screen->capture_screen_area({0, 0}, k4k);  // what the overlay's backdrop does before a grab
         auto owner = platform::linux_desktop::X11Clipboard::open(*xvfb.name());
         auto other = platform::linux_desktop::X11Clipboard::open(*xvfb.name());
         if (!owner || !other) return;
@@ -87,8 +91,7 @@ struct X11Fixture {
     std::thread loop;
 };
 
-void BM_X11FullScreenGrab4kToPngReadFromClipboard(benchmark::State& state) {
-    static X11Fixture fixture;
+void grab_to_png_read(benchmark::State& state, X11Fixture& fixture) {
     if (!fixture.ready()) {
         state.SkipWithError("Xvfb is not installed or did not start");
         return;
@@ -113,7 +116,18 @@ void BM_X11FullScreenGrab4kToPngReadFromClipboard(benchmark::State& state) {
     }
     state.counters["png_KiB"] = static_cast<double>(png_bytes) / 1024;
 }
+
+void BM_X11FullScreenGrab4kToPngReadFromClipboard(benchmark::State& state) {
+    static X11Fixture fixture(platform::linux_desktop::kKeepGrabMemory);
+    grab_to_png_read(state, fixture);
+}
 BENCHMARK(BM_X11FullScreenGrab4kToPngReadFromClipboard)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_X11FullScreenGrab4kToPngReadFromClipboard_FreshGrabMemory(benchmark::State& state) {
+    static X11Fixture fixture(std::chrono::milliseconds(0));
+    grab_to_png_read(state, fixture);
+}
+BENCHMARK(BM_X11FullScreenGrab4kToPngReadFromClipboard_FreshGrabMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tavimore

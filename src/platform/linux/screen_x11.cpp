@@ -1,6 +1,8 @@
 #include "platform/linux/screen_x11.h"
 
 #include "platform/linux/x11_errors.h"
+#include "platform/linux/x11_pixels.h"
+#include "platform/linux/x11_shm_image.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,7 +10,6 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -29,44 +30,6 @@ Rect intersect(Rect a, Rect b) {
     return {left, top, std::max<std::int64_t>(0, right - left), std::max<std::int64_t>(0, bottom - top)};
 }
 
-// One colour channel of a pixel under its mask, widened to 8 bits.
-std::uint8_t channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const unsigned long value = (pixel & mask) >> shift;
-    const unsigned long max = bits >= 64 ? ~0ul : (1ul << bits) - 1;
-    return static_cast<std::uint8_t>(value * 255 / max);
-}
-
-RgbaImage to_rgba(XImage& image) {
-    RgbaImage out{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), {}};
-    out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
-    auto* dst = out.rgba.data();
-    const bool bgrx = image.bits_per_pixel == 32 && image.byte_order == LSBFirst && image.red_mask == 0xff0000 &&
-                      image.green_mask == 0xff00 && image.blue_mask == 0xff;
-    for (int row = 0; row < image.height; ++row) {
-        if (bgrx) {
-            const auto* src = reinterpret_cast<const std::uint8_t*>(image.data) + static_cast<std::ptrdiff_t>(row) * image.bytes_per_line;
-            for (int col = 0; col < image.width; ++col, src += 4, dst += 4) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-                dst[3] = 255;  // the fourth byte is padding, not alpha
-            }
-        } else {
-            for (int col = 0; col < image.width; ++col, dst += 4) {
-                const unsigned long pixel = XGetPixel(&image, col, row);
-                dst[0] = channel(pixel, image.red_mask);
-                dst[1] = channel(pixel, image.green_mask);
-                dst[2] = channel(pixel, image.blue_mask);
-                dst[3] = 255;
-            }
-        }
-    }
-    return out;
-}
-
 double scale_from_resources(Display* display) {
     const char* resources = XResourceManagerString(display);
     if (resources == nullptr) return 1.0;
@@ -82,9 +45,12 @@ double scale_from_resources(Display* display) {
 struct X11ScreenCapture::Connection {
     Display* display = nullptr;
     Window root = 0;
+    std::unique_ptr<X11ShmImage> shared;
+    bool shared_refused = false;  // the server cannot write into our memory: XGetImage from now on
 
     ~Connection() {
         if (display == nullptr) return;
+        shared.reset();
         untrack_x_errors(display);
         XCloseDisplay(display);
     }
@@ -167,11 +133,27 @@ struct X11ScreenCapture::Connection {
         return Rect{x, y, attributes.width, attributes.height};
     }
 
+    // The rectangle of the root in the shared segment, made or grown as needed; null when it cannot be used.
+    XImage* grab_shared(int x, int y, unsigned width, unsigned height) {
+        if (shared_refused) return nullptr;
+        if (!shared || !shared->fits(width, height)) {
+            shared.reset();
+            shared = X11ShmImage::create(display, X11ShmImage::bytes_for(display, width, height));
+            shared_refused = shared == nullptr;
+            if (shared_refused) return nullptr;
+        }
+        return shared->grab(root, x, y, width, height);
+    }
+
     Result<RgbaImage> grab(Rect wanted) {
         const Rect r = intersect(wanted, root_rect());
         if (r.width <= 0 || r.height <= 0) return fail("the area is off the screen");
-        XImage* image = XGetImage(display, root, static_cast<int>(r.x), static_cast<int>(r.y), static_cast<unsigned>(r.width),
-                                  static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+        const auto x = static_cast<int>(r.x);
+        const auto y = static_cast<int>(r.y);
+        const auto width = static_cast<unsigned>(r.width);
+        const auto height = static_cast<unsigned>(r.height);
+        if (XImage* image = grab_shared(x, y, width, height)) return to_rgba(*image);
+        XImage* image = XGetImage(display, root, x, y, width, height, AllPlanes, ZPixmap);
         const bool error = take_x_error(display);
         if (image == nullptr || error) {
             if (image != nullptr) XDestroyImage(image);
@@ -183,7 +165,8 @@ struct X11ScreenCapture::Connection {
     }
 };
 
-X11ScreenCapture::X11ScreenCapture(std::string display_name) : display_name_(std::move(display_name)) {}
+X11ScreenCapture::X11ScreenCapture(std::string display_name, std::chrono::milliseconds keep_grab_memory)
+    : display_name_(std::move(display_name)), keep_grab_memory_(keep_grab_memory) {}
 
 X11ScreenCapture::~X11ScreenCapture() = default;
 
@@ -245,17 +228,47 @@ Result<RgbaImage> X11ScreenCapture::capture_monitor_area(const ScreenMonitor& mo
     if (!monitor.x || !monitor.y) return fail("monitor position unknown");
     if (static_cast<std::uint64_t>(x) + width > monitor.width || static_cast<std::uint64_t>(y) + height > monitor.height)
         return fail("area outside the monitor");
-    std::lock_guard lock(mutex_);
-    auto c = connect();
-    if (!c) return fail(c.error());
-    return (*c)->grab({static_cast<std::int64_t>(*monitor.x) + x, static_cast<std::int64_t>(*monitor.y) + y, width, height});
+    return grab(static_cast<std::int64_t>(*monitor.x) + x, static_cast<std::int64_t>(*monitor.y) + y, width, height);
 }
 
 Result<RgbaImage> X11ScreenCapture::capture_screen_area(PhysicalPosition origin, PhysicalSize size) {
+    return grab(origin.x, origin.y, size.width, size.height);
+}
+
+Result<RgbaImage> X11ScreenCapture::grab(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
     std::lock_guard lock(mutex_);
     auto c = connect();
     if (!c) return fail(c.error());
-    return (*c)->grab({origin.x, origin.y, size.width, size.height});
+    auto image = (*c)->grab({x, y, width, height});
+    release_grab_memory_later();
+    return image;
+}
+
+void X11ScreenCapture::release_grab_memory_later() {
+    if (!connection_->shared) return;
+    if (keep_grab_memory_.count() <= 0) {
+        connection_->shared.reset();
+        return;
+    }
+    release_at_ = std::chrono::steady_clock::now() + keep_grab_memory_;
+    if (!releaser_.joinable()) releaser_ = std::jthread([this](std::stop_token stop) { release_when_due(stop); });
+    release_due_.notify_all();
+}
+
+void X11ScreenCapture::release_when_due(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    while (!stop.stop_requested()) {
+        if (!release_at_) {
+            release_due_.wait(lock, stop, [this] { return release_at_.has_value(); });
+        } else if (std::chrono::steady_clock::now() < *release_at_) {
+            // A grab in the meantime moves the time on; the loop looks again.
+            const auto at = *release_at_;
+            release_due_.wait_until(lock, stop, at, [this, at] { return release_at_ != at; });
+        } else {
+            if (connection_) connection_->shared.reset();
+            release_at_.reset();
+        }
+    }
 }
 
 Result<std::vector<ScreenWindow>> X11ScreenCapture::windows() {
@@ -316,7 +329,9 @@ Result<RgbaImage> X11ScreenCapture::capture_window(NativeWindow window) {
     auto rect = x.on_screen_rect(w);
     if (!rect) return fail("the window's position is unknown");
     // The screen's pixels where the window is: what the user sees of it.
-    return x.grab(*rect);
+    auto image = x.grab(*rect);
+    release_grab_memory_later();
+    return image;
 }
 
 }  // namespace tavimore::platform::linux_desktop
