@@ -9,7 +9,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -26,7 +25,6 @@
 namespace tavimore::capture {
 namespace {
 
-using platform::linux_desktop::kKeepGrabMemory;
 using platform::linux_desktop::X11ScreenCapture;
 using testing::XvfbDisplay;
 
@@ -153,39 +151,31 @@ TEST(X11Pixels, TrueColorRowsBecomeOpaqueRgba) {
     }
 }
 
-// The segment a grab left is used again by a smaller grab with other rows and grown for a larger one; fresh
-// memory for every grab and a server without MIT-SHM (XGetImage) give the same pixels.
+// A grab larger than the shared segment comes in strips, a smaller one with other rows in one; a server
+// without MIT-SHM (XGetImage) gives the same pixels.
 TEST(X11Screen, GrabsInARowGiveTheSamePixelsWithAndWithoutSharedMemory) {
     TAVIMORE_REQUIRE_XVFB();
-    XvfbDisplay without_shared_memory("640x480x24", {"-extension", "MIT-SHM"});
+    XvfbDisplay without_shared_memory("1280x1024x24", {"-extension", "MIT-SHM"});
     ASSERT_TRUE(without_shared_memory.name());
-    struct Case {
-        const char* what;
-        std::string display;
-        std::chrono::milliseconds keep;
-    };
-    const Case cases[] = {
-        {"kept shared memory", *XvfbDisplay::instance().name(), kKeepGrabMemory},
-        {"fresh shared memory", *XvfbDisplay::instance().name(), std::chrono::milliseconds(0)},
-        {"XGetImage", *without_shared_memory.name(), kKeepGrabMemory},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Painter painter(c.display);
-        painter.draw(painter.root(), 0, 0, 640, 480);
-        X11ScreenCapture screen(c.display, c.keep);
+    XvfbDisplay with_shared_memory("1280x1024x24");
+    ASSERT_TRUE(with_shared_memory.name());
+    for (const auto* display : {&with_shared_memory, &without_shared_memory}) {
+        SCOPED_TRACE(*display->name());
+        Painter painter(*display->name());
+        painter.draw(painter.root(), 0, 0, 1280, 1024);
+        X11ScreenCapture screen(*display->name());
         auto monitors = screen.monitors();
         ASSERT_TRUE(monitors) << monitors.error();
         const auto& m = monitors->front();
         auto small = screen.capture_monitor_area(m, 10, 20, 33, 17);
         ASSERT_TRUE(small) << small.error();
         EXPECT_EQ(*small, pattern_image(33, 17, 10, 20));
-        auto whole = screen.capture_monitor(m);
+        auto whole = screen.capture_monitor(m);  // 5 MiB: several strips
         ASSERT_TRUE(whole) << whole.error();
-        EXPECT_EQ(*whole, pattern_image(640, 480));
-        auto region = screen.capture_monitor_area(m, 101, 7, 250, 300);
+        EXPECT_EQ(*whole, pattern_image(1280, 1024));
+        auto region = screen.capture_monitor_area(m, 101, 7, 1000, 900);  // the last strip a short one
         ASSERT_TRUE(region) << region.error();
-        EXPECT_EQ(*region, pattern_image(250, 300, 101, 7));
+        EXPECT_EQ(*region, pattern_image(1000, 900, 101, 7));
     }
 }
 

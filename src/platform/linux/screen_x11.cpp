@@ -1,5 +1,6 @@
 #include "platform/linux/screen_x11.h"
 
+#include "image/pixel_buffer.h"
 #include "platform/linux/x11_errors.h"
 #include "platform/linux/x11_pixels.h"
 #include "platform/linux/x11_shm_image.h"
@@ -133,16 +134,32 @@ struct X11ScreenCapture::Connection {
         return Rect{x, y, attributes.width, attributes.height};
     }
 
-    // The rectangle of the root in the shared segment, made or grown as needed; null when it cannot be used.
-    XImage* grab_shared(int x, int y, unsigned width, unsigned height) {
-        if (shared_refused) return nullptr;
-        if (!shared || !shared->fits(width, height)) {
+    // The rectangle of the root, a strip at a time through the shared segment; none when the server cannot
+    // write into our memory or a strip fails (the caller then asks with XGetImage).
+    std::optional<RgbaImage> grab_shared(int x, int y, unsigned width, unsigned height) {
+        if (shared_refused) return std::nullopt;
+        const std::size_t row = X11ShmImage::row_bytes(display, width);
+        if (row == 0) return std::nullopt;
+        if (!shared || shared->bytes() < row) {
             shared.reset();
-            shared = X11ShmImage::create(display, X11ShmImage::bytes_for(display, width, height));
+            shared = X11ShmImage::create(display, std::max(row, kShmStripBytes));
             shared_refused = shared == nullptr;
-            if (shared_refused) return nullptr;
+            if (shared_refused) return std::nullopt;
         }
-        return shared->grab(root, x, y, width, height);
+        const auto rows = static_cast<unsigned>(std::min<std::size_t>(height, shared->bytes() / row));
+        RgbaImage out{width, height, image::reserve_pixels(std::size_t{width} * height * 4)};
+        // No other client draws between the strips: the picture is one moment of the screen.
+        XGrabServer(display);
+        bool whole = true;
+        for (unsigned top = 0; whole && top < height; top += rows) {
+            XImage* strip = shared->grab(root, x, y + static_cast<int>(top), width, std::min(rows, height - top));
+            whole = strip != nullptr;
+            if (whole) append_rgba_rows(*strip, out.rgba);
+        }
+        XUngrabServer(display);
+        XFlush(display);
+        if (!whole) return std::nullopt;
+        return out;
     }
 
     Result<RgbaImage> grab(Rect wanted) {
@@ -152,7 +169,7 @@ struct X11ScreenCapture::Connection {
         const auto y = static_cast<int>(r.y);
         const auto width = static_cast<unsigned>(r.width);
         const auto height = static_cast<unsigned>(r.height);
-        if (XImage* image = grab_shared(x, y, width, height)) return to_rgba(*image);
+        if (auto image = grab_shared(x, y, width, height)) return std::move(*image);
         XImage* image = XGetImage(display, root, x, y, width, height, AllPlanes, ZPixmap);
         const bool error = take_x_error(display);
         if (image == nullptr || error) {
@@ -165,8 +182,7 @@ struct X11ScreenCapture::Connection {
     }
 };
 
-X11ScreenCapture::X11ScreenCapture(std::string display_name, std::chrono::milliseconds keep_grab_memory)
-    : display_name_(std::move(display_name)), keep_grab_memory_(keep_grab_memory) {}
+X11ScreenCapture::X11ScreenCapture(std::string display_name) : display_name_(std::move(display_name)) {}
 
 X11ScreenCapture::~X11ScreenCapture() = default;
 
@@ -228,47 +244,17 @@ Result<RgbaImage> X11ScreenCapture::capture_monitor_area(const ScreenMonitor& mo
     if (!monitor.x || !monitor.y) return fail("monitor position unknown");
     if (static_cast<std::uint64_t>(x) + width > monitor.width || static_cast<std::uint64_t>(y) + height > monitor.height)
         return fail("area outside the monitor");
-    return grab(static_cast<std::int64_t>(*monitor.x) + x, static_cast<std::int64_t>(*monitor.y) + y, width, height);
-}
-
-Result<RgbaImage> X11ScreenCapture::capture_screen_area(PhysicalPosition origin, PhysicalSize size) {
-    return grab(origin.x, origin.y, size.width, size.height);
-}
-
-Result<RgbaImage> X11ScreenCapture::grab(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
     std::lock_guard lock(mutex_);
     auto c = connect();
     if (!c) return fail(c.error());
-    auto image = (*c)->grab({x, y, width, height});
-    release_grab_memory_later();
-    return image;
+    return (*c)->grab({static_cast<std::int64_t>(*monitor.x) + x, static_cast<std::int64_t>(*monitor.y) + y, width, height});
 }
 
-void X11ScreenCapture::release_grab_memory_later() {
-    if (!connection_->shared) return;
-    if (keep_grab_memory_.count() <= 0) {
-        connection_->shared.reset();
-        return;
-    }
-    release_at_ = std::chrono::steady_clock::now() + keep_grab_memory_;
-    if (!releaser_.joinable()) releaser_ = std::jthread([this](std::stop_token stop) { release_when_due(stop); });
-    release_due_.notify_all();
-}
-
-void X11ScreenCapture::release_when_due(std::stop_token stop) {
-    std::unique_lock lock(mutex_);
-    while (!stop.stop_requested()) {
-        if (!release_at_) {
-            release_due_.wait(lock, stop, [this] { return release_at_.has_value(); });
-        } else if (std::chrono::steady_clock::now() < *release_at_) {
-            // A grab in the meantime moves the time on; the loop looks again.
-            const auto at = *release_at_;
-            release_due_.wait_until(lock, stop, at, [this, at] { return release_at_ != at; });
-        } else {
-            if (connection_) connection_->shared.reset();
-            release_at_.reset();
-        }
-    }
+Result<RgbaImage> X11ScreenCapture::capture_screen_area(PhysicalPosition origin, PhysicalSize size) {
+    std::lock_guard lock(mutex_);
+    auto c = connect();
+    if (!c) return fail(c.error());
+    return (*c)->grab({origin.x, origin.y, size.width, size.height});
 }
 
 Result<std::vector<ScreenWindow>> X11ScreenCapture::windows() {
@@ -329,9 +315,7 @@ Result<RgbaImage> X11ScreenCapture::capture_window(NativeWindow window) {
     auto rect = x.on_screen_rect(w);
     if (!rect) return fail("the window's position is unknown");
     // The screen's pixels where the window is: what the user sees of it.
-    auto image = x.grab(*rect);
-    release_grab_memory_later();
-    return image;
+    return x.grab(*rect);
 }
 
 }  // namespace tavimore::platform::linux_desktop

@@ -41,24 +41,28 @@ void append_bgrx_row(std::span<const std::uint8_t> row, std::vector<std::uint8_t
     }
 }
 
-RgbaImage to_rgba(XImage& image) {
-    const auto width = static_cast<std::uint32_t>(image.width);
-    const auto height = static_cast<std::uint32_t>(image.height);
-    RgbaImage out{width, height, image::reserve_pixels(std::size_t{width} * height * 4)};
+void append_rgba_rows(XImage& image, std::vector<std::uint8_t>& out) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(image.data);
     if (is_bgrx(image)) {
-        for (std::uint32_t row = 0; row < height; ++row)
-            append_bgrx_row({data + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.bytes_per_line), std::size_t{width} * 4},
-                            out.rgba);
-        return out;
+        for (int row = 0; row < image.height; ++row)
+            append_bgrx_row({data + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.bytes_per_line),
+                             static_cast<std::size_t>(image.width) * 4},
+                            out);
+        return;
     }
     for (int row = 0; row < image.height; ++row) {
         for (int col = 0; col < image.width; ++col) {
             const unsigned long pixel = XGetPixel(&image, col, row);
-            out.rgba.insert(out.rgba.end(),
-                            {channel(pixel, image.red_mask), channel(pixel, image.green_mask), channel(pixel, image.blue_mask), 255});
+            out.insert(out.end(), {channel(pixel, image.red_mask), channel(pixel, image.green_mask), channel(pixel, image.blue_mask), 255});
         }
     }
+}
+
+RgbaImage to_rgba(XImage& image) {
+    const auto width = static_cast<std::uint32_t>(image.width);
+    const auto height = static_cast<std::uint32_t>(image.height);
+    RgbaImage out{width, height, image::reserve_pixels(std::size_t{width} * height * 4)};
+    append_rgba_rows(image, out.rgba);
     return out;
 }
 

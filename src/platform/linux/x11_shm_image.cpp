@@ -19,11 +19,11 @@ XImage* image_header(Display* display, XShmSegmentInfo& segment, unsigned width,
 
 }  // namespace
 
-std::size_t X11ShmImage::bytes_for(Display* display, unsigned width, unsigned height) {
+std::size_t X11ShmImage::row_bytes(Display* display, unsigned width) {
     XShmSegmentInfo none{};
-    XImage* header = image_header(display, none, width, height);
+    XImage* header = image_header(display, none, width, 1);
     if (header == nullptr) return 0;
-    const std::size_t bytes = static_cast<std::size_t>(header->bytes_per_line) * height;
+    const auto bytes = static_cast<std::size_t>(header->bytes_per_line);
     header->data = nullptr;
     XDestroyImage(header);
     return bytes;
@@ -40,8 +40,8 @@ std::unique_ptr<X11ShmImage> X11ShmImage::create(Display* display, std::size_t b
     const bool mapped = address != reinterpret_cast<void*>(-1);
     if (mapped) {
         segment.shmaddr = static_cast<char*>(address);
-        // The pages made and mapped here in one call: page by page, as the grab's first read would fault
-        // them in, they cost far more. A kernel without this advice faults them in as before.
+        // The pages made and mapped here in one call: page by page, as our first read would fault them in,
+        // they cost more. A kernel without this advice faults them in as before.
         (void)madvise(address, bytes, MADV_POPULATE_WRITE);
     }
     segment.readOnly = False;
@@ -70,8 +70,6 @@ void X11ShmImage::drop_header() {
     header_ = nullptr;
 }
 
-bool X11ShmImage::fits(unsigned width, unsigned height) const { return bytes_for(display_, width, height) <= bytes_; }
-
 XImage* X11ShmImage::grab(Drawable drawable, int x, int y, unsigned width, unsigned height) {
     drop_header();
     header_ = image_header(display_, segment_, width, height);
@@ -80,8 +78,9 @@ XImage* X11ShmImage::grab(Drawable drawable, int x, int y, unsigned width, unsig
         drop_header();
         return nullptr;
     }
-    const bool got = XShmGetImage(display_, drawable, header_, x, y, AllPlanes) != False;
-    if (!got || take_x_error(display_)) {
+    // The reply tells whether it worked: no extra round trip for errors unless it failed.
+    if (XShmGetImage(display_, drawable, header_, x, y, AllPlanes) == False) {
+        (void)take_x_error(display_);
         drop_header();
         return nullptr;
     }

@@ -1,7 +1,8 @@
 #pragma once
-// A shared-memory segment the X server writes grabs into (MIT-SHM): the pixels skip the socket and the two
-// buffers Xlib would fill from it. Kept from grab to grab, since the server's first writes into fresh pages
-// cost more than the grab itself.
+// A small shared-memory segment the X server writes grabs into (MIT-SHM), a strip of rows at a time: the
+// pixels skip the socket and the two buffers Xlib would fill from it. Small, because the server's first
+// write into each fresh page costs more than copying it, and kept for the connection's life for the same
+// reason.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
@@ -9,6 +10,9 @@
 #include <memory>
 
 namespace tavimore::platform::linux_desktop {
+
+// A strip of a 4K screen is about 68 rows.
+inline constexpr std::size_t kShmStripBytes = std::size_t{1} << 20;
 
 class X11ShmImage {
 public:
@@ -19,13 +23,13 @@ public:
     X11ShmImage(const X11ShmImage&) = delete;
     X11ShmImage& operator=(const X11ShmImage&) = delete;
 
-    // Whether a grab of this size (in the root's format) fits in the segment.
-    bool fits(unsigned width, unsigned height) const;
-    // The drawable's pixels in the rectangle, in the segment; valid until the next grab. Null on failure.
-    XImage* grab(Drawable drawable, int x, int y, unsigned width, unsigned height);
+    // The bytes of one row of a grab this wide, in the root's format.
+    static std::size_t row_bytes(Display* display, unsigned width);
+    std::size_t bytes() const { return bytes_; }
 
-    // The segment a grab of this size needs, in the root's format.
-    static std::size_t bytes_for(Display* display, unsigned width, unsigned height);
+    // The drawable's pixels in the rectangle, in the segment; valid until the next grab. Null on failure or
+    // when the rectangle does not fit.
+    XImage* grab(Drawable drawable, int x, int y, unsigned width, unsigned height);
 
 private:
     explicit X11ShmImage(Display* display) : display_(display) {}
