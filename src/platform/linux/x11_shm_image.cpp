@@ -36,21 +36,18 @@ std::unique_ptr<X11ShmImage> X11ShmImage::create(Display* display, std::size_t b
     segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (segment.shmid < 0) return nullptr;
     void* address = shmat(segment.shmid, nullptr, 0);
-    // Marked for removal at once: it goes when the last side detaches, even if this process dies.
-    const bool mapped = address != reinterpret_cast<void*>(-1);
-    if (mapped) {
+    if (address != reinterpret_cast<void*>(-1)) {
         segment.shmaddr = static_cast<char*>(address);
+        segment.readOnly = False;
+        image->bytes_ = bytes;
         // The pages made and mapped here in one call: page by page, as our first read would fault them in,
         // they cost more. A kernel without this advice faults them in as before.
         (void)madvise(address, bytes, MADV_POPULATE_WRITE);
+        image->attached_ = XShmAttach(display, &segment) != False && !take_x_error(display);
     }
-    segment.readOnly = False;
-    image->bytes_ = bytes;
-    const bool attached = mapped && XShmAttach(display, &segment) != False && !take_x_error(display);
+    // Marked for removal once both sides hold it: it goes with the last detach, even if this process dies.
     shmctl(segment.shmid, IPC_RMID, nullptr);
-    if (!mapped) return nullptr;
-    image->attached_ = attached;
-    if (!attached) return nullptr;
+    if (!image->attached_) return nullptr;
     return image;
 }
 
