@@ -1,6 +1,6 @@
 // The X11 screen grabs under a private Xvfb with known pixels drawn on the screen: exact, opaque pixels of a
-// region and of a window, the same through shared memory (kept or fresh) and through XGetImage, the window
-// list with and without a window manager's list, and a region grab through the whole application whose PNG
+// region and of a window, the same through shared memory in strips and through XGetImage, the window list
+// with and without a window manager's list, and a region grab through the whole application whose PNG
 // an independent decoder reads back.
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
