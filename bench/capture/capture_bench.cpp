@@ -66,6 +66,14 @@ void BM_Encode4kPng(benchmark::State& state) {
 }
 BENCHMARK(BM_Encode4kPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the main window and the screenshot history do with the image once it is on the clipboard.
+void BM_Decode4kPng(benchmark::State& state) {
+    const auto frame = platform::sim::SimScreen::expected({0, 0}, k4k);
+    const auto png = image::encode_rgba_png(frame.width, frame.height, frame.rgba);
+    for (auto _ : state) benchmark::DoNotOptimize(image::decode_png_rgba(*png));
+}
+BENCHMARK(BM_Decode4kPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Baseline_Copy4kBuffer(benchmark::State& state) {
     const auto frame = platform::sim::SimScreen::expected({0, 0}, k4k);
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 // The same full-screen 4K grab on a real X server (a 3840 x 2160 Xvfb): the X11 screen grab and the X11
 // clipboard, with windows and pages simulated. Measured from the command until another X client has read the
-// PNG from the clipboard. Skipped when Xvfb is missing.
+// PNG from the clipboard. Twice: on the screen connection of the grabs before, and as the first grab of a new
+// connection (its shared memory fresh). Skipped when Xvfb is missing.
 #include <benchmark/benchmark.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -52,11 +53,33 @@ void paint_root(const std::string& display_name) {
     XCloseDisplay(display);
 }
 
+// The application's screen, on a connection the benchmark can replace between grabs.
+class ReplaceableScreen final : public platform::ScreenCapture {
+public:
+    explicit ReplaceableScreen(std::string display) : display_(std::move(display)) { reconnect(); }
+    void reconnect() { screen_ = std::make_unique<platform::linux_desktop::X11ScreenCapture>(display_); }
+
+    Result<std::vector<platform::ScreenMonitor>> monitors() override { return screen_->monitors(); }
+    Result<platform::RgbaImage> capture_monitor(const platform::ScreenMonitor& monitor) override {
+        return screen_->capture_monitor(monitor);
+    }
+    Result<platform::RgbaImage> capture_monitor_area(const platform::ScreenMonitor& monitor, std::uint32_t x, std::uint32_t y,
+                                                     std::uint32_t width, std::uint32_t height) override {
+        return screen_->capture_monitor_area(monitor, x, y, width, height);
+    }
+    Result<std::vector<platform::ScreenWindow>> windows() override { return screen_->windows(); }
+    Result<platform::RgbaImage> capture_window(platform::NativeWindow window) override { return screen_->capture_window(window); }
+
+private:
+    std::string display_;
+    std::unique_ptr<platform::linux_desktop::X11ScreenCapture> screen_;
+};
+
 struct X11Fixture {
     X11Fixture() : xvfb("3840x2160x24") {
         if (!xvfb.name()) return;
         paint_root(*xvfb.name());
-        screen = std::make_unique<platform::linux_desktop::X11ScreenCapture>(*xvfb.name());
+        screen = std::make_unique<ReplaceableScreen>(*xvfb.name());
         auto owner = platform::linux_desktop::X11Clipboard::open(*xvfb.name());
         auto other = platform::linux_desktop::X11Clipboard::open(*xvfb.name());
         if (!owner || !other) return;
@@ -80,15 +103,20 @@ struct X11Fixture {
     capture::testing::XvfbDisplay xvfb;
     testing::TempDir temp;
     platform::sim::SimDesktop sim{{.virtual_time = true, .app_data_dir = temp.path(), .web = nullptr}};
-    std::unique_ptr<platform::linux_desktop::X11ScreenCapture> screen;
+    std::unique_ptr<ReplaceableScreen> screen;
     std::unique_ptr<platform::linux_desktop::X11Clipboard> clipboard;
     std::unique_ptr<platform::linux_desktop::X11Clipboard> reader;
     app::Assembled assembled;
     std::thread loop;
 };
 
-void BM_X11FullScreenGrab4kToPngReadFromClipboard(benchmark::State& state) {
+X11Fixture& shared_fixture() {
     static X11Fixture fixture;
+    return fixture;
+}
+
+void grab_to_png_read(benchmark::State& state, bool new_connection) {
+    X11Fixture& fixture = shared_fixture();
     if (!fixture.ready()) {
         state.SkipWithError("Xvfb is not installed or did not start");
         return;
@@ -96,6 +124,11 @@ void BM_X11FullScreenGrab4kToPngReadFromClipboard(benchmark::State& state) {
     auto app = fixture.assembled.app->handle();
     std::size_t png_bytes = 0;
     for (auto _ : state) {
+        if (new_connection) {
+            state.PauseTiming();
+            fixture.screen->reconnect();
+            state.ResumeTiming();
+        }
         auto complete = std::make_shared<std::promise<void>>();
         auto done = complete->get_future();
         const auto id = app.listen("capture-complete", [complete](const Json&) { complete->set_value(); });
@@ -113,7 +146,12 @@ void BM_X11FullScreenGrab4kToPngReadFromClipboard(benchmark::State& state) {
     }
     state.counters["png_KiB"] = static_cast<double>(png_bytes) / 1024;
 }
+
+void BM_X11FullScreenGrab4kToPngReadFromClipboard(benchmark::State& state) { grab_to_png_read(state, false); }
 BENCHMARK(BM_X11FullScreenGrab4kToPngReadFromClipboard)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_X11FullScreenGrab4kToPngReadFromClipboard_NewConnection(benchmark::State& state) { grab_to_png_read(state, true); }
+BENCHMARK(BM_X11FullScreenGrab4kToPngReadFromClipboard_NewConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tavimore

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "image/pixel_buffer.h"
 #include "image/png_encode.h"
 
 namespace tavimore::image {
@@ -51,7 +52,8 @@ Result<platform::RgbaImage> decode_png_rgba(std::span<const std::uint8_t> png) {
     std::size_t size = 0;
     if (const int rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size); rc != 0) return fail(decode_error(spng_strerror(rc)));
     if (size > kMaxDecodeBytes) return fail(decode_error("image too large"));
-    platform::RgbaImage image{ihdr.width, ihdr.height, std::vector<std::uint8_t>(size)};
+    platform::RgbaImage image{ihdr.width, ihdr.height, reserve_pixels(size)};
+    image.rgba.resize(size);  // the decoder writes into a sized buffer
     if (const int rc = spng_decode_image(ctx.get(), image.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS); rc != 0) {
         return fail(decode_error(spng_strerror(rc)));
     }

@@ -1,6 +1,7 @@
 // The X11 screen grabs under a private Xvfb with known pixels drawn on the screen: exact, opaque pixels of a
-// region and of a window, the window list with and without a window manager's list, and a region grab
-// through the whole application whose PNG an independent decoder reads back.
+// region and of a window, the same through shared memory in strips and through XGetImage, the window list
+// with and without a window manager's list, and a region grab through the whole application whose PNG
+// an independent decoder reads back.
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 // After gtest: Xlib defines None and Bool as macros.
@@ -16,6 +17,7 @@
 #include "image/base64.h"
 #include "main/startup.h"
 #include "platform/linux/screen_x11.h"
+#include "platform/linux/x11_pixels.h"
 #include "platform/sim/sim_desktop.h"
 #include "support/temp_dir.h"
 #include "xvfb_display.h"
@@ -31,11 +33,12 @@ std::array<std::uint8_t, 4> pattern(std::uint32_t x, std::uint32_t y) {
     return {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 8), static_cast<std::uint8_t>(x ^ y), 255};
 }
 
-platform::RgbaImage pattern_image(std::uint32_t width, std::uint32_t height) {
+// The pattern's pixels from (left, top) on.
+platform::RgbaImage pattern_image(std::uint32_t width, std::uint32_t height, std::uint32_t left = 0, std::uint32_t top = 0) {
     platform::RgbaImage image{width, height, {}};
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x) {
-            const auto p = pattern(x, y);
+            const auto p = pattern(left + x, top + y);
             image.rgba.insert(image.rgba.end(), p.begin(), p.end());
         }
     return image;
@@ -44,7 +47,7 @@ platform::RgbaImage pattern_image(std::uint32_t width, std::uint32_t height) {
 // A connection of the test's own, playing the other programs on the screen.
 class Painter {
 public:
-    Painter() : display_(XOpenDisplay(XvfbDisplay::instance().name()->c_str())) {}
+    explicit Painter(const std::string& display = *XvfbDisplay::instance().name()) : display_(XOpenDisplay(display.c_str())) {}
     ~Painter() { XCloseDisplay(display_); }
 
     Window root() const { return XDefaultRootWindow(display_); }
@@ -127,6 +130,53 @@ TEST(X11Screen, ARegionGrabGivesExactlyThePixelsDrawnOpaque) {
     EXPECT_EQ(whole->width, 640u);
     EXPECT_EQ(whole->height, 480u);
     EXPECT_FALSE(screen.capture_monitor_area(m, 600, 0, 64, 32));  // past the edge
+}
+
+TEST(X11Pixels, TrueColorRowsBecomeOpaqueRgba) {
+    struct Case {
+        std::vector<std::uint8_t> bgrx;
+        std::vector<std::uint8_t> rgba;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{0x10, 0x20, 0x30, 0x00}, {0x30, 0x20, 0x10, 0xff}},
+        {{0x01, 0x02, 0x03, 0x7f, 0xff, 0x00, 0x80, 0xff}, {0x03, 0x02, 0x01, 0xff, 0x80, 0x00, 0xff, 0xff}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> out = {9, 9, 9, 9};  // rows are appended after what is there
+        platform::linux_desktop::append_bgrx_row(c.bgrx, out);
+        std::vector<std::uint8_t> expected = {9, 9, 9, 9};
+        expected.insert(expected.end(), c.rgba.begin(), c.rgba.end());
+        EXPECT_EQ(out, expected);
+    }
+}
+
+// A grab larger than the shared segment comes in strips, a smaller one with other rows in one; a server
+// without MIT-SHM (XGetImage) gives the same pixels.
+TEST(X11Screen, GrabsInARowGiveTheSamePixelsWithAndWithoutSharedMemory) {
+    TAVIMORE_REQUIRE_XVFB();
+    XvfbDisplay without_shared_memory("1280x1024x24", {"-extension", "MIT-SHM"});
+    ASSERT_TRUE(without_shared_memory.name());
+    XvfbDisplay with_shared_memory("1280x1024x24");
+    ASSERT_TRUE(with_shared_memory.name());
+    for (const auto* display : {&with_shared_memory, &without_shared_memory}) {
+        SCOPED_TRACE(*display->name());
+        Painter painter(*display->name());
+        painter.draw(painter.root(), 0, 0, 1280, 1024);
+        X11ScreenCapture screen(*display->name());
+        auto monitors = screen.monitors();
+        ASSERT_TRUE(monitors) << monitors.error();
+        const auto& m = monitors->front();
+        auto small = screen.capture_monitor_area(m, 10, 20, 33, 17);
+        ASSERT_TRUE(small) << small.error();
+        EXPECT_EQ(*small, pattern_image(33, 17, 10, 20));
+        auto whole = screen.capture_monitor(m);  // 5 MiB: several strips
+        ASSERT_TRUE(whole) << whole.error();
+        EXPECT_EQ(*whole, pattern_image(1280, 1024));
+        auto region = screen.capture_monitor_area(m, 101, 7, 1000, 900);  // the last strip a short one
+        ASSERT_TRUE(region) << region.error();
+        EXPECT_EQ(*region, pattern_image(1000, 900, 101, 7));
+    }
 }
 
 TEST(X11Screen, WindowsAreListedFrontToBackAndGrabbed) {

@@ -22,8 +22,9 @@ public:
         static XvfbDisplay display;
         return display;
     }
-    // A display of its own, with one screen of this geometry ("WIDTHxHEIGHTxDEPTH").
-    explicit XvfbDisplay(const std::string& screen = "640x480x24") {
+    // A display of its own, with one screen of this geometry ("WIDTHxHEIGHTxDEPTH") and more of Xvfb's
+    // options (such as "-extension", "MIT-SHM" to turn one off).
+    explicit XvfbDisplay(const std::string& screen = "640x480x24", const std::vector<std::string>& options = {}) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -33,6 +34,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string fd = std::to_string(fds[1]);
         std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+        argv.insert(argv.end(), options.begin(), options.end());
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);

@@ -1,6 +1,9 @@
 #include "platform/linux/screen_x11.h"
 
+#include "image/pixel_buffer.h"
 #include "platform/linux/x11_errors.h"
+#include "platform/linux/x11_pixels.h"
+#include "platform/linux/x11_shm_image.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,7 +11,6 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -29,44 +31,6 @@ Rect intersect(Rect a, Rect b) {
     return {left, top, std::max<std::int64_t>(0, right - left), std::max<std::int64_t>(0, bottom - top)};
 }
 
-// One colour channel of a pixel under its mask, widened to 8 bits.
-std::uint8_t channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const unsigned long value = (pixel & mask) >> shift;
-    const unsigned long max = bits >= 64 ? ~0ul : (1ul << bits) - 1;
-    return static_cast<std::uint8_t>(value * 255 / max);
-}
-
-RgbaImage to_rgba(XImage& image) {
-    RgbaImage out{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), {}};
-    out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
-    auto* dst = out.rgba.data();
-    const bool bgrx = image.bits_per_pixel == 32 && image.byte_order == LSBFirst && image.red_mask == 0xff0000 &&
-                      image.green_mask == 0xff00 && image.blue_mask == 0xff;
-    for (int row = 0; row < image.height; ++row) {
-        if (bgrx) {
-            const auto* src = reinterpret_cast<const std::uint8_t*>(image.data) + static_cast<std::ptrdiff_t>(row) * image.bytes_per_line;
-            for (int col = 0; col < image.width; ++col, src += 4, dst += 4) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-                dst[3] = 255;  // the fourth byte is padding, not alpha
-            }
-        } else {
-            for (int col = 0; col < image.width; ++col, dst += 4) {
-                const unsigned long pixel = XGetPixel(&image, col, row);
-                dst[0] = channel(pixel, image.red_mask);
-                dst[1] = channel(pixel, image.green_mask);
-                dst[2] = channel(pixel, image.blue_mask);
-                dst[3] = 255;
-            }
-        }
-    }
-    return out;
-}
-
 double scale_from_resources(Display* display) {
     const char* resources = XResourceManagerString(display);
     if (resources == nullptr) return 1.0;
@@ -82,9 +46,12 @@ double scale_from_resources(Display* display) {
 struct X11ScreenCapture::Connection {
     Display* display = nullptr;
     Window root = 0;
+    std::unique_ptr<X11ShmImage> shared;
+    bool shared_refused = false;  // the server cannot write into our memory: XGetImage from now on
 
     ~Connection() {
         if (display == nullptr) return;
+        shared.reset();
         untrack_x_errors(display);
         XCloseDisplay(display);
     }
@@ -167,11 +134,43 @@ struct X11ScreenCapture::Connection {
         return Rect{x, y, attributes.width, attributes.height};
     }
 
+    // The rectangle of the root, a strip at a time through the shared segment; none when the server cannot
+    // write into our memory or a strip fails (the caller then asks with XGetImage).
+    std::optional<RgbaImage> grab_shared(int x, int y, unsigned width, unsigned height) {
+        if (shared_refused) return std::nullopt;
+        const std::size_t row = X11ShmImage::row_bytes(display, width);
+        if (row == 0) return std::nullopt;
+        if (!shared || shared->bytes() < row) {
+            shared.reset();
+            shared = X11ShmImage::create(display, std::max(row, kShmStripBytes));
+            shared_refused = shared == nullptr;
+            if (shared_refused) return std::nullopt;
+        }
+        const auto rows = static_cast<unsigned>(std::min<std::size_t>(height, shared->bytes() / row));
+        RgbaImage out{width, height, image::reserve_pixels(std::size_t{width} * height * 4)};
+        // No other client draws between the strips: the picture is one moment of the screen.
+        XGrabServer(display);
+        bool whole = true;
+        for (unsigned top = 0; whole && top < height; top += rows) {
+            XImage* strip = shared->grab(root, x, y + static_cast<int>(top), width, std::min(rows, height - top));
+            whole = strip != nullptr;
+            if (whole) append_rgba_rows(*strip, out.rgba);
+        }
+        XUngrabServer(display);
+        XFlush(display);
+        if (!whole) return std::nullopt;
+        return out;
+    }
+
     Result<RgbaImage> grab(Rect wanted) {
         const Rect r = intersect(wanted, root_rect());
         if (r.width <= 0 || r.height <= 0) return fail("the area is off the screen");
-        XImage* image = XGetImage(display, root, static_cast<int>(r.x), static_cast<int>(r.y), static_cast<unsigned>(r.width),
-                                  static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+        const auto x = static_cast<int>(r.x);
+        const auto y = static_cast<int>(r.y);
+        const auto width = static_cast<unsigned>(r.width);
+        const auto height = static_cast<unsigned>(r.height);
+        if (auto image = grab_shared(x, y, width, height)) return std::move(*image);
+        XImage* image = XGetImage(display, root, x, y, width, height, AllPlanes, ZPixmap);
         const bool error = take_x_error(display);
         if (image == nullptr || error) {
             if (image != nullptr) XDestroyImage(image);

@@ -1,7 +1,7 @@
 #pragma once
 // Screen grabs on an X11 display: monitors from XRandR, the windows of other programs from the window
-// manager's EWMH client list (the root's children when no window manager keeps one), pixels with XGetImage
-// from the root window, converted to opaque RGBA.
+// manager's EWMH client list (the root's children when no window manager keeps one), pixels of the root
+// window through shared memory in strips (XGetImage where the server offers none), converted to opaque RGBA.
 #include <memory>
 #include <mutex>
 #include <string>
