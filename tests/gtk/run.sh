@@ -24,6 +24,7 @@ source "$root/tests/gtk/x_session.sh"
 
 # Waits (bounded) until a window of exactly this title is visible; prints its id.
 visible_window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+visible_window_now() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 
 # A tray host's watcher, there before the program as on a desktop with a panel.
 "$build_dir/tests/gtk/fake_status_watcher" >"$work/watcher.log" 2>&1 &
@@ -82,23 +83,32 @@ import -window "$main" "$root/artifacts/gtk-main-window.png" 2>/dev/null
 check "a screenshot of the main window is kept" test -s "$root/artifacts/gtk-main-window.png"
 
 # Without a compositor the capture overlay shows a frozen picture of the screen under its dimming veil, not
-# black: paint the desktop red, open the overlay with its shortcut, and read a pixel far from its toolbar.
-command -v xsetroot >/dev/null && xsetroot -solid "#cc3333"
-xdotool key alt+shift+s
-overlay=$(visible_window "Tavimore Capture")
+# black: paint the desktop, open the overlay with its shortcut, and read a pixel far from its toolbar. The
+# picture is let go when the overlay hides, so a second showing over another colour shows that colour.
 pixel=""
-red_over_veil() {
+# The frozen colour under the veil: its own channel darker than the bare root's 204 (the overlay is up, not
+# yet to be mapped), the other low.
+frozen_under_veil() {
+  local own other
   import -window root "$work/capture.png" 2>/dev/null || return 1
-  pixel=$("$convert_bin" "$work/capture.png" -crop 1x1+20+500 -format '%[fx:int(255*r)] %[fx:int(255*g)]' info: 2>/dev/null)
-  read -r r g <<<"$pixel"
-  # Darker than the bare root's 204: the overlay is up, not yet to be mapped.
-  [ "${r:-0}" -gt 100 ] && [ "${r:-255}" -lt 200 ] && [ "${g:-255}" -lt 80 ]
+  pixel=$("$convert_bin" "$work/capture.png" -crop 1x1+20+500 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
+  read -r r g b <<<"$pixel"
+  own=${!1:-0} other=${!2:-255}
+  [ "$own" -gt 100 ] && [ "$own" -lt 200 ] && [ "$other" -lt 80 ]
 }
-# Bounded: the picture appears once the page has taken its new style.
-for _ in $(seq 20); do red_over_veil && break; sleep 0.25; done
-check "the capture overlay shows the frozen screen, not black (pixel: $pixel)" red_over_veil
+overlay=""
+for colour in "#cc3333 r g red" "#3333cc b r blue"; do
+  read -r root_colour own other name <<<"$colour"
+  command -v xsetroot >/dev/null && xsetroot -solid "$root_colour"
+  xdotool key alt+shift+s
+  overlay=$(visible_window "Tavimore Capture")
+  # Bounded: the picture appears once the page has taken its new style.
+  for _ in $(seq 20); do frozen_under_veil "$own" "$other" && break; sleep 0.25; done
+  check "the capture overlay shows the frozen $name screen, not black or the last one (pixel: $pixel)" frozen_under_veil "$own" "$other"
+  xdotool key Escape
+  for _ in $(seq 20); do [ -z "$(visible_window_now "Tavimore Capture")" ] && break; sleep 0.25; done
+done
 [ -n "$overlay" ] && check "the capture overlay's icon is the brand mark" test "$(window_icon "$overlay")" = "$mark_icon"
-[ -n "$overlay" ] && xdotool key --window "$overlay" Escape
 
 # The tray icon registered with the watcher; a host calls Activate on a left click, which shows the main
 # window, and reads the menu from the item's Menu property.

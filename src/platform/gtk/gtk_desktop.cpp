@@ -30,9 +30,11 @@ GtkDesktop::GtkDesktop(GtkDesktopOptions options)
       stand_ins_({.virtual_time = false, .app_data_dir = options_.app_data_dir, .web = nullptr}) {
 #ifdef TAVIMORE_LINUX_SERVICES
     for (const auto& missing : linux_.missing()) std::fprintf(stderr, "tavimore: simulated stand-in for %s\n", missing.c_str());
-    windows_.on_show_without_compositor([this](const std::string& label, PhysicalPosition origin, PhysicalSize size) {
-        if (auto image = screen_.capture_screen_area(origin, size)) web_.show_backdrop(label, *image);
-    });
+    windows_.on_show_without_compositor(
+        [this](const std::string& label, PhysicalPosition origin, PhysicalSize size) {
+            if (auto image = screen_.capture_screen_area(origin, size)) web_.show_backdrop(label, *image);
+        },
+        [this](const std::string& label) { web_.drop_backdrop(label); });
 #else
     std::fputs("tavimore: simulated stand-ins for clipboard, credentials, foreground, screen, audio, keyboard, "
                "input hooks, accessibility and application list (no Linux desktop services yet)\n",

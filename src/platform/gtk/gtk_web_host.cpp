@@ -450,4 +450,12 @@ void GtkWebHost::show_backdrop(std::string_view window_label, const RgbaImage& i
     webkit_user_style_sheet_unref(sheet);
 }
 
+// The page's sheet goes with the picture, so the page lets go of its decoded copy as well.
+void GtkWebHost::drop_backdrop(std::string_view window_label) {
+    auto view = views_.find(window_label);
+    if (view == views_.end()) return;
+    if (auto found = backdrops_.find(window_label); found != backdrops_.end()) backdrops_.erase(found);
+    webkit_user_content_manager_remove_all_style_sheets(view->second->content_manager);
+}
+
 }  // namespace tavimore::platform::gtk

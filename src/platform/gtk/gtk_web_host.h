@@ -43,6 +43,7 @@ public:
     // Shows the page of a window over this image: a transparent window on a screen without a compositor
     // cannot show what is below it, so it shows a frozen picture of it. Loop thread only.
     void show_backdrop(std::string_view window_label, const RgbaImage& image);
+    void drop_backdrop(std::string_view window_label);
     // Starts the pages held back at creation; called when a shown window's page is painted.
     void load_deferred_pages();
 

@@ -213,7 +213,9 @@ Result<void> GtkWindows::show(std::string_view label) {
 Result<void> GtkWindows::hide(std::string_view label) {
     auto window = get(label);
     if (!window) return fail(window.error());
+    const bool was_visible = gtk_widget_get_visible((*window)->widget);
     gtk_widget_hide((*window)->widget);
+    if ((*window)->frozen_backdrop && was_visible && backdrop_gone_hook_) backdrop_gone_hook_((*window)->spec.label);
     return {};
 }
 

@@ -56,9 +56,14 @@ public:
     bool page_background_clear(std::string_view label) const;
 
     // Without a compositor a transparent window cannot show what is below it. Each time such a window is
-    // about to be shown, this hook gets its label and the screen area it will cover, to freeze that area.
+    // about to be shown, the first hook gets its label and the screen area it will cover, to freeze that area;
+    // once it is hidden, the second lets the frozen picture go (a full screen is tens of megabytes).
     using BackdropHook = std::function<void(const std::string& label, PhysicalPosition origin, PhysicalSize size)>;
-    void on_show_without_compositor(BackdropHook hook) { backdrop_hook_ = std::move(hook); }
+    using BackdropGoneHook = std::function<void(const std::string& label)>;
+    void on_show_without_compositor(BackdropHook shown, BackdropGoneHook hidden) {
+        backdrop_hook_ = std::move(shown);
+        backdrop_gone_hook_ = std::move(hidden);
+    }
 
     struct Window;
 
@@ -67,6 +72,7 @@ private:
     Result<Window*> get(std::string_view label) const;
 
     BackdropHook backdrop_hook_;
+    BackdropGoneHook backdrop_gone_hook_;
     GdkPixbuf* icon_ = nullptr;
     mutable std::mutex mutex_;  // guards the map only; the windows are touched on the loop thread
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
