@@ -4,10 +4,16 @@
 # - painted start: from the process's start to the main window's first frame drawn after its page is ready
 #   (the host's own trace line), five runs each; one run's whole start-up trace is printed.
 # - memory: proportional set size (PSS) summed over the process and its web and network processes, after start
-#   (settled), after a walk (50 texts copied into the history, the capture overlay shown and closed, the main
-#   window shown again), and over an idle of IDLE seconds (sampled every 10 s): first, last and highest
-#   sample, and the CPU time the idle cost. RSS summed over processes counts shared libraries once per
-#   process, so PSS is the fair sum.
+#   (settled), right after a walk that uses every feature once, a minute after the walk's last action, and over
+#   an idle of IDLE seconds (sampled every 10 s): first, last and highest sample, the growth per hour (least
+#   squares over the samples) and the CPU time the idle cost. RSS summed over processes counts shared
+#   libraries once per process, so PSS is the fair sum.
+# - the walk, driven as a person does through the X server and checked at each step by what a person sees
+#   (the bench stops with a line naming the step that did not happen): 50 texts copied in another program,
+#   each waited for until the history holds it; a capture, a region dragged over the capture overlay, with the
+#   PNG arriving on the clipboard and the image palette or the main window coming up; Settings opened with the
+#   gear, a few sections visited from the rail, and closed. Screenshots of the capture and the settings step go
+#   to artifacts/.
 # Usage: bench/gtk/run.sh [build folder] [idle seconds, default 60]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -19,27 +25,30 @@ bare="$build_dir/bench/gtk/bare_webkit_window"
 runs=5
 settle_seconds=5
 
-for tool in Xvfb openbox dbus-launch xdotool xclip; do
+for tool in Xvfb openbox dbus-launch xdotool xclip xprop import convert identify sqlite3; do
   command -v "$tool" >/dev/null || { echo "gtk bench: $tool is not installed: skipped"; exit 0; }
 done
 for program in "$bin" "$bare"; do
   [ -x "$program" ] || { echo "gtk bench: no program at $program: skipped"; exit 0; }
 done
 source "$root/tests/gtk/x_session.sh"
+source "$root/tests/gtk/person.sh"
 
 tree_pids() {
   local pid
   echo "$1"
   for pid in $(pgrep -P "$1"); do tree_pids "$pid"; done
 }
-pss_mib() {
+pss_kib() {
   local total=0 pid kib
   for pid in $(tree_pids "$1"); do
     kib=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null)
     total=$((total + ${kib:-0}))
   done
-  echo $((total / 1024))
+  echo "$total"
 }
+pss_mib() { echo $(($(pss_kib "$1") / 1024)); }
+pss_line() { echo "gtk: PSS $1: program $(pss_mib "$app") MiB; bare window $(pss_mib "$bare_pid") MiB"; }
 # User + system CPU time of the whole tree, in clock ticks.
 cpu_ticks() {
   local total=0 pid
@@ -70,52 +79,139 @@ declare -A painted
 for ((run = 1; run <= runs; run++)); do
   for who in main bare; do
     if [ "$who" = main ]; then start_traced main "$run" "$bin" --data-dir="$work/app$run"
-    else start_traced bare "$run" "$bare"; fi || { echo "gtk bench: $who was never painted"; exit 1; }
+    else start_traced bare "$run" "$bare"; fi || { kill "$started"; echo "gtk bench: $who was never painted"; exit 1; }
     painted[$who]+="$painted_ms "
     if [ "$run" -lt "$runs" ]; then kill "$started"; wait "$started" 2>/dev/null; fi
     [ "$who" = main ] && app=$started || bare_pid=$started
   done
 done
+session_pids+=("$app" "$bare_pid")
+data="$work/app$runs"
 echo "gtk: start to first paint, ms: program ${painted[main]}(median $(median ${painted[main]}));" \
      "bare WebKitGTK window ${painted[bare]}(median $(median ${painted[bare]}))"
 echo "gtk: start-up trace of the last run:"
 sleep 2
 grep '^tavimore: ' "$work/trace.main.$runs" | sed 's/^tavimore: /  /'
 
+
 sleep "$settle_seconds"
 echo "gtk: PSS after start: program $(pss_mib "$app") MiB over $(tree_pids "$app" | wc -l) processes;" \
      "bare window $(pss_mib "$bare_pid") MiB over $(tree_pids "$bare_pid" | wc -l) processes"
 
-# The walk, as a person would: texts copied in other programs, the capture overlay opened and closed, the
-# main window brought back.
-for i in $(seq 50); do
-  printf 'history row %d: %s\n' "$i" "$(head -c 600 /dev/zero | tr '\0' 'w')" | xclip -selection clipboard
-  sleep 0.2
-done
-xdotool key alt+shift+s
-sleep 2
-xdotool key Escape
-sleep 1
-xdotool key alt+v
-sleep "$settle_seconds"
-echo "gtk: PSS after the walk: program $(pss_mib "$app") MiB; bare window $(pss_mib "$bare_pid") MiB"
+# The walk. Each step is a function that tells whether it happened; the first that did not ends the bench.
+walk_step() {
+  local name=$1
+  shift
+  "$@" || { echo "gtk bench: the walk's step \"$name\" did not happen"; exit 1; }
+  echo "gtk: walk: $name: done"
+}
+history_query() { sqlite3 "$data/tavimore.sqlite3" "$1" 2>/dev/null; }
+# Each text is copied once the history holds the one before, as a person copies (the panel reads the
+# clipboard every 1.5 s, so a quicker hand loses copies).
+copy_texts() {
+  local i text
+  for i in $(seq 50); do
+    text="history row $i: $(head -c 600 /dev/zero | tr '\0' 'w')"
+    printf '%s' "$text" | xclip -selection clipboard
+    for _ in $(seq 50); do
+      [ "$(history_query "SELECT text FROM clipboard_history ORDER BY id DESC LIMIT 1")" = "$text" ] && continue 2
+      sleep 0.1
+    done
+    echo "  copy $i never reached the history"
+    return 1
+  done
+  echo "  50 texts copied, each in the history; it keeps $(history_query "SELECT count(*) FROM clipboard_history") rows"
+}
+main_in_front() {
+  for _ in $(seq 50); do [ "$(active)" = "$main" ] && return 0; sleep 0.1; done
+  return 1
+}
+# A region dragged over the capture overlay: its PNG must reach the clipboard, and the image palette or the
+# main window (in front already) must show it.
+capture_region() {
+  local overlay palette size
+  hold 0.15 alt shift s
+  overlay=$(visible_window "Tavimore Capture" 10)
+  [ -n "$overlay" ] || { echo "  the capture overlay never showed"; return 1; }
+  sleep 0.5
+  drag "$overlay" 300 300 700 600
+  for _ in $(seq 100); do xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png && break; sleep 0.1; done
+  size=$(xclip -selection clipboard -t image/png -o 2>/dev/null | identify -format '%wx%h' - 2>/dev/null)
+  [ "$size" = 400x300 ] || { echo "  no 400x300 PNG on the clipboard (targets: $(xclip -selection clipboard -t TARGETS -o 2>/dev/null | paste -sd' '))"; return 1; }
+  palette=$(visible_window "Tavimore Image" 3)
+  [ -n "$palette" ] || main_in_front || { echo "  neither the image palette nor the main window came up"; return 1; }
+  sleep 1
+  import -window root "$root/artifacts/bench-gtk-capture.png" 2>/dev/null
+  if [ -n "$palette" ]; then
+    xdotool windowactivate --sync "$palette" 2>/dev/null
+    xdotool key Escape
+    gone "Tavimore Image" || { echo "  Escape left the image palette open"; return 1; }
+  fi
+}
+# Rail rows in the settings view (main window coordinates); the selected row wears an accent bar at its left.
+declare -A rail_row=([AI]=124 [General]=216 [History]=307 [About]=384)
+rail_bar_at() {
+  for _ in $(seq 30); do [ "$(pixel "$main" 9 "${rail_row[$1]}")" = "$accent" ] && return 0; sleep 0.1; done
+  return 1
+}
+visit_settings() {
+  local section width height
+  hold 0.15 alt v
+  main_in_front || { echo "  Alt+V did not bring the main window to the front"; return 1; }
+  click_gear "$main"
+  # With nobody signed in Settings opens on AI.
+  rail_bar_at AI || { echo "  the gear did not open Settings on AI"; return 1; }
+  for section in General History About; do
+    xdotool mousemove --window "$main" 58 "${rail_row[$section]}" click 1
+    rail_bar_at "$section" || { echo "  a click on $section in the rail did not select it"; return 1; }
+    [ "$section" = History ] && import -window "$main" "$root/artifacts/bench-gtk-settings.png" 2>/dev/null
+    sleep 1
+  done
+  # Close stands right of Save at the bottom right of the settings view.
+  IFS='x' read -r width height < <(window_size "$main")
+  xdotool mousemove --window "$main" $((width - 50)) $((height - 59)) click 1
+  for _ in $(seq 30); do [ "$(pixel "$main" 9 "${rail_row[About]}")" != "$accent" ] && return 0; sleep 0.1; done
+  echo "  Close left Settings open"
+  return 1
+}
+
+mkdir -p "$root/artifacts"
+main=$(visible_window "Bexona Tavimore" 10)
+[ -n "$main" ] || { echo "gtk bench: the main window is not visible after start"; exit 1; }
+# First run: the welcome tour is skipped first.
+skip_tour "$main"
+walk_step "50 texts copied into the history" copy_texts
+walk_step "a region captured" capture_region
+walk_step "Settings visited (AI, General, History, About) and closed" visit_settings
+last_action=$SECONDS
+pss_line "right after the walk"
+sleep $((last_action + 60 - SECONDS))
+pss_line "a minute after the walk's last action"
 
 samples=()
 bare_samples=()
 cpu_start=$(cpu_ticks "$app")
 bare_cpu_start=$(cpu_ticks "$bare_pid")
 for ((t = 0; t <= idle_seconds; t += 10)); do
-  samples+=("$(pss_mib "$app")")
-  bare_samples+=("$(pss_mib "$bare_pid")")
+  samples+=("$t $(pss_kib "$app")")
+  bare_samples+=("$t $(pss_kib "$bare_pid")")
   [ "$t" -lt "$idle_seconds" ] && sleep 10
 done
-ticks=$(getconf CLK_TCK)
-idle_cpu=$(( ($(cpu_ticks "$app") - cpu_start) * 1000 / ticks ))
-bare_idle_cpu=$(( ($(cpu_ticks "$bare_pid") - bare_cpu_start) * 1000 / ticks ))
-highest() { printf '%s\n' "$@" | sort -n | tail -1; }
-echo "gtk: idle ${idle_seconds} s, PSS MiB first/last/highest: program ${samples[0]}/${samples[-1]}/$(highest "${samples[@]}")," \
-     "bare window ${bare_samples[0]}/${bare_samples[-1]}/$(highest "${bare_samples[@]}");" \
-     "CPU ms per second: program $((idle_cpu / (idle_seconds > 0 ? idle_seconds : 1))), bare $((bare_idle_cpu / (idle_seconds > 0 ? idle_seconds : 1)))"
-kill "$app" "$bare_pid"
-wait "$app" "$bare_pid" 2>/dev/null
+# CPU milliseconds per second of idle, one decimal.
+cpu_per_second() {
+  awk -v ticks="$(($(cpu_ticks "$1") - $2))" -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" \
+    'BEGIN {printf "%.1f", ticks * 1000 / hz / (s > 0 ? s : 1)}'
+}
+# "first/last/highest MiB, +G MiB per hour" over samples "t kib"; the growth is the least-squares slope.
+idle_summary() {
+  printf '%s\n' "$@" | awk '
+    {t[NR] = $1; k[NR] = $2; if ($2 > top) top = $2; st += $1; sk += $2; stt += $1 * $1; stk += $1 * $2}
+    END {
+      slope = NR > 1 && NR * stt != st * st ? (NR * stk - st * sk) / (NR * stt - st * st) : 0
+      printf "%d/%d/%d MiB, %+.1f MiB per hour", k[1] / 1024, k[NR] / 1024, top / 1024, slope * 3600 / 1024
+    }'
+}
+echo "gtk: idle ${idle_seconds} s, PSS first/last/highest: program $(idle_summary "${samples[@]}");" \
+     "bare window $(idle_summary "${bare_samples[@]}")"
+echo "gtk: idle CPU ms per second: program $(cpu_per_second "$app" "$cpu_start"), bare window $(cpu_per_second "$bare_pid" "$bare_cpu_start")"
 exit 0
