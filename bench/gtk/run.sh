@@ -3,17 +3,19 @@
 # beside a bare WebKitGTK window (one blank page, bench/gtk/bare_window.cpp) measured in the same run.
 # - painted start: from the process's start to the main window's first frame drawn after its page is ready
 #   (the host's own trace line), five runs each; one run's whole start-up trace is printed.
-# - memory: proportional set size (PSS) summed over the process and its web and network processes, after start
-#   (settled), right after a walk that uses every feature once, a minute after the walk's last action, and over
-#   an idle of IDLE seconds (sampled every 10 s): first, last and highest sample, the growth per hour (least
-#   squares over the samples) and the CPU time the idle cost. RSS summed over processes counts shared
-#   libraries once per process, so PSS is the fair sum.
-# - the walk, driven as a person does through the X server and checked at each step by what a person sees
-#   (the bench stops with a line naming the step that did not happen): 50 texts copied in another program,
-#   each waited for until the history holds it; a capture, a region dragged over the capture overlay, with the
-#   PNG arriving on the clipboard and the image palette or the main window coming up; Settings opened with the
-#   gear, a few sections visited from the rail, and closed. Screenshots of the capture and the settings step go
-#   to artifacts/.
+# - memory: proportional set size (PSS) summed over the process and its web and network processes, with the
+#   unique set (USS) beside it, after start (settled), right after a walk that uses every feature once, a
+#   minute after the walk's last action, and over an idle of IDLE seconds (sampled every 10 s): first, last
+#   and highest sample, the growth per hour (least squares over the samples) and the CPU time the idle cost
+#   (split by process).
+#   RSS summed over processes counts shared libraries once per process, so PSS is the fair sum; PSS moves
+#   when other programs on the machine map the same libraries, USS does not.
+# - the walk, driven as a person does through the X server, each step checked (the bench stops with a line
+#   naming the step that did not happen): 50 texts copied in another program, each waited for until the
+#   history holds it; a region dragged over the capture overlay, with a PNG of its size arriving on the
+#   clipboard and the image palette or the main window coming up; Settings opened with the gear, a few
+#   sections picked in its rail (the accent bar follows the click), and closed. Screenshots of the capture
+#   and the settings steps and the captured PNG go to artifacts/.
 # Usage: bench/gtk/run.sh [build folder] [idle seconds, default 60]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -39,23 +41,25 @@ tree_pids() {
   echo "$1"
   for pid in $(pgrep -P "$1"); do tree_pids "$pid"; done
 }
-pss_kib() {
-  local total=0 pid kib
-  for pid in $(tree_pids "$1"); do
-    kib=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null)
-    total=$((total + ${kib:-0}))
-  done
-  echo "$total"
+# PSS and USS (the private pages, which other programs on the machine mapping the same libraries leave
+# alone) in KiB, summed over the tree: "pss uss".
+memory_kib() {
+  local pid
+  for pid in $(tree_pids "$1"); do cat "/proc/$pid/smaps_rollup" 2>/dev/null; done |
+    awk '/^Pss:/ {p += $2} /^Private_(Clean|Dirty):/ {u += $2} END {print p + 0, u + 0}'
 }
-pss_mib() { echo $(($(pss_kib "$1") / 1024)); }
-pss_line() { echo "gtk: PSS $1: program $(pss_mib "$app") MiB; bare window $(pss_mib "$bare_pid") MiB"; }
-# User + system CPU time of the whole tree, in clock ticks.
+memory_mib() {
+  local pss uss
+  read -r pss uss < <(memory_kib "$1")
+  echo "$((pss / 1024)) MiB (USS $((uss / 1024)))"
+}
+memory_line() { echo "gtk: PSS $1: program $(memory_mib "$app"); bare window $(memory_mib "$bare_pid")"; }
+# User + system CPU time of each process of the tree, in clock ticks: lines "pid name ticks".
 cpu_ticks() {
-  local total=0 pid
+  local pid
   for pid in $(tree_pids "$1"); do
-    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
-  done
-  echo "$total"
+    echo "$pid $(cut -c1-9 "/proc/$pid/comm") $(awk '{print $14 + $15}' "/proc/$pid/stat")"
+  done 2>/dev/null
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
@@ -95,15 +99,20 @@ grep '^tavimore: ' "$work/trace.main.$runs" | sed 's/^tavimore: /  /'
 
 
 sleep "$settle_seconds"
-echo "gtk: PSS after start: program $(pss_mib "$app") MiB over $(tree_pids "$app" | wc -l) processes;" \
-     "bare window $(pss_mib "$bare_pid") MiB over $(tree_pids "$bare_pid" | wc -l) processes"
+read -r start_pss start_uss < <(memory_kib "$app")
+echo "gtk: PSS after start: program $(memory_mib "$app") over $(tree_pids "$app" | wc -l) processes;" \
+     "bare window $(memory_mib "$bare_pid") over $(tree_pids "$bare_pid" | wc -l) processes"
 
 # The walk. Each step is a function that tells whether it happened; the first that did not ends the bench.
 walk_step() {
   local name=$1
   shift
-  "$@" || { echo "gtk bench: the walk's step \"$name\" did not happen"; exit 1; }
-  echo "gtk: walk: $name: done"
+  if ! "$@"; then
+    import -window root "$root/artifacts/bench-gtk-failed.png" 2>/dev/null
+    echo "gtk bench: the walk's step \"$name\" did not happen (the screen: artifacts/bench-gtk-failed.png)"
+    exit 1
+  fi
+  echo "gtk: walk: $name: done; program $(memory_mib "$app")"
 }
 history_query() { sqlite3 "$data/tavimore.sqlite3" "$1" 2>/dev/null; }
 # Each text is copied once the history holds the one before, as a person copies (the panel reads the
@@ -126,22 +135,28 @@ main_in_front() {
   for _ in $(seq 50); do [ "$(active)" = "$main" ] && return 0; sleep 0.1; done
   return 1
 }
-# A region dragged over the capture overlay: its PNG must reach the clipboard, and the image palette or the
-# main window (in front already) must show it.
+# A region dragged over the capture overlay: a PNG of its size must reach the clipboard, and the image palette
+# or the main window must come up in front.
 capture_region() {
   local overlay palette size
   hold 0.15 alt shift s
   overlay=$(visible_window "Tavimore Capture" 10)
   [ -n "$overlay" ] || { echo "  the capture overlay never showed"; return 1; }
-  sleep 0.5
+  # Its toolbar, with the accent-coloured mode button, shows the overlay is drawn and ready for the drag.
+  for _ in $(seq 100); do [ "$(accent_box "$overlay" | cut -d+ -f1)" != 0x0 ] && break; sleep 0.1; done
   drag "$overlay" 300 300 700 600
-  for _ in $(seq 100); do xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png && break; sleep 0.1; done
+  for _ in $(seq 200); do xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png && break; sleep 0.1; done
   size=$(xclip -selection clipboard -t image/png -o 2>/dev/null | identify -format '%wx%h' - 2>/dev/null)
-  [ "$size" = 400x300 ] || { echo "  no 400x300 PNG on the clipboard (targets: $(xclip -selection clipboard -t TARGETS -o 2>/dev/null | paste -sd' '))"; return 1; }
+  if [ "$size" != 400x300 ]; then
+    echo "  no 400x300 PNG on the clipboard; its targets: $(xclip -selection clipboard -t TARGETS -o 2>/dev/null | paste -sd' ');" \
+         "its text: $(clipboard | head -c 40)"
+    return 1
+  fi
   palette=$(visible_window "Tavimore Image" 3)
   [ -n "$palette" ] || main_in_front || { echo "  neither the image palette nor the main window came up"; return 1; }
   sleep 1
   import -window root "$root/artifacts/bench-gtk-capture.png" 2>/dev/null
+  xclip -selection clipboard -t image/png -o >"$root/artifacts/bench-gtk-clipboard.png" 2>/dev/null
   if [ -n "$palette" ]; then
     xdotool windowactivate --sync "$palette" 2>/dev/null
     xdotool key Escape
@@ -184,34 +199,51 @@ walk_step "50 texts copied into the history" copy_texts
 walk_step "a region captured" capture_region
 walk_step "Settings visited (AI, General, History, About) and closed" visit_settings
 last_action=$SECONDS
-pss_line "right after the walk"
+memory_line "right after the walk"
 sleep $((last_action + 60 - SECONDS))
-pss_line "a minute after the walk's last action"
+memory_line "a minute after the walk's last action"
+read -r minute_pss minute_uss < <(memory_kib "$app")
+echo "gtk: the program a minute after the walk against after start: PSS $(((minute_pss - start_pss) / 1024)) MiB," \
+     "USS $(((minute_uss - start_uss) / 1024)) MiB more"
 
 samples=()
 bare_samples=()
 cpu_start=$(cpu_ticks "$app")
 bare_cpu_start=$(cpu_ticks "$bare_pid")
 for ((t = 0; t <= idle_seconds; t += 10)); do
-  samples+=("$t $(pss_kib "$app")")
-  bare_samples+=("$t $(pss_kib "$bare_pid")")
+  samples+=("$t $(memory_kib "$app")")
+  bare_samples+=("$t $(memory_kib "$bare_pid")")
   [ "$t" -lt "$idle_seconds" ] && sleep 10
 done
-# CPU milliseconds per second of idle, one decimal.
+# CPU milliseconds per second of idle since the ticks given, one decimal, in all and split by process.
 cpu_per_second() {
-  awk -v ticks="$(($(cpu_ticks "$1") - $2))" -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" \
-    'BEGIN {printf "%.1f", ticks * 1000 / hz / (s > 0 ? s : 1)}'
+  awk -v hz="$(getconf CLK_TCK)" -v s="$((idle_seconds > 0 ? idle_seconds : 1))" '
+    FNR == NR {start[$1] = $3; next}
+    {
+      role = $2 == "WebKitWeb" ? "web" : $2 == "WebKitNet" ? "network" : "own"
+      spent[role] += $3 - start[$1]; total += $3 - start[$1]
+    }
+    END {
+      f = 1000 / hz / s
+      printf "%.1f (own process %.1f, web %.1f, network %.1f)", total * f, spent["own"] * f, spent["web"] * f, spent["network"] * f
+    }' <(echo "$2") <(cpu_ticks "$1")
 }
-# "first/last/highest MiB, +G MiB per hour" over samples "t kib"; the growth is the least-squares slope.
+# "first/last/highest MiB, +G MiB per hour" of one column (2: PSS, 3: USS) of samples "t pss uss"; the growth
+# is the least-squares slope.
 idle_summary() {
-  printf '%s\n' "$@" | awk '
-    {t[NR] = $1; k[NR] = $2; if ($2 > top) top = $2; st += $1; sk += $2; stt += $1 * $1; stk += $1 * $2}
+  local column=$1
+  shift
+  printf '%s\n' "$@" | awk -v c="$column" '
+    {t[NR] = $1; k[NR] = $c; if ($c > top) top = $c; st += $1; sk += $c; stt += $1 * $1; stk += $1 * $c}
     END {
       slope = NR > 1 && NR * stt != st * st ? (NR * stk - st * sk) / (NR * stt - st * st) : 0
       printf "%d/%d/%d MiB, %+.1f MiB per hour", k[1] / 1024, k[NR] / 1024, top / 1024, slope * 3600 / 1024
     }'
 }
-echo "gtk: idle ${idle_seconds} s, PSS first/last/highest: program $(idle_summary "${samples[@]}");" \
-     "bare window $(idle_summary "${bare_samples[@]}")"
-echo "gtk: idle CPU ms per second: program $(cpu_per_second "$app" "$cpu_start"), bare window $(cpu_per_second "$bare_pid" "$bare_cpu_start")"
+for column in 2 3; do
+  echo "gtk: idle ${idle_seconds} s, $([ "$column" = 2 ] && echo PSS || echo USS) first/last/highest:" \
+       "program $(idle_summary "$column" "${samples[@]}"); bare window $(idle_summary "$column" "${bare_samples[@]}")"
+done
+echo "gtk: idle CPU ms per second: program $(cpu_per_second "$app" "$cpu_start");" \
+     "bare window $(cpu_per_second "$bare_pid" "$bare_cpu_start")"
 exit 0
