@@ -7,9 +7,8 @@
 #   unique set (USS) beside it, after start (settled), right after a walk that uses every feature once, a
 #   minute after the walk's last action, and over an idle of IDLE seconds (sampled every 10 s): first, last
 #   and highest sample, the growth per hour (least squares over the samples) and the CPU time the idle cost
-#   (split by process).
-#   RSS summed over processes counts shared libraries once per process, so PSS is the fair sum; PSS moves
-#   when other programs on the machine map the same libraries, USS does not.
+#   (split by process). RSS summed over processes counts shared libraries once per process, so PSS is the
+#   fair sum; PSS moves when other programs on the machine map the same libraries, USS does not.
 # - the walk, driven as a person does through the X server, each step checked (the bench stops with a line
 #   naming the step that did not happen): 50 texts copied in another program, each waited for until the
 #   history holds it; a region dragged over the capture overlay, with a PNG of its size arriving on the
