@@ -26,7 +26,7 @@ bare="$build_dir/bench/gtk/bare_webkit_window"
 runs=5
 settle_seconds=5
 
-for tool in Xvfb openbox dbus-launch xdotool xclip xprop import convert identify sqlite3; do
+for tool in Xvfb openbox dbus-launch xdotool xclip xprop xsetroot import convert sqlite3; do
   command -v "$tool" >/dev/null || { echo "gtk bench: $tool is not installed: skipped"; exit 0; }
 done
 for program in "$bin" "$bare"; do
@@ -134,21 +134,29 @@ main_in_front() {
   for _ in $(seq 50); do [ "$(active)" = "$main" ] && return 0; sleep 0.1; done
   return 1
 }
-# A region dragged over the capture overlay: a PNG of its size must reach the clipboard, and the image palette
-# or the main window must come up in front.
+# The panel put away first, a region dragged over the capture overlay, on the desktop right of the bare
+# window, painted in a colour of its own: a PNG of the region's size and colour must reach the clipboard, and
+# the image palette or the main window must come up in front.
+desktop_colour=2266AA
 capture_region() {
-  local overlay palette size
+  local overlay palette bare_right found
+  xsetroot -solid "#$desktop_colour"
+  bare_right=$(xdotool search --onlyvisible --classname bare_webkit_window getwindowgeometry --shell %@ 2>/dev/null |
+    awk -F= '$1 == "X" {x = $2} $1 == "WIDTH" {w = $2; found = 1} END {if (found) print x + w}')
+  [ -n "$bare_right" ] && [ $((bare_right + 220)) -le 1280 ] ||
+    { echo "  no free desktop right of the bare window (it ends at x ${bare_right:-unknown})"; return 1; }
+  xdotool windowminimize --sync "$main"
   hold 0.15 alt shift s
   overlay=$(visible_window "Tavimore Capture" 10)
   [ -n "$overlay" ] || { echo "  the capture overlay never showed"; return 1; }
   # Its toolbar, with the accent-coloured mode button, shows the overlay is drawn and ready for the drag.
   for _ in $(seq 100); do [ "$(accent_box "$overlay" | cut -d+ -f1)" != 0x0 ] && break; sleep 0.1; done
-  drag "$overlay" 300 300 700 600
+  drag "$overlay" $((bare_right + 10)) 400 $((bare_right + 210)) 700
   for _ in $(seq 200); do xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png && break; sleep 0.1; done
-  size=$(xclip -selection clipboard -t image/png -o 2>/dev/null | identify -format '%wx%h' - 2>/dev/null)
-  if [ "$size" != 400x300 ]; then
-    echo "  no 400x300 PNG on the clipboard; its targets: $(xclip -selection clipboard -t TARGETS -o 2>/dev/null | paste -sd' ');" \
-         "its text: $(clipboard | head -c 40)"
+  found=$(xclip -selection clipboard -t image/png -o 2>/dev/null | convert - -alpha off -format '%wx%h %[hex:p{0,0}] %[hex:p{199,299}]' info: 2>/dev/null)
+  if [ "$found" != "200x300 $desktop_colour $desktop_colour" ]; then
+    echo "  no 200x300 PNG of the desktop's colour on the clipboard (found: ${found:-nothing});" \
+         "its targets: $(xclip -selection clipboard -t TARGETS -o 2>/dev/null | paste -sd' '); its text: $(clipboard | head -c 40)"
     return 1
   fi
   palette=$(visible_window "Tavimore Image" 3)
