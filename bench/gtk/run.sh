@@ -11,10 +11,11 @@
 #   fair sum; PSS moves when other programs on the machine map the same libraries, USS does not.
 # - the walk, driven as a person does through the X server, each step checked (the bench stops with a line
 #   naming the step that did not happen): 50 texts copied in another program, each waited for until the
-#   history holds it; a region dragged over the capture overlay, with a PNG of its size arriving on the
-#   clipboard and the image palette or the main window coming up; Settings opened with the gear, a few
-#   sections picked in its rail (the accent bar follows the click), and closed. Screenshots of the capture
-#   and the settings steps and the captured PNG go to artifacts/.
+#   history holds it (its database read with sqlite3); with the panel put away, a region of the desktop
+#   (painted in a colour of its own) dragged over the capture overlay, with a PNG of the region's size and
+#   colour arriving on the clipboard and the image palette or the main window coming up; Settings opened
+#   with the gear, a few sections picked in its rail (the accent bar follows the click), and closed.
+#   Screenshots of the capture and the settings steps and the captured PNG go to artifacts/.
 # Usage: bench/gtk/run.sh [build folder] [idle seconds, default 60]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
