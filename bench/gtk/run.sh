@@ -3,11 +3,19 @@
 # beside a bare WebKitGTK window (one blank page, bench/gtk/bare_window.cpp) measured in the same run.
 # - painted start: from the process's start to the main window's first frame drawn after its page is ready
 #   (the host's own trace line), five runs each; one run's whole start-up trace is printed.
-# - memory: proportional set size (PSS) summed over the process and its web and network processes, after start
-#   (settled), after a walk (50 texts copied into the history, the capture overlay shown and closed, the main
-#   window shown again), and over an idle of IDLE seconds (sampled every 10 s): first, last and highest
-#   sample, and the CPU time the idle cost. RSS summed over processes counts shared libraries once per
-#   process, so PSS is the fair sum.
+# - memory: proportional set size (PSS) summed over the process and its web and network processes, with the
+#   unique set (USS) beside it, after start (settled), right after a walk that uses every feature once, a
+#   minute after the walk's last action, and over an idle of IDLE seconds (sampled every 10 s): first, last
+#   and highest sample, the growth per hour (least squares over the samples) and the CPU time the idle cost
+#   (split by process). RSS summed over processes counts shared libraries once per process, so PSS is the
+#   fair sum; PSS moves when other programs on the machine map the same libraries, USS does not.
+# - the walk, driven as a person does through the X server, each step checked (the bench stops with a line
+#   naming the step that did not happen): 50 texts copied in another program, each waited for until the
+#   history holds it (its database read with sqlite3); with the panel put away, a region of the desktop
+#   (painted in a colour of its own) dragged over the capture overlay, with a PNG of the region's size and
+#   colour arriving on the clipboard and the image palette or the main window coming up; Settings opened
+#   with the gear, a few sections picked in its rail (the accent bar follows the click), and closed.
+#   Screenshots of the capture and the settings steps and the captured PNG go to artifacts/.
 # Usage: bench/gtk/run.sh [build folder] [idle seconds, default 60]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -19,34 +27,39 @@ bare="$build_dir/bench/gtk/bare_webkit_window"
 runs=5
 settle_seconds=5
 
-for tool in Xvfb openbox dbus-launch xdotool xclip; do
+for tool in Xvfb openbox dbus-launch xdotool xclip xprop xsetroot import convert sqlite3; do
   command -v "$tool" >/dev/null || { echo "gtk bench: $tool is not installed: skipped"; exit 0; }
 done
 for program in "$bin" "$bare"; do
   [ -x "$program" ] || { echo "gtk bench: no program at $program: skipped"; exit 0; }
 done
 source "$root/tests/gtk/x_session.sh"
+source "$root/tests/gtk/person.sh"
 
 tree_pids() {
   local pid
   echo "$1"
   for pid in $(pgrep -P "$1"); do tree_pids "$pid"; done
 }
-pss_mib() {
-  local total=0 pid kib
-  for pid in $(tree_pids "$1"); do
-    kib=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null)
-    total=$((total + ${kib:-0}))
-  done
-  echo $((total / 1024))
+# PSS and USS (the private pages, which other programs on the machine mapping the same libraries leave
+# alone) in KiB, summed over the tree: "pss uss".
+memory_kib() {
+  local pid
+  for pid in $(tree_pids "$1"); do cat "/proc/$pid/smaps_rollup" 2>/dev/null; done |
+    awk '/^Pss:/ {p += $2} /^Private_(Clean|Dirty):/ {u += $2} END {print p + 0, u + 0}'
 }
-# User + system CPU time of the whole tree, in clock ticks.
+memory_mib() {
+  local pss uss
+  read -r pss uss < <(memory_kib "$1")
+  echo "$((pss / 1024)) MiB (USS $((uss / 1024)))"
+}
+memory_line() { echo "gtk: PSS $1: program $(memory_mib "$app"); bare window $(memory_mib "$bare_pid")"; }
+# User + system CPU time of each process of the tree, in clock ticks: lines "pid name ticks".
 cpu_ticks() {
-  local total=0 pid
+  local pid
   for pid in $(tree_pids "$1"); do
-    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
-  done
-  echo "$total"
+    echo "$pid $(cut -c1-9 "/proc/$pid/comm") $(awk '{print $14 + $15}' "/proc/$pid/stat")"
+  done 2>/dev/null
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
@@ -70,52 +83,175 @@ declare -A painted
 for ((run = 1; run <= runs; run++)); do
   for who in main bare; do
     if [ "$who" = main ]; then start_traced main "$run" "$bin" --data-dir="$work/app$run"
-    else start_traced bare "$run" "$bare"; fi || { echo "gtk bench: $who was never painted"; exit 1; }
+    else start_traced bare "$run" "$bare"; fi || { kill "$started"; echo "gtk bench: $who was never painted"; exit 1; }
     painted[$who]+="$painted_ms "
     if [ "$run" -lt "$runs" ]; then kill "$started"; wait "$started" 2>/dev/null; fi
     [ "$who" = main ] && app=$started || bare_pid=$started
   done
 done
+session_pids+=("$app" "$bare_pid")
+data="$work/app$runs"
 echo "gtk: start to first paint, ms: program ${painted[main]}(median $(median ${painted[main]}));" \
      "bare WebKitGTK window ${painted[bare]}(median $(median ${painted[bare]}))"
 echo "gtk: start-up trace of the last run:"
 sleep 2
 grep '^tavimore: ' "$work/trace.main.$runs" | sed 's/^tavimore: /  /'
 
-sleep "$settle_seconds"
-echo "gtk: PSS after start: program $(pss_mib "$app") MiB over $(tree_pids "$app" | wc -l) processes;" \
-     "bare window $(pss_mib "$bare_pid") MiB over $(tree_pids "$bare_pid" | wc -l) processes"
 
-# The walk, as a person would: texts copied in other programs, the capture overlay opened and closed, the
-# main window brought back.
-for i in $(seq 50); do
-  printf 'history row %d: %s\n' "$i" "$(head -c 600 /dev/zero | tr '\0' 'w')" | xclip -selection clipboard
-  sleep 0.2
-done
-xdotool key alt+shift+s
-sleep 2
-xdotool key Escape
-sleep 1
-xdotool key alt+v
 sleep "$settle_seconds"
-echo "gtk: PSS after the walk: program $(pss_mib "$app") MiB; bare window $(pss_mib "$bare_pid") MiB"
+read -r start_pss start_uss < <(memory_kib "$app")
+echo "gtk: PSS after start: program $(memory_mib "$app") over $(tree_pids "$app" | wc -l) processes;" \
+     "bare window $(memory_mib "$bare_pid") over $(tree_pids "$bare_pid" | wc -l) processes"
+
+# The walk. Each step is a function that tells whether it happened; the first that did not ends the bench.
+walk_step() {
+  local name=$1
+  shift
+  if ! "$@"; then
+    import -window root "$root/artifacts/bench-gtk-failed.png" 2>/dev/null
+    echo "gtk bench: the walk's step \"$name\" did not happen (the screen: artifacts/bench-gtk-failed.png)"
+    exit 1
+  fi
+  echo "gtk: walk: $name: done; program $(memory_mib "$app")"
+}
+history_query() { sqlite3 "$data/tavimore.sqlite3" "$1" 2>/dev/null; }
+# Each text is copied once the history holds the one before, as a person copies (the panel reads the
+# clipboard every 1.5 s, so a quicker hand loses copies).
+copy_texts() {
+  local i text
+  for i in $(seq 50); do
+    text="history row $i: $(head -c 600 /dev/zero | tr '\0' 'w')"
+    printf '%s' "$text" | xclip -selection clipboard
+    for _ in $(seq 50); do
+      [ "$(history_query "SELECT text FROM clipboard_history ORDER BY id DESC LIMIT 1")" = "$text" ] && continue 2
+      sleep 0.1
+    done
+    echo "  copy $i never reached the history"
+    return 1
+  done
+  echo "  50 texts copied, each in the history; it keeps $(history_query "SELECT count(*) FROM clipboard_history") rows"
+}
+main_in_front() {
+  for _ in $(seq 50); do [ "$(active)" = "$main" ] && return 0; sleep 0.1; done
+  return 1
+}
+# The panel put away first, a region dragged over the capture overlay, on the desktop right of the bare
+# window, painted in a colour of its own: a PNG of the region's size and colour must reach the clipboard, and
+# the image palette or the main window must come up in front.
+desktop_colour=2266AA
+capture_region() {
+  local overlay palette bare_right found
+  xsetroot -solid "#$desktop_colour"
+  bare_right=$(xdotool search --onlyvisible --classname bare_webkit_window getwindowgeometry --shell %@ 2>/dev/null |
+    awk -F= '$1 == "X" {x = $2} $1 == "WIDTH" {w = $2; found = 1} END {if (found) print x + w}')
+  [ -n "$bare_right" ] && [ $((bare_right + 220)) -le 1280 ] ||
+    { echo "  no free desktop right of the bare window (it ends at x ${bare_right:-unknown})"; return 1; }
+  xdotool windowminimize --sync "$main"
+  hold 0.15 alt shift s
+  overlay=$(visible_window "Tavimore Capture" 10)
+  [ -n "$overlay" ] || { echo "  the capture overlay never showed"; return 1; }
+  # Its toolbar, with the accent-coloured mode button, shows the overlay is drawn and ready for the drag.
+  for _ in $(seq 100); do [ "$(accent_box "$overlay" | cut -d+ -f1)" != 0x0 ] && break; sleep 0.1; done
+  drag "$overlay" $((bare_right + 10)) 400 $((bare_right + 210)) 700
+  for _ in $(seq 200); do xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png && break; sleep 0.1; done
+  found=$(xclip -selection clipboard -t image/png -o 2>/dev/null | convert - -alpha off -format '%wx%h %[hex:p{0,0}] %[hex:p{199,299}]' info: 2>/dev/null)
+  if [ "$found" != "200x300 $desktop_colour $desktop_colour" ]; then
+    echo "  no 200x300 PNG of the desktop's colour on the clipboard (found: ${found:-nothing});" \
+         "its targets: $(xclip -selection clipboard -t TARGETS -o 2>/dev/null | paste -sd' '); its text: $(clipboard | head -c 40)"
+    return 1
+  fi
+  palette=$(visible_window "Tavimore Image" 3)
+  [ -n "$palette" ] || main_in_front || { echo "  neither the image palette nor the main window came up"; return 1; }
+  sleep 1
+  import -window root "$root/artifacts/bench-gtk-capture.png" 2>/dev/null
+  xclip -selection clipboard -t image/png -o >"$root/artifacts/bench-gtk-clipboard.png" 2>/dev/null
+  if [ -n "$palette" ]; then
+    xdotool windowactivate --sync "$palette" 2>/dev/null
+    xdotool key Escape
+    gone "Tavimore Image" || { echo "  Escape left the image palette open"; return 1; }
+  fi
+}
+# Rail rows in the settings view (main window coordinates); the selected row wears an accent bar at its left.
+declare -A rail_row=([AI]=124 [General]=216 [History]=307 [About]=384)
+rail_bar_at() {
+  for _ in $(seq 30); do [ "$(pixel "$main" 9 "${rail_row[$1]}")" = "$accent" ] && return 0; sleep 0.1; done
+  return 1
+}
+visit_settings() {
+  local section width height
+  hold 0.15 alt v
+  main_in_front || { echo "  Alt+V did not bring the main window to the front"; return 1; }
+  click_gear "$main"
+  # With nobody signed in Settings opens on AI.
+  rail_bar_at AI || { echo "  the gear did not open Settings on AI"; return 1; }
+  for section in General History About; do
+    xdotool mousemove --window "$main" 58 "${rail_row[$section]}" click 1
+    rail_bar_at "$section" || { echo "  a click on $section in the rail did not select it"; return 1; }
+    [ "$section" = History ] && import -window "$main" "$root/artifacts/bench-gtk-settings.png" 2>/dev/null
+    sleep 1
+  done
+  # Close stands right of Save at the bottom right of the settings view.
+  IFS='x' read -r width height < <(window_size "$main")
+  xdotool mousemove --window "$main" $((width - 50)) $((height - 59)) click 1
+  for _ in $(seq 30); do [ "$(pixel "$main" 9 "${rail_row[About]}")" != "$accent" ] && return 0; sleep 0.1; done
+  echo "  Close left Settings open"
+  return 1
+}
+
+mkdir -p "$root/artifacts"
+main=$(visible_window "Bexona Tavimore" 10)
+[ -n "$main" ] || { echo "gtk bench: the main window is not visible after start"; exit 1; }
+# First run: the welcome tour is skipped first.
+skip_tour "$main"
+walk_step "50 texts copied into the history" copy_texts
+walk_step "a region captured" capture_region
+walk_step "Settings visited (AI, General, History, About) and closed" visit_settings
+last_action=$SECONDS
+memory_line "right after the walk"
+sleep $((last_action + 60 - SECONDS))
+memory_line "a minute after the walk's last action"
+read -r minute_pss minute_uss < <(memory_kib "$app")
+echo "gtk: the program a minute after the walk against after start: PSS $(((minute_pss - start_pss) / 1024)) MiB," \
+     "USS $(((minute_uss - start_uss) / 1024)) MiB more"
 
 samples=()
 bare_samples=()
 cpu_start=$(cpu_ticks "$app")
 bare_cpu_start=$(cpu_ticks "$bare_pid")
 for ((t = 0; t <= idle_seconds; t += 10)); do
-  samples+=("$(pss_mib "$app")")
-  bare_samples+=("$(pss_mib "$bare_pid")")
+  samples+=("$t $(memory_kib "$app")")
+  bare_samples+=("$t $(memory_kib "$bare_pid")")
   [ "$t" -lt "$idle_seconds" ] && sleep 10
 done
-ticks=$(getconf CLK_TCK)
-idle_cpu=$(( ($(cpu_ticks "$app") - cpu_start) * 1000 / ticks ))
-bare_idle_cpu=$(( ($(cpu_ticks "$bare_pid") - bare_cpu_start) * 1000 / ticks ))
-highest() { printf '%s\n' "$@" | sort -n | tail -1; }
-echo "gtk: idle ${idle_seconds} s, PSS MiB first/last/highest: program ${samples[0]}/${samples[-1]}/$(highest "${samples[@]}")," \
-     "bare window ${bare_samples[0]}/${bare_samples[-1]}/$(highest "${bare_samples[@]}");" \
-     "CPU ms per second: program $((idle_cpu / (idle_seconds > 0 ? idle_seconds : 1))), bare $((bare_idle_cpu / (idle_seconds > 0 ? idle_seconds : 1)))"
-kill "$app" "$bare_pid"
-wait "$app" "$bare_pid" 2>/dev/null
+# CPU milliseconds per second of idle since the ticks given, one decimal, in all and split by process.
+cpu_per_second() {
+  awk -v hz="$(getconf CLK_TCK)" -v s="$((idle_seconds > 0 ? idle_seconds : 1))" '
+    FNR == NR {start[$1] = $3; next}
+    {
+      role = $2 == "WebKitWeb" ? "web" : $2 == "WebKitNet" ? "network" : "own"
+      spent[role] += $3 - start[$1]; total += $3 - start[$1]
+    }
+    END {
+      f = 1000 / hz / s
+      printf "%.1f (own process %.1f, web %.1f, network %.1f)", total * f, spent["own"] * f, spent["web"] * f, spent["network"] * f
+    }' <(echo "$2") <(cpu_ticks "$1")
+}
+# "first/last/highest MiB, +G MiB per hour" of one column (2: PSS, 3: USS) of samples "t pss uss"; the growth
+# is the least-squares slope.
+idle_summary() {
+  local column=$1
+  shift
+  printf '%s\n' "$@" | awk -v c="$column" '
+    {t[NR] = $1; k[NR] = $c; if ($c > top) top = $c; st += $1; sk += $c; stt += $1 * $1; stk += $1 * $c}
+    END {
+      slope = NR > 1 && NR * stt != st * st ? (NR * stk - st * sk) / (NR * stt - st * st) : 0
+      printf "%d/%d/%d MiB, %+.1f MiB per hour", k[1] / 1024, k[NR] / 1024, top / 1024, slope * 3600 / 1024
+    }'
+}
+for column in 2 3; do
+  echo "gtk: idle ${idle_seconds} s, $([ "$column" = 2 ] && echo PSS || echo USS) first/last/highest:" \
+       "program $(idle_summary "$column" "${samples[@]}"); bare window $(idle_summary "$column" "${bare_samples[@]}")"
+done
+echo "gtk: idle CPU ms per second: program $(cpu_per_second "$app" "$cpu_start");" \
+     "bare window $(cpu_per_second "$bare_pid" "$bare_cpu_start")"
 exit 0

@@ -22,9 +22,7 @@ fi
 
 source "$root/tests/gtk/x_session.sh"
 
-# Waits (bounded) until a window of exactly this title is visible; prints its id.
-visible_window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
-visible_window_now() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+source "$root/tests/gtk/person.sh"
 
 # A tray host's watcher, there before the program as on a desktop with a panel.
 "$build_dir/tests/gtk/fake_status_watcher" >"$work/watcher.log" 2>&1 &
@@ -36,7 +34,7 @@ TAVIMORE_WEBVIEW_CONSOLE=1 TAVIMORE_TRACE_PAGE_LOADS=1 "$bin" --data-dir="$data"
 app=$!
 session_pids+=($app)
 
-main=$(visible_window "Bexona Tavimore")
+main=$(visible_window "Bexona Tavimore" 30)
 check "the main window maps with its title" test -n "$main"
 if [ -z "$main" ]; then
   if grep -q "no GTK host" "$work/app.log"; then echo "gtk: this build has no GTK host: desktop tests skipped"; fi
@@ -70,12 +68,12 @@ second=$?
 if [ "$second" -ne 0 ]; then cat "$work/second.log"; fi
 check "a second launch with an unknown option ends with 0" test "$second" -eq 0
 check "the unknown option is named on stderr" grep -q "unknown option \`--some-flag\` ignored" "$work/second.log"
-check "a second launch shows the first one's main window" test -n "$(visible_window "Bexona Tavimore")"
+check "a second launch shows the first one's main window" test -n "$(visible_window "Bexona Tavimore" 30)"
 
 # The panel shortcut (Alt+V) brings the main window back.
 xdotool windowminimize --sync "$main"
 xdotool key alt+v
-check "Alt+V pressed with xdotool shows the main window" test -n "$(visible_window "Bexona Tavimore")"
+check "Alt+V pressed with xdotool shows the main window" test -n "$(visible_window "Bexona Tavimore" 30)"
 
 mkdir -p "$root/artifacts"
 xdotool windowactivate --sync "$main" 2>/dev/null
@@ -101,12 +99,12 @@ for colour in "#cc3333 r g red" "#3333cc b r blue"; do
   read -r root_colour own other name <<<"$colour"
   command -v xsetroot >/dev/null && xsetroot -solid "$root_colour"
   xdotool key alt+shift+s
-  overlay=$(visible_window "Tavimore Capture")
+  overlay=$(visible_window "Tavimore Capture" 30)
   # Bounded: the picture appears once the page has taken its new style.
   for _ in $(seq 20); do frozen_under_veil "$own" "$other" && break; sleep 0.25; done
   check "the capture overlay shows the frozen $name screen, not black or the last one (pixel: $pixel)" frozen_under_veil "$own" "$other"
   xdotool key Escape
-  for _ in $(seq 20); do [ -z "$(visible_window_now "Tavimore Capture")" ] && break; sleep 0.25; done
+  gone "Tavimore Capture"
 done
 [ -n "$overlay" ] && check "the capture overlay's icon is the brand mark" test "$(window_icon "$overlay")" = "$mark_icon"
 
@@ -119,7 +117,7 @@ check "the tray icon registers with the tray host's watcher" test -n "$item"
 read -r name item_path <<<"$item"
 xdotool windowminimize --sync "$main"
 bus --dest "$name" --object-path "$item_path" --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
-check "a left click on the tray icon shows the main window" test -n "$(visible_window "Bexona Tavimore")"
+check "a left click on the tray icon shows the main window" test -n "$(visible_window "Bexona Tavimore" 30)"
 
 # Quit from the tray menu, clicked through the menu's D-Bus interface.
 menu=$(bus --dest "$name" --object-path "$item_path" --method org.freedesktop.DBus.Properties.Get \

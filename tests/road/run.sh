@@ -22,23 +22,7 @@ source "$root/tests/gtk/x_session.sh"
 # Keys held for 600 ms repeat, as on most desktops (Xvfb's own delay is 660 ms).
 xset r rate 300 25
 
-visible_window() { timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
-gone() { for _ in $(seq 50); do [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0; sleep 0.1; done; return 1; }
-clipboard() { xclip -selection "${1:-clipboard}" -o 2>/dev/null; }
-# Bounded wait until the clipboard (or the named selection) holds the text.
-clipboard_is() {
-  for _ in $(seq 50); do [ "$(clipboard "${2:-clipboard}")" = "$1" ] && return 0; sleep 0.1; done
-  echo "  ${2:-clipboard} holds: $(clipboard "${2:-clipboard}")"
-  return 1
-}
-# Presses the keys in order, holds them, and lets them go in the reverse order: "hold 0.15 alt shift v".
-hold() {
-  local seconds=$1 i
-  shift
-  for key in "$@"; do xdotool keydown "$key"; done
-  sleep "$seconds"
-  for ((i = $#; i > 0; i--)); do xdotool keyup "${!i}"; done
-}
+source "$root/tests/gtk/person.sh"
 # What the user does to close the palette: click it, press Escape.
 close_palette() {
   local overlay
@@ -55,29 +39,6 @@ editor_text() {
   sleep 0.3
   clipboard
 }
-active() { printf '%d' "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*')"; }
-# Whether the first window is above the second in the window manager's stacking order.
-above() {
-  local order
-  order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //' | tr ',' '\n' | while read -r id; do printf '%d\n' "$id"; done)
-  local first second
-  first=$(grep -nx "$1" <<<"$order" | cut -d: -f1)
-  second=$(grep -nx "$2" <<<"$order" | cut -d: -f1)
-  [ -n "$first" ] && [ -n "$second" ] && [ "$first" -gt "$second" ]
-}
-user_copies() { printf '%s' "$1" | xclip -selection clipboard -i; clipboard_is "$1"; }
-# The box (WxH+X+Y) of the filled button in the theme's accent colour within a window (the one primary button
-# a view shows), thin outlines and text in that colour worn away; 0x0 when there is none.
-accent_box() {
-  import -window "$1" png:- 2>/dev/null |
-    convert - -fuzz 6% -fill black +opaque "$accent" -fill white -opaque "$accent" -morphology Erode Square:3 -format '%@' info: 2>/dev/null
-}
-click_box() {
-  local w h x y
-  IFS='x+' read -r w h x y <<<"$2"
-  xdotool mousemove --window "$1" $((x + w / 2)) $((y + h / 2)) click 1
-}
-accent='srgb(217,119,66)'
 
 # A local Ollama stand-in, the provider the user picks below (the desktop build has no offline one).
 node "$root/tests/road/fake_ollama.mjs" >"$work/ollama.log" &
@@ -93,15 +54,11 @@ check "the main window maps" test -n "$main"
 
 # First run: the user skips the welcome tour, opens Settings (the gear, which lands on AI while nobody is
 # signed in), picks the Ollama card, types the server's address into the field two tabs on, leaves it (which
-# lists the models) and saves. Places are those of the main window's first size (the card's is fixed): the
-# tour's dialog is centred, the gear sits at the top right, Save at the bottom right.
-xdotool windowactivate --sync "$main" 2>/dev/null
-# The tour's Next button, in the accent colour, shows the page has loaded.
-for _ in $(seq 100); do [ "$(accent_box "$main" | cut -d+ -f1)" != 0x0 ] && break; sleep 0.1; done
-IFS='x' read -r width height < <(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
-xdotool mousemove --window "$main" $((width / 2 - 59)) $((height / 2 + 76)) click 1
-sleep 0.3
-xdotool mousemove --window "$main" $((width - 35)) 40 click 1
+# lists the models) and saves. Places are those of the main window's first size (the card's is fixed): Save
+# sits at the bottom right.
+skip_tour "$main"
+IFS='x' read -r width height < <(window_size "$main")
+click_gear "$main"
 sleep 0.8
 xdotool mousemove --window "$main" 300 450 click 1
 sleep 0.3

@@ -1,0 +1,75 @@
+# Sourced by the desktop test and benchmark scripts after x_session.sh: what a person does on the X display
+# (keys held and let go, clicks, drags, all through the X server) and what they see (windows mapped, the window
+# in front, the clipboard, pixels).
+
+# Waits (bounded, 20 s unless told) until a window of exactly this title is visible; prints its id.
+visible_window() { timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+gone() { for _ in $(seq 50); do [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0; sleep 0.1; done; return 1; }
+clipboard() { xclip -selection "${1:-clipboard}" -o 2>/dev/null; }
+# Bounded wait until the clipboard (or the named selection) holds the text.
+clipboard_is() {
+  for _ in $(seq 50); do [ "$(clipboard "${2:-clipboard}")" = "$1" ] && return 0; sleep 0.1; done
+  echo "  ${2:-clipboard} holds: $(clipboard "${2:-clipboard}")"
+  return 1
+}
+user_copies() { printf '%s' "$1" | xclip -selection clipboard -i; clipboard_is "$1"; }
+# Presses the keys in order, holds them, and lets them go in the reverse order: "hold 0.15 alt shift v".
+hold() {
+  local seconds=$1 i
+  shift
+  for key in "$@"; do xdotool keydown "$key"; done
+  sleep "$seconds"
+  for ((i = $#; i > 0; i--)); do xdotool keyup "${!i}"; done
+}
+# A left-button drag within a window from one point to another, in steps as a hand moves: "drag WIN 100 80 400 300".
+drag() {
+  local window=$1 x0=$2 y0=$3 x1=$4 y1=$5 step
+  xdotool mousemove --window "$window" "$x0" "$y0" mousedown 1
+  for step in 1 2 3 4 5; do
+    sleep 0.05
+    xdotool mousemove --window "$window" $((x0 + (x1 - x0) * step / 5)) $((y0 + (y1 - y0) * step / 5))
+  done
+  sleep 0.05
+  xdotool mouseup 1
+}
+active() { printf '%d' "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*')"; }
+# Whether the first window is above the second in the window manager's stacking order.
+above() {
+  local order
+  order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //' | tr ',' '\n' | while read -r id; do printf '%d\n' "$id"; done)
+  local first second
+  first=$(grep -nx "$1" <<<"$order" | cut -d: -f1)
+  second=$(grep -nx "$2" <<<"$order" | cut -d: -f1)
+  [ -n "$first" ] && [ -n "$second" ] && [ "$first" -gt "$second" ]
+}
+# The box (WxH+X+Y) of the filled button in the theme's accent colour within a window (the one primary button
+# a view shows), thin outlines and text in that colour worn away; 0x0 when there is none.
+accent='srgb(217,119,66)'
+accent_box() {
+  import -window "$1" png:- 2>/dev/null |
+    convert - -fuzz 6% -fill black +opaque "$accent" -fill white -opaque "$accent" -morphology Erode Square:3 -format '%@' info: 2>/dev/null
+}
+click_box() {
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$2"
+  xdotool mousemove --window "$1" $((x + w / 2)) $((y + h / 2)) click 1
+}
+# The colour at a point of a window, as "srgb(r,g,b)".
+pixel() { import -window "$1" -crop "1x1+$2+$3" png:- 2>/dev/null | convert - -format '%[pixel:p]' info: 2>/dev/null; }
+window_size() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
+
+# Places in the main window at its first size: the welcome tour's dialog is centred, the gear sits at the top
+# right. The tour shows on the first run; its Next button, in the accent colour, shows the page has loaded.
+skip_tour() {
+  local width height
+  xdotool windowactivate --sync "$1" 2>/dev/null
+  for _ in $(seq 100); do [ "$(accent_box "$1" | cut -d+ -f1)" != 0x0 ] && break; sleep 0.1; done
+  IFS='x' read -r width height < <(window_size "$1")
+  xdotool mousemove --window "$1" $((width / 2 - 59)) $((height / 2 + 76)) click 1
+  sleep 0.3
+}
+click_gear() {
+  local width
+  IFS='x' read -r width _ < <(window_size "$1")
+  xdotool mousemove --window "$1" $((width - 35)) 40 click 1
+}
