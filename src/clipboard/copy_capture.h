@@ -43,8 +43,8 @@ bool shortcut_is_waiting(const framework::AppHandle& app);
 std::optional<std::string> capture_selection_via_copy(const framework::AppHandle& app);
 
 // The same copy in two halves, for callers that wait on a timer instead of blocking (and hold the turn
-// throughout): begin_copy notes the clipboard and sends Ctrl+C (none when that fails: nothing else happens); finish_copy, 200 ms later, reads the
-// selection and puts the old content back when it may.
+// throughout): begin_copy notes the clipboard and sends Ctrl+C (none when that fails: nothing else happens);
+// finish_copy, 200 ms later, reads the selection and puts the old content back when it may.
 struct CopyInProgress {
     std::string old_text;
     std::optional<platform::RgbaImage> old_image;  // read only when there is no old text
