@@ -71,11 +71,37 @@ std::optional<std::string> finish_copy(const framework::AppHandle& app, const Co
     return outcome.selection;
 }
 
+bool try_take_copy_turn(const framework::AppHandle& app) {
+    bool idle = false;
+    return app::shell_state(app).copy_busy.compare_exchange_strong(idle, true);
+}
+
+void end_copy_turn(const framework::AppHandle& app) { app::shell_state(app).copy_busy.store(false); }
+
+bool shortcut_is_waiting(const framework::AppHandle& app) { return app::shell_state(app).shortcut_copy_waiting.load(); }
+
 std::optional<std::string> capture_selection_via_copy(const framework::AppHandle& app) {
-    auto copy = begin_copy(app);
-    if (!copy) return std::nullopt;
-    app.desktop().clock->sleep_ms(kCopySettleMs);
-    return finish_copy(app, *copy);
+    auto& clock = *app.desktop().clock;
+    auto& shell = app::shell_state(app);
+    // The check's copy ends on a timer; on virtual time these sleeps are what fire it.
+    shell.shortcut_copy_waiting.store(true);
+    std::int64_t waited = 0;
+    while (!try_take_copy_turn(app)) {
+        if (waited >= kCopyTurnWaitMs) {
+            shell.shortcut_copy_waiting.store(false);
+            return std::nullopt;
+        }
+        clock.sleep_ms(kCopyTurnStepMs);
+        waited += kCopyTurnStepMs;
+    }
+    shell.shortcut_copy_waiting.store(false);
+    std::optional<std::string> selection;
+    if (auto copy = begin_copy(app)) {
+        clock.sleep_ms(kCopySettleMs);
+        selection = finish_copy(app, *copy);
+    }
+    end_copy_turn(app);
+    return selection;
 }
 
 }  // namespace tavimore::clipboard

@@ -100,8 +100,11 @@ void start_foreground_hook(const framework::AppHandle& app) {
                                                source.window.set(window);
                                                source.process_id.set(*pid);
                                            });
-    if (!watched)
+    if (!watched) {
         std::fprintf(stderr, "[v0.3.4] SetWinEventHook failed; popup_paste_back will rely on show_popup capture only\n");
+        return;
+    }
+    app.on_teardown([foreground, id = *watched] { foreground->unwatch_foreground(id); });
 }
 
 }  // namespace tavimore::clipboard

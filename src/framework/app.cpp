@@ -29,6 +29,10 @@ const platform::Desktop& AppHandle::desktop() const { return core_->desktop; }
 const AppContext& AppHandle::context() const { return core_->context; }
 Runtime& AppHandle::runtime() const { return core_->runtime; }
 void AppHandle::exit(int code) const { core_->desktop.loop->quit(code); }
+void AppHandle::on_teardown(std::function<void()> fn) const {
+    std::lock_guard lock(core_->teardown_mutex);
+    core_->teardown.push_back(std::move(fn));
+}
 
 std::optional<WindowHandle> AppHandle::window(std::string_view label) const {
     if (!core_->is_window_label(label) || !core_->desktop.windows->exists(label)) return std::nullopt;
@@ -243,6 +247,14 @@ App::~App() {
     } catch (const std::future_error&) {
     }
     for (auto& plugin : core_->plugins) plugin->shutdown();
+    // Services and the clock outlive the application: nothing of theirs may call into it from here on.
+    std::vector<std::function<void()>> teardown;
+    {
+        std::lock_guard lock(core_->teardown_mutex);
+        teardown.swap(core_->teardown);
+    }
+    for (auto& fn : teardown) fn();
+    core_->timers.close();
     // The host may outlive the application; it must not keep pointers into it.
     core_->desktop.web->attach({});
 }

@@ -56,6 +56,10 @@ public:
     // Asks the event loop to end; run() then returns this code.
     void exit(int code) const;
 
+    // Runs fn when the application is torn down, after the plugins' shutdown and before its timers are
+    // dropped: for removing observers that hold a handle from services that outlive the application.
+    void on_teardown(std::function<void()> fn) const;
+
     // Runs fn on the event loop and waits for it; runs it directly when already there.
     Result<void> run_on_loop(std::function<void()> fn) const;
 

@@ -57,15 +57,16 @@ void trigger_inline_mode(const framework::AppHandle& app) {
             if (auto pid = desktop.foreground->window_process_id(*front); pid && *pid != 0) shell.inline_source.process_id.set(*pid);
         }
     }
-    const std::string old = desktop.clipboard != nullptr ? desktop.clipboard->read_text().value_or(std::string()) : std::string();
     const auto captured = clipboard::capture_selection_via_copy(app);
+    // Read after the copy: one of the selection watcher under way until then held the clipboard.
+    const std::string current = captured || desktop.clipboard == nullptr ? std::string() : desktop.clipboard->read_text().value_or(std::string());
 
     auto cursor = clipboard::inline_cursor_position(app);
     if (!cursor) return report(app, cursor.error());
 
     Json config = Json::object();
     config["icon"] = nullptr;
-    config["selection"] = captured ? *captured : old;
+    config["selection"] = captured ? *captured : current;
     config["sourceApp"] = apps::app_info_json(apps::detect_foreground_app(app));
     config["diagnostics"] = Json{{"capturedViaCtrlC", captured.has_value()}, {"usedCurrentClipboard", !captured.has_value()}};
     if (auto opened = open_palette(app, *cursor, config); !opened) report(app, opened.error());

@@ -47,6 +47,9 @@ struct ShellState {
     std::atomic<bool> image_palette_shown{false};
     std::atomic<bool> inline_shortcut_enabled{true};
     std::atomic<std::uint64_t> last_user_ctrl_c_ms{0};
+    // One copy of the selection at a time (clipboard/copy_capture.h).
+    std::atomic<bool> copy_busy{false};
+    std::atomic<bool> shortcut_copy_waiting{false};
     std::atomic<std::uint64_t> last_overlay_drag_ms{0};
     Guarded<std::optional<platform::PhysicalPosition>> inline_drag_origin;
     SourceRecord inline_source;

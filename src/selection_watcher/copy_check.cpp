@@ -71,18 +71,19 @@ void check_selection_via_copy(const framework::AppHandle& app) {
     const auto config = state.config.get();
     if (!config.active()) return;
     if (clipboard::within(state.last_selection_emit, *app.desktop().clock, kEmitSpacingMs)) return;
-    bool idle = false;
-    if (!state.check_busy.compare_exchange_strong(idle, true)) return;
+    if (!clipboard::try_take_copy_turn(app)) return;
     auto pending = start_copy_under_gates(app, config);
     if (!pending) {
-        state.check_busy.store(false);
+        clipboard::end_copy_turn(app);
         return;
     }
     // The copy settles on a timer rather than by blocking, so the clock's other timers keep their time.
     app.desktop().clock->after(clipboard::kCopySettleMs, [app, pending = std::move(*pending)] {
         auto payload = finish_check(app, pending);
-        watcher_state(app).check_busy.store(false);
-        if (payload) emit_selection_detected(app, *payload);
+        // The user pressed the inline shortcut meanwhile: its palette answers, not the icon.
+        const bool shortcut_next = clipboard::shortcut_is_waiting(app);
+        clipboard::end_copy_turn(app);
+        if (payload && !shortcut_next) emit_selection_detected(app, *payload);
     });
 }
 

@@ -68,6 +68,7 @@ void start_gesture_watcher(const framework::AppHandle& app) {
         std::fprintf(stderr, "[v0.4 gesture_watcher] WH_MOUSE_LL hook failed: %s; gesture watcher disabled\n", mouse_hook.error().c_str());
         return;
     }
+    app.on_teardown([hooks, id = *mouse_hook] { hooks->unwatch(id); });
     auto keyboard_hook = hooks->watch_keyboard([app, keyboard](const platform::KeyHookEvent& event) {
         if (!event.up) {
             if (!event.injected && event.key == platform::Key::C && keyboard->control_down())
@@ -80,6 +81,7 @@ void start_gesture_watcher(const framework::AppHandle& app) {
         std::fprintf(stderr, "[v0.4 gesture_watcher] WH_KEYBOARD_LL hook failed: %s; keyboard gestures disabled\n", keyboard_hook.error().c_str());
         return;
     }
+    app.on_teardown([hooks, id = *keyboard_hook] { hooks->unwatch(id); });
     std::fprintf(stderr, "[v0.4 gesture_watcher] installed WH_MOUSE_LL + WH_KEYBOARD_LL low-level hooks\n");
 }
 

@@ -65,6 +65,7 @@ void start_uia_watcher(const framework::AppHandle& app) {
         std::fprintf(stderr, "[v0.4 selection_watcher] failed to start: %s\n", watched.error().c_str());
         return;
     }
+    app.on_teardown([accessibility, id = *watched] { accessibility->unwatch(id); });
     std::fprintf(stderr, "[v0.4 selection_watcher] subscribed to UIA text-selection-changed (tree-wide)\n");
 }
 

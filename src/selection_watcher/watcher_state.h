@@ -36,7 +36,6 @@ struct WatcherState {
     // Moments on the monotonic clock (clipboard/moments.h).
     std::atomic<std::uint64_t> last_selection_emit{0};
     std::atomic<std::uint64_t> last_gesture{0};
-    std::atomic<bool> check_busy{false};
 };
 WatcherState& watcher_state(const framework::AppHandle& app);
 

@@ -209,5 +209,28 @@ TEST(Protocol, TasksAnswerIndependentlyInTheOrderTheyFinish) {
     EXPECT_EQ(slow.get().value, "slow");
 }
 
+// The desktop and its clock outlive the application: what the application left on them must not call into it
+// once it is gone.
+TEST(Teardown, TheApplicationsTimersAndObserversEndWithIt) {
+    testing::TempDir temp;
+    SimDesktop desktop({.virtual_time = true, .app_data_dir = temp.path(), .web = nullptr});
+    auto built = AppBuilder{}.build(config::build_generated_context(AssetSet{}), desktop.desktop());
+    ASSERT_TRUE(built && built->app);
+    const auto handle = built->app->handle();
+    std::vector<int> ran;
+    handle.desktop().clock->after(100, [&] { ran.push_back(100); });
+    handle.desktop().clock->after(300, [&] { ran.push_back(300); });
+    bool observer_removed = false;
+    handle.on_teardown([&] { observer_removed = true; });
+    desktop.sim_clock()->advance(100);
+
+    built->app.reset();
+    EXPECT_TRUE(observer_removed);
+    EXPECT_EQ(desktop.sim_clock()->pending_timers(), 0u);
+    handle.desktop().clock->after(10, [&] { ran.push_back(10); });  // a handle kept past the end sets nothing
+    desktop.sim_clock()->advance(1000);
+    EXPECT_EQ(ran, std::vector<int>{100});
+}
+
 }  // namespace
 }  // namespace tavimore::framework

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <latch>
+#include <thread>
 
 #include "platform/linux/copy_route.h"
+#include "platform/linux/observer_list.h"
 #include "platform/linux/paste_route.h"
 #include "platform/linux/proc_info.h"
 #include "platform/linux/selection_formats.h"
@@ -185,6 +189,41 @@ TEST(ProcInfo, GoneAndZero) {
     EXPECT_FALSE(proc_exe_path(0));
     EXPECT_FALSE(proc_file_name(0));
     EXPECT_FALSE(proc_file_name(0x7FFFFFF0));  // beyond pid_max
+}
+
+// Whoever removes an observer may destroy what it captured at once: removal waits for a call under way.
+TEST(ObserverList, RemovalWaitsForACallUnderWayButNotOnTheNotifyingThread) {
+    ObserverList<int> observers;
+    std::latch entered(1);
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    observers.add(1, [&](const int&) {
+        entered.count_down();
+        while (!release.load()) std::this_thread::yield();
+        finished.store(true);
+    });
+    std::thread service([&] { observers.notify(7); });
+    entered.wait();
+    bool finished_when_removed = false;
+    std::thread remover([&] {
+        EXPECT_TRUE(observers.remove(1));
+        finished_when_removed = finished.load();
+    });
+    release.store(true);
+    remover.join();
+    service.join();
+    EXPECT_TRUE(finished_when_removed);
+    EXPECT_TRUE(observers.empty());
+
+    // An observer that removes itself (on the service's thread) does not wait for itself.
+    int calls = 0;
+    observers.add(2, [&](const int&) {
+        ++calls;
+        EXPECT_TRUE(observers.remove(2));
+    });
+    observers.notify(1);
+    observers.notify(2);
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -349,11 +349,12 @@ TEST(Accessibility, AnEditorsSelectionIsReportedWithItsTextAndProcess) {
     };
     std::mutex mutex;
     std::vector<Seen> seen;
-    ASSERT_TRUE((*accessibility)->watch_text_selection([&](const SelectionSource& source) {
+    const auto watch = (*accessibility)->watch_text_selection([&](const SelectionSource& source) {
         Seen one{source.process_id(), source.is_password(), source.selected_text(5)};
         std::lock_guard lock(mutex);
         seen.push_back(std::move(one));
-    }));
+    });
+    ASSERT_TRUE(watch);
 
     testing::TempDir home;
     std::ofstream(home.path() / "a11y.txt") << "first line\nsecond line\n";
@@ -368,6 +369,8 @@ TEST(Accessibility, AnEditorsSelectionIsReportedWithItsTextAndProcess) {
         std::lock_guard lock(mutex);
         return std::any_of(seen.begin(), seen.end(), [](const Seen& s) { return s.text == "first"; });
     }));
+    // Returns once no observer call is under way: the editor may still be reporting, into what ends here.
+    (*accessibility)->unwatch(*watch);
     std::lock_guard lock(mutex);
     for (const auto& one : seen) {
         if (one.text != "first") continue;

@@ -101,7 +101,7 @@ TEST_F(CopyCheck, GesturesInQuickSuccessionCopyOnce) {
     sim().advance(1000);
     EXPECT_EQ(copies(), 1u);
     EXPECT_EQ(announced().size(), 1u);
-    EXPECT_FALSE(watcher_state(sim().handle()).check_busy.load());
+    EXPECT_FALSE(sim().shell().copy_busy.load());
 }
 
 TEST_F(CopyCheck, ForegroundChangeDuringTheCopyForgetsTheWindow) {
@@ -124,12 +124,41 @@ TEST_F(CopyCheck, TheCopySettlesOnATimerWithoutHoldingTheClock) {
     EXPECT_EQ(copies(), 0u);
     sim().advance(1);
     EXPECT_EQ(copies(), 1u);
-    EXPECT_TRUE(watcher_state(sim().handle()).check_busy.load());
+    EXPECT_TRUE(sim().shell().copy_busy.load());
     sim().advance(199);
     EXPECT_TRUE(announced().empty());
     sim().advance(1);
     EXPECT_EQ(announced().size(), 1u);
-    EXPECT_FALSE(watcher_state(sim().handle()).check_busy.load());
+    EXPECT_FALSE(sim().shell().copy_busy.load());
+}
+
+TEST_F(CopyCheck, TheInlineShortcutAndACheckCopyOneAtATimeAndTheUsersClipboardSurvives) {
+    // The check copies 250 ms after the gesture and settles 200 ms later; the user presses the shortcut while
+    // the check's copy settles, or just before the check falls due (its copy then settling past that moment).
+    const struct {
+        const char* name;
+        std::int64_t press_after_gesture_ms;
+        std::size_t copies;
+    } cases[] = {
+        {"shortcut during the check's copy", 300, 2},  // it waits for the check, then copies itself
+        {"check due during the shortcut's copy", 100, 1},  // the check skips
+    };
+    for (const auto& c : cases) {
+        reset();
+        sim().desktop().input().drag({100, 100}, {300, 100});
+        sim().advance(c.press_after_gesture_ms);
+        ASSERT_TRUE(sim().press_inline_shortcut()) << c.name;
+        sim().advance(1000);
+
+        EXPECT_EQ(sim().clipboard().text(), "users clip") << c.name;
+        const auto configs = sim().events("inline-overlay-config", "inline_overlay");
+        ASSERT_EQ(configs.size(), 1u) << c.name;
+        EXPECT_EQ(configs[0]["selection"], "these words") << c.name;
+        EXPECT_EQ(configs[0]["diagnostics"]["capturedViaCtrlC"], true) << c.name;
+        EXPECT_EQ(copies(), c.copies) << c.name;
+        EXPECT_TRUE(announced().empty()) << c.name << ": the palette answers the user, not the icon";
+        EXPECT_FALSE(sim().shell().copy_busy.load()) << c.name;
+    }
 }
 
 TEST_F(CopyCheck, ShortSelectionsAreNotKept) {

@@ -6,12 +6,12 @@
 #include <gio/gio.h>
 
 #include <future>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "platform/accessibility.h"
+#include "platform/linux/observer_list.h"
 
 namespace tavimore::platform::linux_desktop {
 
@@ -38,8 +38,8 @@ private:
     guint subscription_ = 0;
     std::thread thread_;
     std::mutex mutex_;
-    std::map<WatchId, std::function<void(const SelectionSource&)>> observers_;
-    WatchId next_id_ = 1;
+    ObserverList<SelectionSource> observers_;
+    WatchId next_id_ = 1;  // under mutex_
 };
 
 }  // namespace tavimore::platform::linux_desktop

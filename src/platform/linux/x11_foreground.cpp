@@ -187,14 +187,11 @@ Result<ForegroundWatchId> X11Foreground::watch_foreground(std::function<void(Nat
         watcher_ = std::jthread([this, display](std::stop_token stop) { watch_loop(stop, display); });
     }
     const auto id = next_watch_++;
-    observers_.emplace(id, std::move(observer));
+    observers_.add(id, std::move(observer));
     return id;
 }
 
-void X11Foreground::unwatch_foreground(ForegroundWatchId id) {
-    std::lock_guard lock(watch_mutex_);
-    observers_.erase(id);
-}
+void X11Foreground::unwatch_foreground(ForegroundWatchId id) { (void)observers_.remove(id); }
 
 void X11Foreground::watch_loop(std::stop_token stop, Display* display) {
     const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
@@ -206,22 +203,13 @@ void X11Foreground::watch_loop(std::stop_token stop, Display* display) {
             XNextEvent(display, &event);
             if (event.type != PropertyNotify || event.xproperty.atom != active) continue;
             auto now = active_window(display);
-            if (now && now != last) notify(*now);
+            if (now && now != last) observers_.notify(*now);
             last = now;
         }
         ::poll(fds, 2, -1);
     }
     XCloseDisplay(display);
     untrack_x_errors(display);
-}
-
-void X11Foreground::notify(NativeWindow window) {
-    std::vector<std::function<void(NativeWindow)>> observers;
-    {
-        std::lock_guard lock(watch_mutex_);
-        for (const auto& [id, observer] : observers_) observers.push_back(observer);
-    }
-    for (const auto& observer : observers) observer(window);
 }
 
 std::uint32_t X11Foreground::own_process_id() { return static_cast<std::uint32_t>(::getpid()); }

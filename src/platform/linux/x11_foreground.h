@@ -4,13 +4,13 @@
 // _NET_WM_PID; processes through /proc. Foreground changes are watched on a connection and thread of their own.
 #include <X11/Xlib.h>
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/foreground.h"
+#include "platform/linux/observer_list.h"
 
 namespace tavimore::platform::linux_desktop {
 
@@ -39,7 +39,6 @@ public:
 private:
     X11Foreground(Display* display, std::string display_name) : display_(display), display_name_(std::move(display_name)) {}
     void watch_loop(std::stop_token stop, Display* display);
-    void notify(NativeWindow window);
 
     Display* display_;
     std::string display_name_;
@@ -47,7 +46,7 @@ private:
     std::mutex mutex_;  // one request at a time on display_
 
     std::mutex watch_mutex_;
-    std::map<ForegroundWatchId, std::function<void(NativeWindow)>> observers_;
+    ObserverList<NativeWindow> observers_;
     ForegroundWatchId next_watch_ = 1;
     int wake_fd_ = -1;
     std::jthread watcher_;

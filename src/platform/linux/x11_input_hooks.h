@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "platform/input_hooks.h"
+#include "platform/linux/observer_list.h"
 
 namespace tavimore::platform::linux_desktop {
 
@@ -38,9 +38,9 @@ private:
     int wake_fd_ = -1;
     std::set<int> xtest_devices_;
     std::mutex mutex_;
-    std::map<WatchId, std::function<void(const MouseButtonEvent&)>> mouse_;
-    std::map<WatchId, std::function<void(const KeyHookEvent&)>> keyboard_;
-    WatchId next_id_ = 1;
+    ObserverList<MouseButtonEvent> mouse_;
+    ObserverList<KeyHookEvent> keyboard_;
+    WatchId next_id_ = 1;  // under mutex_
     std::condition_variable caught_up_;
     std::uint64_t catch_up_asked_ = 0;  // under mutex_
     std::uint64_t catch_up_done_ = 0;   // under mutex_
