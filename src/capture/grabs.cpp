@@ -8,8 +8,10 @@
 #include "capture/overlay_monitor.h"
 #include "capture/region.h"
 #include "capture/window_choice.h"
+#include "clipboard/moments.h"
 #include "image/base64.h"
 #include "image/png.h"
+#include "main/shell_state.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 
@@ -25,7 +27,10 @@ Result<platform::ScreenCapture*> screen_of(const framework::AppHandle& app, std:
     return screen;
 }
 
+// The drag that chose the area ended on our own overlay: the selection watcher must not take it for a
+// selection in the window the overlay uncovers, whose check would put the old clipboard back over the picture.
 void hide_overlay(const framework::AppHandle& app) {
+    clipboard::stamp(app::shell_state(app).last_overlay_drag_ms, *app.desktop().clock);
     if (auto overlay = app.window(kOverlay)) (void)overlay->hide();
 }
 

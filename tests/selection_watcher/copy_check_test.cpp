@@ -53,6 +53,21 @@ TEST_F(CopyCheck, GestureLeadsToACopyAndAnAnnouncement) {
     EXPECT_EQ(sim().shell().inline_source.window.get(), editor_);
 }
 
+// The drag that chooses a capture area is a gesture too; once the overlay hides for the grab, the editor is in
+// front again. Its check must not copy there and then put the old text back over the picture.
+TEST_F(CopyCheck, ACaptureDragIsNoSelectionAndThePictureStaysOnTheClipboard) {
+    ASSERT_TRUE(sim().call("show_capture_overlay_command").ok);
+    sim().desktop().input().drag({100, 100}, {300, 200});
+    sim().advance(200);
+    const auto grab = sim().call("capture_region_grab", Json{{"logicalX", 100}, {"logicalY", 100}, {"logicalW", 200}, {"logicalH", 100}});
+    ASSERT_TRUE(grab.ok) << grab.value;
+    sim().advance(1000);
+    EXPECT_EQ(copies(), 0u);
+    EXPECT_TRUE(announced().empty());
+    EXPECT_TRUE(sim().clipboard().has_image());
+    EXPECT_FALSE(sim().clipboard().text());
+}
+
 TEST_F(CopyCheck, ThePagesCannotStartACheck) {
     const auto emitted = sim().call("plugin:event|emit", Json{{"event", "selection-gesture"}, {"payload", "mouse_drag_up"}}, "main");
     sim().advance(1000);
