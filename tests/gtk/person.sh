@@ -2,8 +2,17 @@
 # (keys held and let go, clicks, drags, all through the X server) and what they see (windows mapped, the window
 # in front, the clipboard, pixels).
 
-# Waits (bounded, 20 s unless told) until a window of exactly this title is visible; prints its id.
-visible_window() { timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+# Waits (bounded, 20 s unless told) until a window of exactly this title is visible; prints its id. Asked again
+# and again rather than with --sync: a window that goes while xdotool looks at it ends its search empty-handed.
+visible_window() {
+  local id
+  for _ in $(seq $((${2:-20} * 10))); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 gone() { for _ in $(seq 50); do [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0; sleep 0.1; done; return 1; }
 clipboard() { xclip -selection "${1:-clipboard}" -o 2>/dev/null; }
 # Bounded wait until the clipboard (or the named selection) holds the text.
