@@ -102,7 +102,7 @@ for colour in "#cc3333 r g red" "#3333cc b r blue"; do
   overlay=$(visible_window "Tavimore Capture" 30)
   # Bounded: the picture appears once the page has taken its new style.
   for _ in $(seq 20); do frozen_under_veil "$own" "$other" && break; sleep 0.25; done
-  check "the capture overlay shows the frozen $name screen, not black or the last one (pixel: $pixel)" frozen_under_veil "$own" "$other"
+  check "the capture overlay shows the frozen $name screen, not black or the last one (pixel: $pixel, overlay window: ${overlay:-none mapped})" frozen_under_veil "$own" "$other"
   xdotool key Escape
   gone "Tavimore Capture"
 done
