@@ -8,7 +8,6 @@
 #include "capture/overlay_monitor.h"
 #include "capture/region.h"
 #include "capture/window_choice.h"
-#include "clipboard/moments.h"
 #include "image/base64.h"
 #include "image/png.h"
 #include "main/shell_state.h"
@@ -30,7 +29,7 @@ Result<platform::ScreenCapture*> screen_of(const framework::AppHandle& app, std:
 // The drag that chose the area ended on our own overlay: the selection watcher must not take it for a
 // selection in the window the overlay uncovers, whose check would put the old clipboard back over the picture.
 void hide_overlay(const framework::AppHandle& app) {
-    clipboard::stamp(app::shell_state(app).last_overlay_drag_ms, *app.desktop().clock);
+    app::note_overlay_drag(app);
     if (auto overlay = app.window(kOverlay)) (void)overlay->hide();
 }
 

@@ -5,7 +5,6 @@
 
 #include "apps/text.h"
 #include "capture/delivery.h"
-#include "clipboard/moments.h"
 #include "inline/overlay.h"
 #include "main/shell_state.h"
 #include "main/window_helpers.h"
@@ -24,8 +23,6 @@ Result<framework::WindowHandle> overlay_of(const framework::AppHandle& app) {
 Result<void> place(const framework::WindowHandle& overlay, std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
     return overlay.set_position(app::clamp_to_monitor(overlay, x, y, w, h));
 }
-
-void note_drag(const framework::AppHandle& app) { clipboard::stamp(app::shell_state(app).last_overlay_drag_ms, *app.desktop().clock); }
 
 std::uint32_t logical(std::uint32_t physical, double scale) {
     return static_cast<std::uint32_t>(std::max(std::lround(physical / scale), 1L));
@@ -87,14 +84,14 @@ Result<void> drag_begin(const framework::AppHandle& app) {
     auto pos = overlay->outer_position();
     if (!pos) return fail(pos.error());
     app::shell_state(app).inline_drag_origin.set(*pos);
-    note_drag(app);
+    app::note_overlay_drag(app);
     return {};
 }
 
 Result<void> drag_to(const framework::AppHandle& app, std::int32_t dx, std::int32_t dy) {
     auto overlay = overlay_of(app);
     if (!overlay) return fail(overlay.error());
-    note_drag(app);
+    app::note_overlay_drag(app);
     auto& origin_record = app::shell_state(app).inline_drag_origin;
     auto origin = origin_record.get();
     if (!origin) {
@@ -115,7 +112,7 @@ Result<void> drag_to(const framework::AppHandle& app, std::int32_t dx, std::int3
 }
 
 void drag_note_end(const framework::AppHandle& app) {
-    note_drag(app);
+    app::note_overlay_drag(app);
     app::shell_state(app).inline_drag_origin.set(std::nullopt);
 }
 

@@ -61,4 +61,8 @@ struct ShellState {
 // The application's instance (managed state, so every application in a test process has its own).
 ShellState& shell_state(const framework::AppHandle& app);
 
+// A drag on one of our overlays just ended: the selection watcher must not take it for a selection in the
+// window below.
+void note_overlay_drag(const framework::AppHandle& app);
+
 }  // namespace tavimore::app
