@@ -162,7 +162,7 @@ describe("history strip in a browser", () => {
     await renderMain();
     const card = document.querySelector(".historyCard") as HTMLElement;
     expect(card.textContent).toContain("Sensitive clipboard item hidden");
-    fireEvent.click(card);
+    fireEvent.click(card.querySelector(".historyCardOpen") as HTMLElement);
     expect((screen.getByPlaceholderText("Clipboard text") as HTMLTextAreaElement).value).toBe(secret);
     expect(screen.getByText("Sensitive text detected. AI actions are disabled.")).toBeTruthy();
   });
