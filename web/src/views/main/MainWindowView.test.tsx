@@ -311,7 +311,7 @@ describe("settings view from the main window", () => {
     await renderMain({}, { tour: false });
     fireEvent.click(screen.getByRole("button", { name: "Settings" }));
     fireEvent.click(await screen.findByRole("tab", { name: /About/ }));
-    fireEvent.click(await screen.findByRole("button", { name: "Replay the welcome tour" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Replay Welcome Tour" }));
     expect(screen.getByRole("dialog").textContent).toContain("Step 1 of 7");
     expect(screen.getByPlaceholderText("Clipboard text")).toBeTruthy();
     expect(window.localStorage.getItem(storageKeys.hasSeenUacWarning)).toBeNull();

@@ -85,32 +85,35 @@ export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeT
           >
             {t("welcomeTour.skip")}
           </button>
-          {index > 0 && (
-            <button type="button" onClick={() => setIndex(index - 1)}>
-              {t("welcomeTour.back")}
-            </button>
-          )}
-          {step.id === "signin" && onSignIn ? (
-            <button
-              ref={primary}
-              type="button"
-              className="primary"
-              onClick={() => {
-                finish();
-                onSignIn();
-              }}
-            >
-              {t("welcomeTour.steps.signin.cta")}
-            </button>
-          ) : last ? (
-            <button ref={primary} type="button" className="primary" onClick={finish}>
-              {t("welcomeTour.done")}
-            </button>
-          ) : (
-            <button ref={primary} type="button" className="primary" onClick={() => setIndex(index + 1)}>
-              {t("welcomeTour.next")}
-            </button>
-          )}
+          {/* Back and the primary button stay together on one line */}
+          <div className="welcomeTourNav">
+            {index > 0 && (
+              <button type="button" onClick={() => setIndex(index - 1)}>
+                {t("welcomeTour.back")}
+              </button>
+            )}
+            {step.id === "signin" && onSignIn ? (
+              <button
+                ref={primary}
+                type="button"
+                className="primary"
+                onClick={() => {
+                  finish();
+                  onSignIn();
+                }}
+              >
+                {t("welcomeTour.steps.signin.cta")}
+              </button>
+            ) : last ? (
+              <button ref={primary} type="button" className="primary" onClick={finish}>
+                {t("welcomeTour.done")}
+              </button>
+            ) : (
+              <button ref={primary} type="button" className="primary" onClick={() => setIndex(index + 1)}>
+                {t("welcomeTour.next")}
+              </button>
+            )}
+          </div>
         </div>
       </div>
     </div>

@@ -106,7 +106,12 @@ export function ShortcutPane(props: ShortcutPaneProps) {
         </div>
       </SettingsSection>
       <p>{t("settings.shortcut.registrationNote")}</p>
-      {shortcutStatus && <p role="status">{shortcutStatus}</p>}
+      {/* the back end's text is English: its own direction keeps its full stop at its end */}
+      {shortcutStatus && (
+        <p role="status" dir="auto">
+          {shortcutStatus}
+        </p>
+      )}
       <SettingsSection
         label={t("settings.shortcut.actionShortcuts")}
         action={
