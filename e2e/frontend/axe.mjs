@@ -19,18 +19,25 @@ const allowed = [];
 
 const blocking = new Set(["serious", "critical"]);
 
-/** The serious and critical findings on the page as it is now. */
-async function audit(page) {
+/** The findings on the page as it is now, of the given rules or of all. */
+async function audit(page, rules = undefined) {
   // evaluated through the debugging protocol: the page's own policy forbids added scripts
   if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
-  return page.evaluate(async () => {
-    const { violations } = await window.axe.run(document, { resultTypes: ["violations"] });
+  return page.evaluate(async (only) => {
+    const options = { resultTypes: ["violations"], ...(only ? { runOnly: only } : {}) };
+    const { violations } = await window.axe.run(document, options);
     return violations.map((v) => ({
       rule: v.id,
       impact: v.impact,
       nodes: v.nodes.map((n) => ({ target: n.target.join(" "), summary: (n.failureSummary ?? "").split("\n").slice(1, 2).join("").trim() })),
     }));
-  });
+  }, rules);
+}
+
+/** Every text on the page that does not stand out enough from its ground, one line each. */
+export async function contrastFindings(page) {
+  const found = await audit(page, ["color-contrast"]);
+  return found.flatMap((v) => v.nodes.map((n) => `${n.target}: ${n.summary}`));
 }
 
 /** Adds one check per window and run to the suite. */

@@ -26,7 +26,7 @@ const history = [
 
 const usage = { requests: 12, inputTokens: 3400, outputTokens: 1200, totalTokens: 4600 };
 
-const mainDesktop = {
+export const mainDesktop = {
   label: "main",
   answers: {
     get_platform: "linux",
@@ -247,7 +247,7 @@ async function checkMainWindow(page, { log, shoot, rtl }) {
   const names = ["ai", "actions", "general", "shortcut", "history", "ignored", "about"];
   for (const [index, name] of names.entries()) {
     // the tab before was left scrolled to its end: each tab opens at its top
-    await page.locator(".settingsPane").evaluate((pane) => (pane.scrollTop = pane.scrollHeight));
+    if (index > 0) await page.locator(".settingsPane").evaluate((pane) => (pane.scrollTop = pane.scrollHeight));
     await tabs.nth(index).click();
     const scrolled = await page.locator(".settingsPane").evaluate((pane) => pane.scrollTop);
     log.expect(`settings, ${name}`, scrolled === 0, `the pane opens scrolled by ${scrolled} px`);

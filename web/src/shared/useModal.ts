@@ -53,7 +53,12 @@ export function useModal<T extends HTMLElement = HTMLDivElement>({ open, onEscap
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     openModals.push(root);
     const first = () => latest.current.initialFocus?.current ?? tabStops(root)[0] ?? root;
-    if (!root.contains(document.activeElement)) first().focus({ preventScroll: true });
+    const settle = () => {
+      if (!root.contains(document.activeElement)) first().focus({ preventScroll: true });
+    };
+    settle();
+    // a dialog that shows itself only once measured (the tour's card) takes the focus a frame later
+    const frame = requestAnimationFrame(settle);
 
     // capture phase on the window: ahead of every other key handler of the page
     const onKey = (event: KeyboardEvent) => {
@@ -81,6 +86,7 @@ export function useModal<T extends HTMLElement = HTMLDivElement>({ open, onEscap
     window.addEventListener("keydown", onKey, true);
     document.addEventListener("focusin", onFocusIn);
     return () => {
+      cancelAnimationFrame(frame);
       window.removeEventListener("keydown", onKey, true);
       document.removeEventListener("focusin", onFocusIn);
       openModals.splice(openModals.indexOf(root), 1);
