@@ -45,11 +45,12 @@ export const mainDesktop = {
       ],
     },
     clipboard_has_image_format: false,
+    list_running_apps: [editor, terminal],
     get_ai_usage: usage,
     has_api_key: false,
     has_managed_session: false,
     list_ollama_models: [],
-    set_global_shortcuts: "Shortcuts registered (panel: Alt+V, inline: Alt+Shift+V, capture: Alt+Shift+S, voice: Alt+Shift+R)",
+    set_global_shortcuts: "Shortcuts registered (panel: Alt+V, inline: Alt+Shift+V, capture: Alt+Shift+S, voice: Alt+Shift+R).",
     run_ai_action: { $hold: true },
     "plugin:updater|check": { $throw: "The update server could not be reached." },
   },
@@ -252,6 +253,20 @@ async function checkMainWindow(page, { log, shoot, rtl }) {
     const scrolled = await page.locator(".settingsPane").evaluate((pane) => pane.scrollTop);
     log.expect(`settings, ${name}`, scrolled === 0, `the pane opens scrolled by ${scrolled} px`);
     await log.measure(`settings, ${name}`, ".settingsView");
+    if (name === "shortcut") {
+      // the back end's English sentence reads left to right to its full stop, in a right-to-left pane too
+      const order = await page.locator('.settingsPane [role="status"]').evaluate((status) => {
+        const text = status.querySelector("bdi")?.firstChild ?? status.firstChild;
+        const at = (i) => {
+          const range = document.createRange();
+          range.setStart(text, i);
+          range.setEnd(text, i + 1);
+          return range.getBoundingClientRect().left;
+        };
+        return { first: at(0), stop: at(text.length - 1), last: text.textContent.at(-1) };
+      });
+      log.expect("settings, shortcut", order.last === "." && order.stop > order.first, `status line reads ${JSON.stringify(order)}`);
+    }
     if (name === "ai") {
       const hosted = await page.locator('[data-section="providers"] > .providerCard').boundingBox();
       const grid = await page.locator(".providerGrid").boundingBox();

@@ -106,10 +106,10 @@ export function ShortcutPane(props: ShortcutPaneProps) {
         </div>
       </SettingsSection>
       <p>{t("settings.shortcut.registrationNote")}</p>
-      {/* the back end's text is English: its own direction keeps its full stop at its end */}
+      {/* the back end's text is English: isolated, it keeps its full stop at its end in a right-to-left pane */}
       {shortcutStatus && (
-        <p role="status" dir="auto">
-          {shortcutStatus}
+        <p role="status">
+          <bdi>{shortcutStatus}</bdi>
         </p>
       )}
       <SettingsSection
