@@ -120,7 +120,7 @@ describe("shortcut pane", () => {
     fireEvent.keyDown(panel, { key: "V", altKey: true });
     expect(probe.settings.globalShortcut).toBe("Ctrl+Shift+P");
     fireEvent.click(screen.getByRole("button", { name: "Reset to default (Alt+V)" }));
-    await screen.findByText("Shortcut set to Alt+V.", { selector: "[role=status]" });
+    await screen.findByText("Shortcut set to Alt+V.", { selector: "[role=status] > bdi" });
     expect(panel.value).toBe("Alt+V");
   });
 
