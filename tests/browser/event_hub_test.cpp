@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 std::vector<std::string> texts(const EventStream::Batch& batch) {
     std::vector<std::string> out;
-    for (const auto& d : batch.deliveries) out.push_back(d.window + ":" + d.event_json);
+    for (const auto& d : batch.deliveries) out.push_back(d.window + ":" + *d.event_json);
     return out;
 }
 
@@ -91,12 +91,12 @@ TEST(EventHub, WhatIsKeptIsBoundedByBytesPerWindowAndInAll) {
     hub.deliver("voice", std::string(101, 'y'));
     EXPECT_LE(hub.bytes_held(), 250u);
     auto stream = hub.open({"voice"}, false);
-    for (const auto& d : stream->take(0ms).deliveries) EXPECT_EQ(d.event_json, forty);
+    for (const auto& d : stream->take(0ms).deliveries) EXPECT_EQ(*d.event_json, forty);
     // A page that is listening still gets it.
     hub.deliver("voice", std::string(101, 'z'));
     auto batch = stream->take(0ms);
     ASSERT_EQ(batch.deliveries.size(), 1u);
-    EXPECT_EQ(batch.deliveries[0].event_json.size(), 101u);
+    EXPECT_EQ(batch.deliveries[0].event_json->size(), 101u);
 }
 
 TEST(EventHub, TwentyEventsOfTenMegabytesForPagesNotListeningStayWithinTheBound) {

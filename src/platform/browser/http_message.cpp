@@ -183,11 +183,11 @@ std::string plain_response(int status, std::string_view text) {
     return response_head(response, text.size(), false) + std::string(text);
 }
 
-std::string http_chunk(std::string_view data) {
-    char size[20];
-    auto [ptr, ec] = std::to_chars(size, size + sizeof size, data.size(), 16);
+std::string http_chunk_head(std::size_t size) {
+    char text[20];
+    auto [ptr, ec] = std::to_chars(text, text + sizeof text, size, 16);
     (void)ec;
-    return std::string(size, ptr) + "\r\n" + std::string(data) + "\r\n";
+    return std::string(text, ptr) + "\r\n";
 }
 
 }  // namespace tavimore::platform::browser
