@@ -44,6 +44,9 @@ TEST(ReadRequestHead, WaitsForMoreOrRefusesWithAStatus) {
         {"GET http://evil/ HTTP/1.1\r\n\r\n", State::Refused, 400},
         {"nonsense\r\n\r\n", State::Refused, 400},
         {"GET / HTTP/1.1\r\nno colon here\r\n\r\n", State::Refused, 400},
+        {"GET / HTTP/1.1\r\nHost: a\r\nhost: b\r\n\r\n", State::Refused, 400},
+        {"POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\nxGET / HTTP/1.1\r\n\r\n", State::Refused, 400},
+        {"POST / HTTP/1.1\r\nContent-Length: 0\r\ncontent-length: 5\r\n\r\n", State::Refused, 400},
         {"GET / HTTP/1.1\r\n\r\n", State::Complete, 0},
     };
     for (const auto& c : cases) {

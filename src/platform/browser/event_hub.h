@@ -25,7 +25,9 @@ struct EventLimits {
     std::size_t per_window_count = 1000;
     std::size_t per_window_bytes = 8u << 20;
     std::size_t total_bytes = 32u << 20;   // kept and logged events of every window together
-    std::size_t stream_bytes = 8u << 20;   // what one page has not taken yet, past its first event, before it is cut off
+    // What one page has not taken yet, past its first event, before it is cut off: half a window's keep, so
+    // that what a cut-off page had not got fits in what is kept for its return.
+    std::size_t stream_bytes = 4u << 20;
 };
 
 using SharedEvent = std::shared_ptr<const std::string>;

@@ -149,6 +149,11 @@ HeadRead read_request_head(std::string_view received, std::size_t max_head_bytes
         if (colon == std::string_view::npos || colon == 0) return refuse(400, "bad header line");
         request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1))));
     }
+    // Two of these would let what one reader takes for the body be another's next request.
+    for (std::string_view name : {"Host", "Content-Length"}) {
+        if (std::ranges::count_if(request.headers, [&](const auto& field) { return same_name(field.first, name); }) > 1)
+            return refuse(400, "more than one " + std::string(name));
+    }
     if (request.has_header("Transfer-Encoding")) return refuse(501, "request bodies must have a length");
     if (same_name(request.header("Connection"), "close")) request.keep_alive = false;
     if (same_name(request.header("Connection"), "keep-alive")) request.keep_alive = true;

@@ -308,6 +308,8 @@ void HttpServer::Impl::accept_all(Clock::time_point now) {
         c.peer = std::move(peer);
         c.waiting_since = now;
         c.deadline = now + limits.head_time;
+        // A client that sent its request with the connection is served before newcomers can crowd it out.
+        read_from(c, now);
     }
 }
 
