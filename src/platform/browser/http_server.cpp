@@ -512,6 +512,11 @@ void HttpServer::Impl::run() {
             Connection& c = *polled[i];
             const short revents = fds[i + 2].revents;
             if (c.gone || revents == 0) continue;
+            // Gone while its request is handled or answered: nothing is read then, so it is not asked.
+            if ((revents & (POLLHUP | POLLERR)) && (c.phase == Phase::Handling || c.phase == Phase::Writing)) {
+                close(c);
+                continue;
+            }
             if (revents & (POLLIN | POLLHUP | POLLERR)) read_from(c, now);
             if (!c.gone && (revents & POLLOUT)) write_to(c, now);
         }
