@@ -65,7 +65,8 @@ class GoodClient {
 public:
     explicit GoodClient(const BrowserApp& fixture)
         : thread_([this, &fixture] {
-              for (int id = 1; !stop_ || id < 3; ++id) {
+              for (int id = 1, after_stop = 0; after_stop < 2; ++id) {
+                  if (stop_) ++after_stop;
                   const auto start = Clock::now();
                   auto reply = fixture.ipc("main", R"({"id":)" + std::to_string(id) + R"(,"cmd":"echo","args":{}})");
                   const auto took = Clock::now() - start;
@@ -77,7 +78,8 @@ public:
               }
           }) {}
 
-    // Stops after two more calls at least; answers what went wrong ("" for nothing).
+    // Stops after two more calls, made with everything the test did in place; answers what went wrong ("" for
+    // nothing).
     std::string finish(const char* what) {
         stop_ = true;
         thread_.join();
@@ -136,7 +138,6 @@ TEST_P(HostileClients, UnfinishedLargeBodiesStayWithinTheBodyBudget) {
     const std::size_t before = proportional_set_size();
     GoodClient good(fixture);
     std::vector<std::unique_ptr<BrowserConnection>> attacks;
-    std::vector<std::string> answers;
     for (std::size_t i = 0; i < attackers; ++i) {
         auto& attack = attacks.emplace_back(std::make_unique<BrowserConnection>(fixture.host().port()));
         time_out_reads(*attack, 10s);
@@ -147,7 +148,6 @@ TEST_P(HostileClients, UnfinishedLargeBodiesStayWithinTheBodyBudget) {
             attack->send(std::string_view(megabyte).substr(0, piece));
             left -= piece;
         }
-        answers.push_back(read_within(*attack, 200ms));
     }
     const std::size_t during = proportional_set_size();
     std::printf("%zu unfinished bodies of %zu MiB %s the token: %lld MiB more PSS (budget %zu MiB)\n", attackers,
@@ -155,14 +155,17 @@ TEST_P(HostileClients, UnfinishedLargeBodiesStayWithinTheBodyBudget) {
                 (static_cast<long long>(during) - static_cast<long long>(before)) >> 20, budget >> 20);
     EXPECT_LT(during, before + (with_token() ? budget : 0) + kSlack);
     EXPECT_EQ(good.finish(with_token() ? "large bodies with the token" : "large bodies without the token"), "");
-    std::size_t refused = 0;
-    for (const auto& answer : answers) {
-        if (answer.empty()) continue;  // still waiting for its last byte, within the budget
-        ++refused;
+    // One after another: with the token the first that fit wait for their last byte, the rest are refused.
+    const std::size_t admitted = with_token() ? budget / body : 0;
+    for (std::size_t i = 0; i < attackers; ++i) {
+        if (i < admitted) {
+            EXPECT_EQ(read_within(*attacks[i], 100ms), "") << "attacker " << i;
+            continue;
+        }
+        const std::string answer = read_within(*attacks[i], 10'000ms);
         EXPECT_TRUE(answer.starts_with(with_token() ? "HTTP/1.1 503 Service Unavailable\r\n" : "HTTP/1.1 401 Unauthorized\r\n"))
-            << answer;
+            << "attacker " << i << ": " << answer;
     }
-    EXPECT_EQ(refused, with_token() ? attackers - budget / body : attackers);
 }
 
 class SlowStreams : public ::testing::Test {
