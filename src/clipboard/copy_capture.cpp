@@ -4,10 +4,10 @@
 #include "clipboard/keystrokes.h"
 #include "clipboard/moments.h"
 #include "clipboard/snapshot.h"
-#include "main/shell_state.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::clipboard {
 

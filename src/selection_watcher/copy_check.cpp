@@ -5,12 +5,12 @@
 #include "apps/text.h"
 #include "clipboard/copy_capture.h"
 #include "clipboard/moments.h"
-#include "main/shell_state.h"
 #include "platform/clock.h"
 #include "platform/foreground.h"
 #include "platform/keyboard.h"
 #include "selection_watcher/emit_gate.h"
 #include "selection_watcher/watcher_state.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::selection_watcher {
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "clipboard/moments.h"
-#include "main/shell_state.h"
 #include "platform/keyboard.h"
 #include "selection_watcher/watcher_state.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::selection_watcher {
 

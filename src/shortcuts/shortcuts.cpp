@@ -7,8 +7,8 @@
 #include "ai/text.h"
 #include "capture/overlay.h"
 #include "inline/trigger.h"
-#include "main/shell_state.h"
-#include "main/window_helpers.h"
+#include "shell/shell_state.h"
+#include "shell/window_helpers.h"
 #include "voice/pill.h"
 
 namespace tavimore::shortcuts {

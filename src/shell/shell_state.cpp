@@ -1,4 +1,4 @@
-#include "main/shell_state.h"
+#include "shell/shell_state.h"
 
 #include "clipboard/moments.h"
 
