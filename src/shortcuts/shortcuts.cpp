@@ -4,11 +4,11 @@
 #include <cctype>
 #include <optional>
 
-#include "ai/text.h"
 #include "capture/overlay.h"
 #include "inline/trigger.h"
 #include "shell/shell_state.h"
 #include "shell/window_helpers.h"
+#include "text/text.h"
 #include "voice/pill.h"
 
 namespace tavimore::shortcuts {
@@ -85,7 +85,7 @@ void on_shortcut(const framework::AppHandle& app, Role role, platform::ShortcutS
 }
 
 Result<std::string> register_shortcuts(const framework::AppHandle& app, std::array<std::string, 4> accelerators) {
-    for (auto& text : accelerators) text = std::string(ai::trim(text));
+    for (auto& text : accelerators) text = std::string(text::trim(text));
     for (std::size_t i = 0; i < accelerators.size(); ++i)
         for (std::size_t j = i + 1; j < accelerators.size(); ++j)
             if (!accelerators[i].empty() && ascii_iequals(accelerators[i], accelerators[j])) return fail("Shortcuts must all be different.");
