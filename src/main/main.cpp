@@ -80,6 +80,7 @@ int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>
     auto desktop = gtk::GtkDesktop::open({
         .app_data_dir = options.data_dir.value_or(gtk::GtkDesktop::default_app_data_dir(identity().identifier)),
         .app_id = identity().identifier,
+        .program_name = identity().package_name,
         .console_to_stderr = env_on("TAVIMORE_WEBVIEW_CONSOLE"),
         .trace_loads = env_on("TAVIMORE_TRACE_PAGE_LOADS"),
     });
