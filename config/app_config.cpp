@@ -106,7 +106,7 @@ framework::PermissionSet permission_set(const std::vector<WindowSpec>& windows) 
 
 framework::AppContext build_generated_context(framework::AssetSet assets) {
     framework::AppContext ctx;
-    ctx.identity = {"app.tavimore.desktop", "Bexona Tavimore", "0.9.19",
+    ctx.identity = {"app.tavimore.desktop", "Bexona Tavimore", app_version(),
                     "Bexona Tavimore: AI actions for your clipboard.", "Bexona Studio", "tavimore"};
     ctx.windows = window_table();
     ctx.content_security_policy = std::string(kContentSecurityPolicy);

@@ -65,7 +65,8 @@ async function main() {
     mkdirSync(join(buildDir, "update-e2e"), { recursive: true });
     writeFileSync(
       join(buildDir, "update-e2e/settings.h"),
-      `#define TAVIMORE_UPDATER_BASE "${base}"\n` +
+      `#define TAVIMORE_VERSION "${readFileSync(join(repoDir, "VERSION"), "utf8").trim()}"\n` +
+        `#define TAVIMORE_UPDATER_BASE "${base}"\n` +
         `#define TAVIMORE_UPDATER_PUBKEY "${readFileSync(join(work, "update.pub")).toString("base64")}"\n`,
     );
     execFileSync("cmake", ["--build", buildDir, "--target", "tavimore_update_e2e", "updater_payload"], { stdio: "ignore" });
