@@ -6,6 +6,9 @@ set(TAVIMORE_APP_ID app.tavimore.desktop)
 install(TARGETS tavimore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The update tests' program for their own server and key, put in the installed program's place on request
 # (`cmake --install <build> --component update_e2e`); it must be built first.
+# The installed program is newer than the build's file once stripped, so it goes first: CMake would keep it.
+install(CODE "file(REMOVE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavimore\")"
+  COMPONENT update_e2e EXCLUDE_FROM_ALL)
 install(PROGRAMS $<TARGET_FILE_DIR:tavimore>/tavimore_update_e2e DESTINATION ${CMAKE_INSTALL_BINDIR}
   RENAME tavimore COMPONENT update_e2e EXCLUDE_FROM_ALL)
 
@@ -18,7 +21,7 @@ foreach(component Unspecified update_e2e)
     file(MAKE_DIRECTORY \"\${folder}/.debug\")
     foreach(step
         \"${CMAKE_OBJCOPY};--only-keep-debug;\${program};\${folder}/.debug/tavimore.debug\"
-        \"${CMAKE_OBJCOPY};--strip-all;--add-gnu-debuglink=\${folder}/.debug/tavimore.debug;\${program}\")
+        \"${CMAKE_OBJCOPY};--strip-all;--remove-section=.gnu_debuglink;--add-gnu-debuglink=\${folder}/.debug/tavimore.debug;\${program}\")
       execute_process(COMMAND \${step} RESULT_VARIABLE failed)
       if(failed)
         message(FATAL_ERROR \"stripping \${program} failed: \${step}\")

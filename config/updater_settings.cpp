@@ -5,8 +5,9 @@
 namespace tavimore::config {
 
 namespace {
-// The version as a marker the release tool reads from the program file (it survives stripping).
-constexpr char kVersionMark[] = "TAVIMORE_VERSION=" TAVIMORE_VERSION;
+// The version as a marker the release tool reads from the program file (it survives stripping). Kept
+// whole in the file: the compiler would otherwise keep only the part app_version() reads.
+[[gnu::used]] const char kVersionMark[] = "TAVIMORE_VERSION=" TAVIMORE_VERSION;
 constexpr std::size_t kVersionMarkPrefix = sizeof("TAVIMORE_VERSION=") - 1;
 }  // namespace
 

@@ -71,7 +71,8 @@ async function main() {
     );
     execFileSync("cmake", ["--build", buildDir, "--target", "tavimore_update_e2e", "updater_payload"], { stdio: "ignore" });
     const payload = join(buildDir, "tests/updater/updater_payload");
-    execFileSync(join(repoDir, "tools/sign-update"), [payload, join(work, "update.key"), kNewVersion, base, join(work, "site"), "Faster rewrites"], {
+    // The stand-in program is built with debug information; the real release is the stripped installed file.
+    execFileSync(join(repoDir, "tools/sign-update"), ["--unstripped", payload, join(work, "update.key"), kNewVersion, base, join(work, "site"), "Faster rewrites"], {
       stdio: "ignore",
     });
 
@@ -124,8 +125,8 @@ async function main() {
     });
 
     await check("ready: the update is installed and the banner offers the relaunch", async () => {
-      await banner.getByText("Ready to install").waitFor({ timeout: 10_000 });
-      await banner.getByText(`${kNewVersion} downloaded — relaunch to apply`).waitFor();
+      await banner.getByText("Update installed").waitFor({ timeout: 10_000 });
+      await banner.getByText(`${kNewVersion} is installed — relaunch to start using it`).waitFor();
       await banner.getByRole("button", { name: "Relaunch now" }).waitFor();
       await shoot(page, "ready");
       expectEqual(readFileSync(installed).equals(readFileSync(payload)), true, "program file replaced");
