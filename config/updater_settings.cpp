@@ -14,7 +14,9 @@ constexpr std::size_t kVersionMarkPrefix = sizeof("TAVIMORE_VERSION=") - 1;
 std::string app_version() { return std::string(kVersionMark + kVersionMarkPrefix); }
 
 framework::UpdaterSettings updater_settings() {
-    return {{std::string(TAVIMORE_UPDATER_BASE) + "/tavimore/latest.json"}, TAVIMORE_UPDATER_PUBKEY, "quiet"};
+    const std::string base = TAVIMORE_UPDATER_BASE;
+    if (base.empty()) return {{}, TAVIMORE_UPDATER_PUBKEY, "quiet"};
+    return {{base + "/tavimore/latest.json"}, TAVIMORE_UPDATER_PUBKEY, "quiet"};
 }
 
 }  // namespace tavimore::config
