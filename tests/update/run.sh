@@ -96,9 +96,11 @@ xdotool mousemove --window "$main" 500 600
 
 # While the pieces arrive the banner's bar, in the accent colour, grows: its filled width, found by keeping
 # only runs of that colour at least 15 px wide (the banner's edge and its symbol are narrower).
+# The bar is drawn in the accent itself, lighter than a button's fill.
+bar_colour='srgb(217,119,66)'
 bar_width() {
   import -window "$1" png:- 2>/dev/null |
-    convert - -crop "$banner_area+0+0" -fuzz 6% -fill black +opaque "$accent" -fill white -opaque "$accent" \
+    convert - -crop "$banner_area+0+0" -fuzz 6% -fill black +opaque "$bar_colour" -fill white -opaque "$bar_colour" \
       -morphology Erode Rectangle:15x1 -format '%@' info: 2>/dev/null | cut -dx -f1
 }
 widths=()
