@@ -37,15 +37,16 @@ describe("translation tables", () => {
       common: 5,
       settings: 202,
       overlay: 56,
-      status: 86,
-      panel: 59,
-      welcomeTour: 20,
+      status: 90,
+      panel: 63,
+      welcomeTour: 22,
       actions: 39,
       actionDisplay: 7,
       updates: 15,
       signIn: 18,
       account: 2,
       voice: 19,
+      errors: 5,
     });
     expect([...pluralKeys(en).keys()]).toEqual(["overlay.inline.character"]);
   });

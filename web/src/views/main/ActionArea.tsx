@@ -4,7 +4,9 @@ import type { ActionDisplay } from "../../catalogues/appearance";
 import { actionDisplayModes } from "../../catalogues/appearance";
 import type { ConfiguredAction } from "../../catalogues/actions";
 import type { AppSettings } from "../../settings/types";
-import { ArrowRightIcon, CameraIcon, CaretDownIcon, MicrophoneIcon, XIcon } from "./icons";
+import { providerDisplayName } from "../../shared/providers";
+import { ArrowRightIcon, CameraIcon, CaretDownIcon, InfoIcon, MicrophoneIcon, XIcon } from "./icons";
+import { providerBannerKey } from "./panelRules";
 import { TranslateMenu } from "./TranslateMenu";
 
 export interface ActionAreaProps {
@@ -15,6 +17,12 @@ export interface ActionAreaProps {
   /** Text actions are off while the input is sensitive or the provider needs setup. */
   textActionsDisabled: boolean;
   needsSetup: boolean;
+  /** Say what the provider needs (or that one must be chosen), with the way to Settings → AI. */
+  showSetupBanner: boolean;
+  providerChosen: boolean;
+  openAiSettings: () => void;
+  /** Why the last action did not run; "" when there is nothing to say. */
+  notice: string;
   imageThumbnail: string | undefined;
   showTextGrid: boolean;
   voiceSupported: boolean;
@@ -86,6 +94,24 @@ export function ActionArea(props: ActionAreaProps) {
           ))}
         </div>
       </div>
+      {props.showSetupBanner && (
+        <div className="banner" role="status" data-section="provider-setup">
+          <InfoIcon />
+          <span>
+            {t(providerBannerKey(settings.provider, props.providerChosen), {
+              provider: providerDisplayName(settings.provider) ?? settings.provider,
+            })}
+          </span>
+          <button type="button" className="linkButton" onClick={props.openAiSettings}>
+            {t("panel.openSettingsAi")}
+          </button>
+        </div>
+      )}
+      {props.notice !== "" && (
+        <div className="warning" role="alert" data-section="action-notice">
+          {props.notice}
+        </div>
+      )}
       <div className="actionAreaBody" data-density={settings.actionDisplay}>
         {props.showTextGrid && (
           <div className="actionGrid" data-tour-anchor="action-grid">

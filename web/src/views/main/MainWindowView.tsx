@@ -30,7 +30,7 @@ import { ActivityStrip } from "./ActivityStrip";
 import { historyCards } from "./historyFormat";
 import { HistoryStrip } from "./HistoryStrip";
 import { InputSection } from "./InputSection";
-import { needsProviderSetup, voiceSupported } from "./panelRules";
+import { needsProviderSetup, providerChosen, voiceSupported } from "./panelRules";
 import { ResultPanel } from "./ResultPanel";
 import { StatusFooter } from "./StatusFooter";
 import { TopBar } from "./TopBar";
@@ -61,6 +61,7 @@ export function MainWindowView() {
   const [tourOpen, setTourOpen] = useState(shouldShowTour);
   const [search, setSearch] = useState("");
   const [highlight, setHighlight] = useState(-1);
+  const [notice, setNotice] = useState("");
 
   const { effectiveTheme, setThemeSetting, setColorTheme } = useTheme(settings.theme, settings.colorTheme, updateSettings);
   const { confirm, confirmModal } = useConfirmDialog();
@@ -111,6 +112,8 @@ export function MainWindowView() {
     setSelectedAction,
     setWorking,
     setStatus,
+    setNotice,
+    confirm,
     refreshAccountStatus: refreshAccount,
   });
   const ai = useAiSettingsController({
@@ -135,7 +138,8 @@ export function MainWindowView() {
     />
   );
 
-  const needsSetup = needsProviderSetup(settings.provider, ai.hasApiKey, ai.ollamaModels);
+  const chosen = providerChosen(settings.provider, managedDeployment);
+  const needsSetup = needsProviderSetup(settings.provider, ai.hasApiKey, ai.ollamaModels, chosen);
   const textActionsAllowed = !sensitive && !needsSetup;
   const imagePreviewShown = image.imageThumbnail !== undefined;
   const cards = useMemo(() => historyCards(history.history, search), [history.history, search]);
@@ -163,6 +167,8 @@ export function MainWindowView() {
     textActions,
     textActionsAllowed,
     setStatus,
+    working,
+    cancelRun: runner.cancelRun,
   });
 
   // Start-up: the clipboard text, the history, today's usage; the voice pill when asked for.
@@ -178,6 +184,8 @@ export function MainWindowView() {
   }, []);
 
   useEffect(() => setHighlight(-1), [view, search]);
+  // the note on why nothing ran is about the text as it was
+  useEffect(() => setNotice(""), [input]);
 
   const openSignIn = useCallback(() => setSignInOpen(true), []);
   const { setNeedsSignIn } = runner;
@@ -223,6 +231,7 @@ export function MainWindowView() {
     elevatedApp,
     needsSetup,
     sensitive,
+    notice,
     history.recentEvents.length,
     settings.showRecentActivity,
     settings.actionDisplay,
@@ -271,13 +280,11 @@ export function MainWindowView() {
               input={input}
               setInput={setInput}
               sensitive={sensitive}
-              needsSetup={needsSetup}
               imagePreviewShown={imagePreviewShown}
               textSectionExpanded={image.textSectionExpanded}
               setTextSectionExpanded={image.setTextSectionExpanded}
               elevatedApp={elevatedApp}
               acknowledgeElevatedApp={acknowledgeElevatedApp}
-              openAiSettings={navigation.openAiSettings}
               lastClipboardRef={history.lastClipboardRef}
               setStatus={setStatus}
             />
@@ -288,6 +295,10 @@ export function MainWindowView() {
               imageActions={imageActions}
               textActionsDisabled={!textActionsAllowed}
               needsSetup={needsSetup}
+              showSetupBanner={!sensitive && needsSetup}
+              providerChosen={chosen}
+              openAiSettings={navigation.openAiSettings}
+              notice={notice}
               imageThumbnail={image.imageThumbnail}
               showTextGrid={!imagePreviewShown || image.textSectionExpanded}
               voiceSupported={voiceSupported(settings.provider)}
@@ -303,6 +314,7 @@ export function MainWindowView() {
               result={result}
               working={working}
               actionLabel={actionById[selectedAction]?.label}
+              failed={runner.resultFailed}
               needsSignIn={runner.needsSignIn}
               onSignIn={openSignIn}
               onRegenerate={() => runAction(selectedAction)}
@@ -352,6 +364,9 @@ export function MainWindowView() {
           <div className="workingSpinner" />
           <div>{t("status.workingLabel")}</div>
           <div className="workingProvider">{providerModelLabel(settings)}</div>
+          <button type="button" className="workingCancel" onClick={runner.cancelRun}>
+            {t("status.cancelRun")}
+          </button>
         </div>
       )}
       {confirmModal}
@@ -363,6 +378,7 @@ export function MainWindowView() {
           shortcuts={{ panel: settings.globalShortcut, inline: settings.inlineShortcut }}
           onSignIn={signInOffered ? openSignIn : undefined}
           signedIn={account !== undefined}
+          onChooseProvider={chosen ? undefined : navigation.openAiSettings}
         />
       )}
     </div>

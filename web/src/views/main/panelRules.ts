@@ -1,12 +1,22 @@
-/** Whether the current provider cannot run actions until the user sets it up. */
-export function needsProviderSetup(provider: string, hasApiKey: boolean, ollamaModels: readonly string[]): boolean {
+/**
+ * Whether a provider is chosen. The stored default is the managed service; in a build without a managed
+ * deployment that default is no choice at all (nothing could answer), so the person is asked to choose.
+ */
+export function providerChosen(provider: string, managedDeployment: boolean | undefined): boolean {
+  return !(provider === "managed" && managedDeployment === false);
+}
+
+/** Whether the current provider cannot run actions until the user sets it up (or chooses one). */
+export function needsProviderSetup(provider: string, hasApiKey: boolean, ollamaModels: readonly string[], chosen = true): boolean {
+  if (!chosen) return true;
   if (provider === "ollama") return ollamaModels.length === 0;
   if (provider === "openai" || provider === "anthropic") return !hasApiKey;
   return false;
 }
 
 /** The provider banner's text key; any provider without its own text is "coming soon". */
-export function providerBannerKey(provider: string): string {
+export function providerBannerKey(provider: string, chosen = true): string {
+  if (!chosen) return "panel.chooseProvider";
   switch (provider) {
     case "openai":
       return "panel.openaiKeyMissing";
