@@ -45,7 +45,7 @@ describe("translation tables", () => {
       updates: 15,
       signIn: 18,
       account: 2,
-      voice: 19,
+      voice: 20,
       errors: 5,
     });
     expect([...pluralKeys(en).keys()]).toEqual(["overlay.inline.character"]);

@@ -26,6 +26,8 @@ export interface ActionAreaProps {
   imageThumbnail: string | undefined;
   showTextGrid: boolean;
   voiceSupported: boolean;
+  /** False in a build without the managed service: nothing then points at it. */
+  managedAvailable: boolean;
   runAction: (id: string, target?: string) => void;
   openCaptureOverlay: () => void;
   openVoicePill: () => void;
@@ -59,7 +61,7 @@ export function ActionArea(props: ActionAreaProps) {
   const [menuOpen, setMenuOpen] = useState(false);
   const splitChip = useRef<HTMLDivElement>(null);
   const captionOf = (action: ConfiguredAction) => settings.actionShortcuts[action.id] || action.hint;
-  const voiceTip = props.voiceSupported ? t("voice.recordButton") : t("voice.needsProvider");
+  const voiceTip = props.voiceSupported ? t("voice.recordButton") : t(props.managedAvailable ? "voice.needsProvider" : "voice.needsOpenAi");
 
   const imageTip = (action: ConfiguredAction) => {
     if (!imageThumbnail) return t("status.noClipboardImage");

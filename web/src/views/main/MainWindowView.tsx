@@ -12,7 +12,8 @@ import { switchLanguage } from "../../i18n/i18n";
 import { useSensitiveVerdict } from "../../sensitive/sensitiveCheck";
 import { readStorage, storageKeys, writeStorage } from "../../settings/storage";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { providerModelLabel } from "../../shared/providers";
+import { providerChosen, providerModelLabel, supportsVoice } from "../../shared/providers";
+import { useManagedDeployment } from "../../shared/useManagedDeployment";
 import { oppositeTheme } from "../../theme/theme";
 import { useTheme } from "../../theme/useTheme";
 import { appVersion } from "../../brand/constants";
@@ -30,7 +31,7 @@ import { ActivityStrip } from "./ActivityStrip";
 import { historyCards } from "./historyFormat";
 import { HistoryStrip } from "./HistoryStrip";
 import { InputSection } from "./InputSection";
-import { needsProviderSetup, providerChosen, voiceSupported } from "./panelRules";
+import { needsProviderSetup } from "./panelRules";
 import { ResultPanel } from "./ResultPanel";
 import { StatusFooter } from "./StatusFooter";
 import { TopBar } from "./TopBar";
@@ -40,7 +41,6 @@ import { useElevatedAppWarning } from "./useElevatedAppWarning";
 import { useHistoryOperations } from "./useHistoryOperations";
 import { useMainWindowKeys } from "./useMainWindowKeys";
 import { useManagedAccount } from "./useManagedAccount";
-import { useManagedDeployment } from "./useManagedDeployment";
 import { useSettingsNavigation } from "./useSettingsNavigation";
 import { WelcomeTour } from "./WelcomeTour";
 
@@ -301,7 +301,8 @@ export function MainWindowView() {
               notice={notice}
               imageThumbnail={image.imageThumbnail}
               showTextGrid={!imagePreviewShown || image.textSectionExpanded}
-              voiceSupported={voiceSupported(settings.provider)}
+              voiceSupported={supportsVoice(settings.provider, managedDeployment)}
+              managedAvailable={managedDeployment !== false}
               runAction={runAction}
               openCaptureOverlay={() => void controller.openCaptureOverlay()}
               openVoicePill={() => {

@@ -1,11 +1,3 @@
-/**
- * Whether a provider is chosen. The stored default is the managed service; in a build without a managed
- * deployment that default is no choice at all (nothing could answer), so the person is asked to choose.
- */
-export function providerChosen(provider: string, managedDeployment: boolean | undefined): boolean {
-  return !(provider === "managed" && managedDeployment === false);
-}
-
 /** Whether the current provider cannot run actions until the user sets it up (or chooses one). */
 export function needsProviderSetup(provider: string, hasApiKey: boolean, ollamaModels: readonly string[], chosen = true): boolean {
   if (!chosen) return true;
@@ -29,9 +21,6 @@ export function providerBannerKey(provider: string, chosen = true): string {
   }
 }
 
-export function voiceSupported(provider: string): boolean {
-  return provider === "openai" || provider === "managed";
-}
 
 /** Words of the trimmed result; a failure text counts none. */
 export function resultWordCount(result: string): number {
