@@ -46,7 +46,7 @@ describe("translation tables", () => {
       signIn: 18,
       account: 2,
       voice: 20,
-      errors: 5,
+      errors: 6,
     });
     expect([...pluralKeys(en).keys()]).toEqual(["overlay.inline.character"]);
   });

@@ -13,7 +13,7 @@ const rules: readonly Rule[] = [
   [/^(OpenAI|Anthropic|Ollama) did not answer within (\d+) seconds\.$/, (m, t) => t("errors.timedOut", { provider: m[1], seconds: m[2] })],
   [/^Ollama isn't running at (\S+) \u2014 start Ollama and try again\.$/, (m, t) => t("errors.ollamaNotRunning", { address: m[1] })],
   [/^Could not reach (OpenAI|Anthropic): /, (m, t) => t("errors.unreachable", { provider: m[1] })],
-  [/^Could not reach (Ollama) at \S+: /, (m, t) => t("errors.unreachable", { provider: m[1] })],
+  [/^Could not reach Ollama at (\S+): /, (m, t) => t("errors.ollamaUnreachable", { address: m[1] })],
   [/^Could not read (OpenAI|Anthropic|Ollama) response: /, (m, t) => t("errors.replyCut", { provider: m[1] })],
   [/^(?:Sign-in failed: )?network: /, (_m, t) => t("errors.serviceUnreachable")],
 ];
