@@ -177,19 +177,26 @@ async function withoutDeployment(browser) {
     await context.close();
 
     // The changed views in the other colour scheme and right to left.
-    for (const [language, theme] of [["en", "dark"], ["ar", "light"], ["ar", "dark"]]) {
+    for (const [language, theme] of [["en", "light"], ["en", "dark"], ["ar", "light"], ["ar", "dark"]]) {
       await check(`without a deployment: the provider choice and AI settings in ${language} ${theme}`, async () => {
         const shaded = await admittedContext(
           browser,
           address,
-          {
-            "tavimore:settings": JSON.stringify({ language, theme }),
-            "tavimore:welcomeTour": JSON.stringify({ completed: true, dismissed: false }),
-          },
+          { "tavimore:settings": JSON.stringify({ language, theme }) },
           theme,
         );
         const main = await openMain(shaded, address);
         const table = locale(language);
+        const tour = main.page.locator(".welcomeTourCard");
+        await tour.waitFor();
+        while (!(await tour.textContent()).includes(table.welcomeTour.steps.provider.title)) await tour.locator("button.primary").click();
+        expectEqual(await tour.locator("button.primary").textContent(), table.panel.openSettingsAi, "the provider step's button");
+        await shot(main.page, `no-provider-tour-${language}-${theme}`);
+        await tour.getByRole("button", { name: table.welcomeTour.skip, exact: true }).click();
+        const voice = await openPage(shaded, `${address.origin}/index.html?window=voice`);
+        await voice.page.setViewportSize({ width: 420, height: 360 });
+        await voice.page.getByText(table.voice.needsOpenAi).waitFor();
+        await shot(voice.page, `no-provider-voice-pill-${language}-${theme}`);
         await main.page.getByPlaceholder(table.panel.textPlaceholder).fill("please rewrite this sentence");
         await main.page.getByText(table.panel.chooseProvider).waitFor();
         await shot(main.page, `no-provider-actions-${language}-${theme}`);
@@ -396,7 +403,9 @@ async function slowProvider(browser) {
           const server = page.locator("#ollamaBaseUrl");
           await server.fill(refused);
           await server.blur();
-          await page.getByText(table.errors.ollamaNotRunning.replace("{{address}}", refused)).waitFor();
+          const said = page.getByText(table.errors.ollamaNotRunning.replace("{{address}}", refused));
+          await said.waitFor();
+          await said.scrollIntoViewIfNeeded();
           await shot(page, `refused-ai-settings-${tag}`);
           await server.fill(ollama.url);
           await server.blur();
