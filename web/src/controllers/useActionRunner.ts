@@ -12,6 +12,7 @@ import { runErrorText } from "../shared/managedDeployment";
 import { offlineSampleResult } from "../shared/offlineSample";
 import { largeInputChars } from "../shared/limits";
 import { dailyCapReached, isTokenCapped } from "../shared/providers";
+import { cancelRunRequest, newRequestId } from "../shared/runRequest";
 import type { ConfirmRequest } from "../views/main/useConfirmDialog";
 import type { SaveResult } from "./historyRules";
 
@@ -40,13 +41,6 @@ export interface ActionRunnerInputs {
 }
 
 const zeroUsage: AiUsage = { requests: 0, inputTokens: 0, outputTokens: 0 };
-let requestCount = 0;
-
-/** A name for one run that the back end can cancel it by. */
-function newRequestId(): string {
-  requestCount += 1;
-  return `run-${Date.now().toString(36)}-${requestCount}`;
-}
 
 export function headsUpPercent(provider: string, usage: AiUsage, cap: number): number | undefined {
   if (!isTokenCapped(provider) || !(cap > 0)) return undefined;
@@ -218,7 +212,7 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
     if (requestId === undefined) return;
     activeRun.current = undefined;
     busy.current = false;
-    if (inDesktopShell) invoke("cancel_ai_action", { requestId }).catch(() => {});
+    cancelRunRequest(requestId);
     latest.current.setWorking(false);
     latest.current.setStatus(t("status.runCancelled"));
   }, [t]);
