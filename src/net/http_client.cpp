@@ -42,7 +42,6 @@ struct Transfer {
     bool over_bound = false;
     std::size_t received = 0;
     std::string sink_error;  // why the body sink refused the bytes
-    bool cancelled = false;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -77,10 +76,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return bytes;
 }
 
+// Non-zero ends the transfer with CURLE_ABORTED_BY_CALLBACK.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    transfer.cancelled = transfer.request->cancelled();
-    return transfer.cancelled ? 1 : 0;  // non-zero makes curl stop with CURLE_ABORTED_BY_CALLBACK
+    const auto& cancel = *static_cast<const std::atomic<bool>*>(user);
+    return cancel.load() ? 1 : 0;
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -114,23 +113,25 @@ Error classify(CURLcode code, CURL* curl, const Transfer& transfer, const char* 
         return Error{ErrorKind::Body, "reply body exceeds " + std::to_string(transfer.max_body) + " bytes"};
     }
     if (!transfer.sink_error.empty()) return Error{ErrorKind::Body, transfer.sink_error};
-    if (transfer.cancelled) message = "the transfer was cancelled";
+    if (code == CURLE_ABORTED_BY_CALLBACK) return Error{ErrorKind::Cancelled, "cancelled"};
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
         return Error{ErrorKind::Refused, std::move(message)};
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
         return Error{ErrorKind::Connect, std::move(message)};
+    case CURLE_COULDNT_CONNECT:
+        return Error{ErrorKind::Connect, std::move(message), false, true};
     default:
         break;
     }
-    if (transfer.head_complete) return Error{ErrorKind::Body, std::move(message)};
+    const bool timed_out = code == CURLE_OPERATION_TIMEDOUT;
+    if (transfer.head_complete) return Error{ErrorKind::Body, std::move(message), timed_out};
     long request_bytes = 0;
     curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &request_bytes);
     // Nothing of the request went out (a connect time-out, a failed TLS handshake): the server saw nothing.
-    return Error{request_bytes == 0 ? ErrorKind::Connect : ErrorKind::NoReply, std::move(message)};
+    return Error{request_bytes == 0 ? ErrorKind::Connect : ErrorKind::NoReply, std::move(message), timed_out};
 }
 
 }  // namespace
@@ -236,9 +237,10 @@ HttpResult send(const Request& request) {
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.low_speed->bytes_per_second));
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.low_speed->time.count()));
     }
-    if (request.cancelled) {
+    if (request.cancel) {
+        if (request.cancel->load()) return std::unexpected(Error{ErrorKind::Cancelled, "cancelled"});
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel.get()));
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -37,7 +38,7 @@ namespace {
 
 struct OfferedUpdate final : framework::Resource {
     UpdateOffer offer;
-    std::atomic<bool> cancelled{false};
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct DownloadedUpdate final : framework::Resource {
@@ -160,9 +161,9 @@ Result<StagedFile> download(const UpdaterPlugin::Shared& shared, const OfferedUp
         return {};
     };
     request->low_speed = shared.stall;
-    request->cancelled = [&] { return update.cancelled.load(); };
+    request->cancel = update.cancelled;
     auto reply = net::send(*request);
-    if (update.cancelled) return fail("the download was cancelled");
+    if (update.cancelled->load()) return fail("the download was cancelled");
     if (!reply && reply.error().message.starts_with("Operation too slow"))
         return fail("the download stalled: less than " + std::to_string(shared.stall.bytes_per_second) +
                     " bytes a second for " + std::to_string(shared.stall.time.count()) + " seconds");
@@ -233,7 +234,7 @@ bool UpdaterPlugin::handle(std::string_view command, Invocation& call, AppHandle
     if (command == "cancel") {
         auto update = app.resources().get<OfferedUpdate>(args.get<framework::ResourceId>("rid"));
         if (!update) return responder.reject(update.error()), true;
-        (*update)->cancelled = true;
+        (*update)->cancelled->store(true);
         responder.resolve(nullptr);
         return true;
     }

@@ -115,6 +115,48 @@ done
 [ -n "$overlay" ] && check "the capture overlay's icon is the brand mark" test "$(window_icon "$overlay")" = "$mark_icon"
 [ -n "$overlay" ] && check "the capture overlay's WM_CLASS is the main window's" test "$(wm_class "$overlay")" = "$(wm_class "$main")"
 
+# Without a compositor the voice pill's × leaves its small chip over what was below, not over black or over
+# a picture of another place: the pill is summoned (and centred) over the main window, its × is clicked, and
+# a corner of the chip's window, outside the rounded chip, shows the pixel the screen had there before.
+xdotool windowactivate --sync "$main" 2>/dev/null
+import -window root "$work/before-pill.png" 2>/dev/null
+xdotool key alt+shift+r
+pill=$(visible_window "Tavimore Voice" 30)
+check "the voice pill maps" test -n "$pill"
+corner_matches() {
+  local before after
+  eval "$(xdotool getwindowgeometry --shell "$pill")"
+  pixel="the pill is still $WIDTH px wide"
+  [ "$WIDTH" -lt 300 ] || return 1
+  import -window root "$work/after-pill.png" 2>/dev/null || return 1
+  local at="1x1+$((X + WIDTH - 2))+$((Y + HEIGHT - 2))" rgb='%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]'
+  before=$("$convert_bin" "$work/before-pill.png" -crop "$at" -format "$rgb" info: 2>/dev/null)
+  after=$("$convert_bin" "$work/after-pill.png" -crop "$at" -format "$rgb" info: 2>/dev/null)
+  pixel="$before -> $after at $at"
+  [ -n "$before" ] && [ -n "$after" ] || return 1
+  # the picture goes through the page's drawing, which may round a channel by a step or two
+  read -r r1 g1 b1 <<<"$before"
+  read -r r2 g2 b2 <<<"$after"
+  [ $(((r1 - r2) ** 2 + (g1 - g2) ** 2 + (b1 - b2) ** 2)) -le 48 ]
+}
+if [ -n "$pill" ]; then
+  # Bounded: the pill is centred again once its page has settled its size; wait until it stands still.
+  last=""
+  for _ in $(seq 40); do
+    geometry=$(xdotool getwindowgeometry --shell "$pill")
+    [ "$geometry" = "$last" ] && grep -q "WIDTH=[34][0-9][0-9]$" <<<"$geometry" && break
+    last=$geometry
+    sleep 0.25
+  done
+  eval "$geometry"
+  # the header's ×, at the card's top right
+  xdotool mousemove $((X + WIDTH - 38)) $((Y + 34)) click 1
+  for _ in $(seq 40); do corner_matches && break; sleep 0.25; done
+  check "the voice pill's × leaves a chip over what was below (pixel: $pixel)" corner_matches
+  import -window root "$root/artifacts/gtk-voice-pill-chip.png" 2>/dev/null
+  xdotool key alt+shift+r
+fi
+
 # The tray icon registered with the watcher; a host calls Activate on a left click, which shows the main
 # window, and reads the menu from the item's Menu property.
 bus() { gdbus call --session --timeout 5 "$@"; }

@@ -60,8 +60,9 @@ const std::vector<Row>& contract() {
     {"app_from_path", CommandKind::Sync, {"path"}},
     {"list_running_apps", CommandKind::Sync, {}},
     {"list_installed_apps", CommandKind::Sync, {}},
-    {"run_ai_action", CommandKind::Async, {"action", "input", "settings", "instruction?", "actionLabel?"}},
-    {"run_image_ai_action", CommandKind::Async, {"action", "settings", "instruction?"}},
+    {"run_ai_action", CommandKind::Async, {"action", "input", "settings", "instruction?", "actionLabel?", "requestId?"}},
+    {"run_image_ai_action", CommandKind::Async, {"action", "settings", "instruction?", "requestId?"}},
+    {"cancel_ai_action", CommandKind::Sync, {"requestId"}},
     {"run_audio_transcription", CommandKind::Async, {"audioBase64", "mimeType", "settings", "language?"}},
     {"test_ai_connection", CommandKind::Async, {"settings"}},
     {"generate_action_instructions", CommandKind::Async, {"settings", "actionName", "actionHint"}},
@@ -116,7 +117,7 @@ TEST(CommandTable, HoldsExactlyTheContractsNamesWithTheirKinds) {
         ASSERT_NE(command, nullptr) << row.name;
         EXPECT_EQ(command->kind, row.kind) << row.name;
     }
-    EXPECT_EQ(contract_names.size(), 77u);
+    EXPECT_EQ(contract_names.size(), 78u);
     for (const auto& name : table.names()) EXPECT_TRUE(contract_names.contains(name)) << name << " is not in the contract";
 }
 

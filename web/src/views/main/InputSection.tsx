@@ -3,9 +3,7 @@ import { useTranslation } from "react-i18next";
 import { errorText, inDesktopShell, invoke } from "../../bridge";
 import type { AppSettings } from "../../settings/types";
 import { writeWebClipboard } from "../../shared/clipboard";
-import { providerDisplayName } from "../../shared/providers";
 import { CaretDownIcon, CaretUpIcon, CheckCircleIcon, CopyIcon, InfoIcon } from "./icons";
-import { providerBannerKey } from "./panelRules";
 
 const copiedMarkMs = 1200;
 
@@ -14,19 +12,17 @@ export interface InputSectionProps {
   input: string;
   setInput: (text: string) => void;
   sensitive: boolean;
-  needsSetup: boolean;
   imagePreviewShown: boolean;
   textSectionExpanded: boolean;
   setTextSectionExpanded: (expanded: boolean) => void;
   elevatedApp: string | undefined;
   acknowledgeElevatedApp: () => void;
-  openAiSettings: () => void;
   lastClipboardRef: { current: string };
   setStatus: (text: string) => void;
 }
 
 export function InputSection(props: InputSectionProps) {
-  const { settings, input, sensitive, needsSetup, imagePreviewShown, textSectionExpanded, setStatus } = props;
+  const { settings, input, sensitive, imagePreviewShown, textSectionExpanded, setStatus } = props;
   const { t } = useTranslation();
   const [copied, setCopied] = useState(false);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -87,17 +83,6 @@ export function InputSection(props: InputSectionProps) {
             )}
           </div>
           {sensitive && <div className="warning">{t("panel.sensitiveWarning")}</div>}
-          {!sensitive && needsSetup && (
-            <div className="banner" role="status">
-              <InfoIcon />
-              <span>
-                {t(providerBannerKey(settings.provider), { provider: providerDisplayName(settings.provider) ?? settings.provider })}
-              </span>
-              <button type="button" className="linkButton" onClick={props.openAiSettings}>
-                {t("panel.openSettingsAi")}
-              </button>
-            </div>
-          )}
           {props.elevatedApp !== undefined && (
             <div className="banner" role="status">
               <InfoIcon />

@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorText, inDesktopShell, invoke } from "../../bridge";
+import { inDesktopShell, invoke } from "../../bridge";
 import type { AppSettings } from "../../settings/types";
 import type { AiUsage } from "../../shared/dailyCap";
+import { plainErrorText } from "../../shared/transportError";
 import {
   initialOpenAiModels,
   ollamaMockModels,
@@ -40,7 +41,7 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
   const [ollamaModelStatus, setOllamaModelStatus] = useState("");
   const [aiConnectionStatus, setAiConnectionStatus] = useState("");
 
-  const genericError = useCallback((error: unknown) => t("status.genericError", { detail: errorText(error) }), [t]);
+  const genericError = useCallback((error: unknown) => t("status.genericError", { detail: plainErrorText(error, t) }), [t]);
 
   const storeHasApiKey = useCallback((value: boolean) => {
     hasApiKeyRef.current = value;
@@ -83,7 +84,7 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
       writeOpenAiModelCache(models, Date.now());
       setModelFetchStatus(t("status.modelsLoaded", { count: models.length }));
     } catch (error) {
-      setModelFetchStatus(errorText(error));
+      setModelFetchStatus(plainErrorText(error, t));
     }
   }, [t]);
 
@@ -106,7 +107,7 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
     } catch (error) {
       // the cache keeps the last good list for the next start
       setOllamaModels([]);
-      setOllamaModelStatus(errorText(error));
+      setOllamaModelStatus(plainErrorText(error, t));
     }
   }, [t]);
 
@@ -172,7 +173,7 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
       if (settings.provider === "openai" && keyAtStart) await refreshOpenAiModels();
       else if (settings.provider === "ollama") await refreshOllamaModels();
     } catch (error) {
-      setAiConnectionStatus(errorText(error));
+      setAiConnectionStatus(plainErrorText(error, t));
       setStatus(genericError(error));
     }
   }, [genericError, refreshOllamaModels, refreshOpenAiModels, t]);
