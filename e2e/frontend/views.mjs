@@ -52,6 +52,7 @@ export const mainDesktop = {
     list_ollama_models: [],
     set_global_shortcuts: "Shortcuts registered (panel: Alt+V, inline: Alt+Shift+V, capture: Alt+Shift+S, voice: Alt+Shift+R).",
     run_ai_action: { $hold: true },
+    "plugin:updater|status": { configured: true },
     "plugin:updater|check": { $throw: "The update server could not be reached." },
   },
 };

@@ -40,12 +40,15 @@ struct Transfer {
     std::size_t max_body = 0;
     bool head_complete = false;
     bool over_bound = false;
+    std::size_t received = 0;
+    std::string sink_error;  // why the body sink refused the bytes
+    bool cancelled = false;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t bytes = size * count;
-    if (transfer.response.body.size() + bytes > transfer.max_body) {
+    if (transfer.received + bytes > transfer.max_body) {
         transfer.over_bound = true;
         return 0;  // makes curl stop with CURLE_WRITE_ERROR
     }
@@ -61,9 +64,23 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
                                                       : std::nullopt);
         }
     }
-    transfer.response.body.append(data, bytes);
+    transfer.received += bytes;
+    if (request.body_sink) {
+        if (auto stored = request.body_sink(std::string_view(data, bytes)); !stored) {
+            transfer.sink_error = stored.error();
+            return 0;
+        }
+    } else {
+        transfer.response.body.append(data, bytes);
+    }
     if (request.on_body_chunk) request.on_body_chunk(bytes);
     return bytes;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    transfer.cancelled = transfer.request->cancelled();
+    return transfer.cancelled ? 1 : 0;  // non-zero makes curl stop with CURLE_ABORTED_BY_CALLBACK
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -96,6 +113,8 @@ Error classify(CURLcode code, CURL* curl, const Transfer& transfer, const char* 
     if (transfer.over_bound) {
         return Error{ErrorKind::Body, "reply body exceeds " + std::to_string(transfer.max_body) + " bytes"};
     }
+    if (!transfer.sink_error.empty()) return Error{ErrorKind::Body, transfer.sink_error};
+    if (transfer.cancelled) message = "the transfer was cancelled";
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
@@ -213,6 +232,15 @@ HttpResult send(const Request& request) {
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    if (request.low_speed) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.low_speed->bytes_per_second));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.low_speed->time.count()));
+    }
+    if (request.cancelled) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
 
     std::unique_ptr<curl_slist, CurlDeleter> headers;
     auto add_header = [&](const std::string& line) -> bool {

@@ -61,6 +61,17 @@ struct Request {
     // the server did not say) before the first bytes, then the size of each chunk.
     std::function<void(long status, std::optional<std::uint64_t> content_length)> on_body_start{};
     std::function<void(std::size_t bytes)> on_body_chunk{};
+    // When set, the reply body goes here as it arrives instead of into Response::body (still bounded by
+    // max_body_bytes); an error stops the transfer with that error's text.
+    std::function<std::expected<void, std::string>(std::string_view bytes)> body_sink{};
+    // A transfer slower than bytes_per_second over the whole of `time` fails instead of waiting on.
+    struct LowSpeed {
+        std::uint32_t bytes_per_second = 0;
+        std::chrono::seconds time{0};
+    };
+    std::optional<LowSpeed> low_speed{};
+    // Asked about once a second and as data arrives; true stops the transfer.
+    std::function<bool()> cancelled{};
 };
 
 struct Response {

@@ -42,7 +42,7 @@ describe("translation tables", () => {
       welcomeTour: 20,
       actions: 39,
       actionDisplay: 7,
-      updates: 15,
+      updates: 18,
       signIn: 18,
       account: 2,
       voice: 19,

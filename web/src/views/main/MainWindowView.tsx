@@ -132,6 +132,7 @@ export function MainWindowView() {
       onRelaunch={updater.onRelaunch}
       onDismiss={updater.onDismiss}
       onRetry={updater.onRetry}
+      onCancel={updater.onCancel}
     />
   );
 
