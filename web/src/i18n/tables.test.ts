@@ -37,7 +37,7 @@ describe("translation tables", () => {
       common: 5,
       settings: 202,
       overlay: 56,
-      status: 86,
+      status: 87,
       panel: 59,
       welcomeTour: 20,
       actions: 39,
