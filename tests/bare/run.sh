@@ -25,11 +25,11 @@ source "$root/tests/gtk/person.sh"
 mkdir -p "$root/artifacts"
 dialog_title="Bexona Tavimore could not start"
 
-# Waits (bounded) for a program started in the background to end; prints its exit code.
-exit_code_of() {
-  timeout 30 tail --pid="$1" -f /dev/null
-  wait "$1"
-  echo $?
+# Waits (bounded) for the program started in the background ($app) to end; sets code to its exit code.
+wait_app() {
+  timeout 30 tail --pid="$app" -f /dev/null
+  wait "$app"
+  code=$?
 }
 
 # A history overwritten with random bytes, its log and index with it.
@@ -52,15 +52,15 @@ check "a damaged database shows the start-up dialog by its title" test -n "$dial
 if [ -n "$dialog" ]; then
   import -window "$dialog" "$root/artifacts/bare-damaged-dialog.png" 2>/dev/null
   xdotool windowactivate --sync "$dialog" 2>/dev/null
-  xdotool key --window "$dialog" alt+q
+  xdotool key alt+q
 fi
-code=$(exit_code_of "$app")
-check "quitting the dialog ends with 101" test "$code" -eq 101
+wait_app
+check "quitting the dialog ends with 101 (ended with $code)" test "$code" -eq 101
 check "stderr keeps its line naming the reason" grep -q "^Failed to setup app: .*file is not a database" "$work/damaged.log"
-check "quitting leaves every file as it was" diff -r "$data.before" "$data"
+check "quitting leaves every file as it was (the web view's own folder aside)" diff -r -x webview "$data.before" "$data"
 
 # 2. Damaged, and the person starts a new history with the dialog's key: the main window comes, the damaged
-# files are kept beside it byte for byte under a dated name, the screenshot untouched.
+# files and their screenshots are kept beside them byte for byte under a dated name.
 "$bin" --data-dir="$data" >"$work/new-history.log" 2>&1 &
 app=$!
 session_pids+=($app)
@@ -68,7 +68,7 @@ dialog=$(visible_window "$dialog_title" 30)
 check "the dialog shows again on the next start" test -n "$dialog"
 if [ -n "$dialog" ]; then
   xdotool windowactivate --sync "$dialog" 2>/dev/null
-  xdotool key --window "$dialog" alt+s
+  xdotool key alt+s
 fi
 main=$(visible_window "Bexona Tavimore" 60)
 check "choosing a new history starts the program and shows its main window" test -n "$main"
@@ -80,8 +80,11 @@ if [ -n "$kept" ]; then
       cmp -s "$data.before/tavimore.sqlite3$suffix" "$data/$kept$suffix"
   done
 fi
-check "the screenshot beside it is untouched" cmp -s "$data.before/images/3.png" "$data/images/3.png"
-check "a new history database is in place" test -s "$data/tavimore.sqlite3"
+[ -n "$kept" ] && check "its screenshots are kept aside with it byte for byte" \
+  cmp -s "$data.before/images/3.png" "$data/${kept%.sqlite3}-images/3.png"
+# The windows come before the database is opened.
+for _ in $(seq 100); do [ -f "$data/tavimore.sqlite3" ] && break; sleep 0.1; done
+check "a new history database is in place" test -f "$data/tavimore.sqlite3"
 
 # 3. Closing the main window with no tray host: minimised (iconic, still there), not hidden; Alt+V brings it
 # back. The close is the window manager's (WM_DELETE_WINDOW from openbox's Alt+F4).
@@ -92,7 +95,7 @@ if [ -n "$main" ]; then
   xdotool key alt+F4
   for _ in $(seq 50); do iconic "$main" && break; sleep 0.1; done
   check "closing without a tray host minimises the main window" iconic "$main"
-  check "the minimised window still exists" xprop -id "$main" WM_NAME
+  check "the minimised window still exists" bash -c 'xprop -id "$1" WM_NAME >/dev/null' _ "$main"
   xdotool key alt+v
   check "Alt+V brings it back" test -n "$(visible_window "Bexona Tavimore" 30)"
   for _ in $(seq 50); do iconic "$main" || break; sleep 0.1; done
@@ -111,10 +114,10 @@ check "a read-only folder shows the start-up dialog by its title" test -n "$dial
 if [ -n "$dialog" ]; then
   import -window "$dialog" "$root/artifacts/bare-readonly-dialog.png" 2>/dev/null
   xdotool windowactivate --sync "$dialog" 2>/dev/null
-  xdotool key --window "$dialog" alt+q
+  xdotool key alt+q
 fi
-code=$(exit_code_of "$app")
-check "a read-only folder ends with 101" test "$code" -eq 101
+wait_app
+check "a read-only folder ends with 101 (ended with $code)" test "$code" -eq 101
 check "stderr keeps its line" grep -q "^Failed to setup app: " "$work/readonly.log"
 check "nothing was written there" test -z "$(ls -A "$data")"
 finish

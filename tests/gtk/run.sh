@@ -145,6 +145,9 @@ if [ -n "$quit_id" ]; then
   wait "$app"
   code=$?
   check "Quit in the tray menu ends the program with 0" test "$code" -eq 0
+  # The log is folded into the database at the end: the file alone is a whole copy of the history.
+  check "after Quit the history is in the database file, its log empty" \
+    bash -c 'test -s "$1/tavimore.sqlite3" && ! test -s "$1/tavimore.sqlite3-wal"' _ "$data"
 fi
 
 # The real front end under the real policy: every page got ready and no script failed.
