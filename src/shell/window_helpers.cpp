@@ -1,4 +1,4 @@
-#include "main/window_helpers.h"
+#include "shell/window_helpers.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,13 +10,13 @@
 #include <functional>
 #include <memory>
 
-#include "main/monitor_geometry.h"
-#include "main/shell_state.h"
-#include "main/url_check.h"
 #include "platform/clock.h"
 #include "platform/foreground.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
+#include "shell/monitor_geometry.h"
+#include "shell/shell_state.h"
+#include "shell/url_check.h"
 
 namespace tavimore::app {
 
