@@ -75,7 +75,10 @@ bool tell_startup_failure(platform::gtk::GtkDesktop& desktop, const std::filesys
     const auto message = app::describe_startup_failure(failure, db::check_data_folder(data_dir));
     (void)desktop.windows().hide("main");
     gtk::StartupFailureDialog dialog{message.title, message.headline, message.details, std::nullopt};
-    if (message.offer_new_history) dialog.action = "_Start with a new history";
+    if (message.offer_new_history) {
+        dialog.details += "\n\n" + std::string(app::kNewHistoryOffer);
+        dialog.action = "_Start with a new history";
+    }
     while (gtk::run_startup_failure_dialog(dialog)) {
         auto kept = db::keep_damaged_database_aside(data_dir, std::chrono::system_clock::now());
         if (kept) {

@@ -7,11 +7,7 @@ StartupFailureMessage describe_startup_failure(const std::string& failure, const
     switch (problem.kind) {
         case Kind::Damaged:
             return {kStartupFailureTitle, "The history database is damaged.",
-                    "File: " + problem.where.string() + "\nReason: " + problem.reason +
-                        "\n\nYou can keep the damaged file aside (it is renamed beside itself with today's date and "
-                        "time, not deleted, and its screenshots folder with it) and start with a new, empty "
-                        "history. Settings and API keys are not touched.",
-                    true};
+                    "File: " + problem.where.string() + "\nReason: " + problem.reason, true};
         case Kind::ReadOnly:
             return {kStartupFailureTitle, "The data folder cannot be written to.",
                     "Bexona Tavimore keeps its history in " + problem.where.string() +
@@ -29,7 +25,7 @@ std::string startup_failure_text(const StartupFailureMessage& message) {
     std::string text = message.headline + "\n" + message.details + "\n";
     if (message.offer_new_history)
         text += "To start with a new history, move the damaged file (with its -wal and -shm files and the "
-                "images folder) out of the folder.\n";
+                "images folder) out of that folder.\n";
     return text;
 }
 

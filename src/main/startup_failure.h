@@ -17,10 +17,15 @@ struct StartupFailureMessage {
     bool offer_new_history = false;
 };
 
+// What the dialog adds where it offers to keep a damaged database aside and start a new history.
+inline constexpr const char* kNewHistoryOffer =
+    "You can keep the damaged file aside (it is renamed beside itself with today's date and time, not deleted, and "
+    "its screenshots folder with it) and start with a new, empty history. Settings and API keys are not touched.";
+
 // failure: the start-up's own error text, as written to standard error.
 StartupFailureMessage describe_startup_failure(const std::string& failure, const db::DataFolderProblem& problem);
 
-// The message as lines for standard error, where no window can show it.
+// The message as lines for standard error, where no window can offer the repair.
 std::string startup_failure_text(const StartupFailureMessage& message);
 
 }  // namespace tavimore::app

@@ -134,6 +134,11 @@ TEST(StartupFailure, DamagedDataIsNamedAndKeptAsideWithNothingLost) {
         EXPECT_EQ(message.headline, c.headline);
         EXPECT_THAT(message.details, HasSubstr(c.reason));
         EXPECT_EQ(message.offer_new_history, c.kind == Kind::Damaged);
+        // Where no window shows it (the browser host), the same said on standard error, with the way out by hand.
+        const std::string text = app::startup_failure_text(message);
+        EXPECT_THAT(text, HasSubstr(std::string(c.headline) + "\n"));
+        EXPECT_EQ(text.find("To start with a new history, move the damaged file") != std::string::npos,
+                  c.kind == Kind::Damaged);
         if (c.kind != Kind::Damaged) {
             EXPECT_EQ(others(dir), before);
             continue;
