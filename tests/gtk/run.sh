@@ -168,6 +168,19 @@ xdotool windowminimize --sync "$main"
 bus --dest "$name" --object-path "$item_path" --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
 check "a left click on the tray icon shows the main window" test -n "$(visible_window "Bexona Tavimore" 30)"
 
+# With a tray host the window manager's close (openbox's Alt+F4) hides the main window, and the first close
+# says once, in a notification, where the program went.
+notes() { grep -c "^notify Bexona Tavimore is still running: " "$work/watcher.log"; }
+for close in first second; do
+  xdotool windowactivate --sync "$main" 2>/dev/null
+  xdotool key alt+F4
+  check "the $close close with a tray host hides the main window" gone "Bexona Tavimore"
+  [ "$close" = first ] && for _ in $(seq 50); do [ "$(notes)" -ge 1 ] && break; sleep 0.1; done
+  check "after the $close close one notification has said where the program went" test "$(notes)" -eq 1
+  xdotool key alt+v
+  visible_window "Bexona Tavimore" 30 >/dev/null
+done
+
 # Quit from the tray menu, clicked through the menu's D-Bus interface.
 menu=$(bus --dest "$name" --object-path "$item_path" --method org.freedesktop.DBus.Properties.Get \
          org.kde.StatusNotifierItem Menu | grep -o "'/[^']*'" | tr -d "'")
@@ -181,6 +194,9 @@ if [ -n "$quit_id" ]; then
   wait "$app"
   code=$?
   check "Quit in the tray menu ends the program with 0" test "$code" -eq 0
+  # The log is folded into the database at the end: the file alone is a whole copy of the history.
+  check "after Quit the history is in the database file, its log empty" \
+    bash -c 'test -s "$1/tavimore.sqlite3" && ! test -s "$1/tavimore.sqlite3-wal"' _ "$data"
 fi
 
 # The real front end under the real policy: every page got ready and no script failed.

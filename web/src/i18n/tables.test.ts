@@ -37,7 +37,7 @@ describe("translation tables", () => {
       common: 5,
       settings: 201,
       overlay: 56,
-      status: 90,
+      status: 91,
       panel: 63,
       welcomeTour: 22,
       actions: 39,

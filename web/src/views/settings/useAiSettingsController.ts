@@ -40,6 +40,7 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
   const [ollamaModels, setOllamaModels] = useState<string[]>(readOllamaModelCache);
   const [ollamaModelStatus, setOllamaModelStatus] = useState("");
   const [aiConnectionStatus, setAiConnectionStatus] = useState("");
+  const [apiKeyStatus, setApiKeyStatus] = useState("");
 
   const genericError = useCallback((error: unknown) => t("status.genericError", { detail: plainErrorText(error, t) }), [t]);
 
@@ -111,20 +112,26 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
     }
   }, [t]);
 
+  /** Answers false when the store refused the key: that is shown beside the field, which then keeps its text. */
   const saveApiKey = useCallback(
-    async (key: string) => {
+    async (key: string): Promise<boolean> => {
       const { setStatus, settings } = latest.current;
       if (!inDesktopShell) {
         setStatus(t("status.apiKeyStorageInApp"));
-        return;
+        return true;
       }
+      setApiKeyStatus("");
       try {
         await invoke("set_api_key", { provider: settings.provider, key });
-        await refreshHasApiKey();
-        setStatus(t("status.apiKeySaved"));
       } catch (error) {
+        if (latest.current.settings.provider === settings.provider)
+          setApiKeyStatus(t("status.apiKeyNotSaved", { detail: plainErrorText(error, t) }));
         setStatus(genericError(error));
+        return false;
       }
+      await refreshHasApiKey();
+      setStatus(t("status.apiKeySaved"));
+      return true;
     },
     [genericError, refreshHasApiKey, t],
   );
@@ -167,12 +174,15 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
       let text: string;
       if (inDesktopShell) text = String(await invoke<string>("test_ai_connection", { settings }));
       else text = settings.provider === "mock" ? t("status.mockProviderOk") : t("status.connectionTestInApp");
+      // a result about a provider no longer chosen would read as the current one's
+      if (latest.current.settings.provider !== settings.provider) return;
       setAiConnectionStatus(text);
       setStatus(text);
       if (!inDesktopShell) return;
       if (settings.provider === "openai" && keyAtStart) await refreshOpenAiModels();
       else if (settings.provider === "ollama") await refreshOllamaModels();
     } catch (error) {
+      if (latest.current.settings.provider !== settings.provider) return;
       setAiConnectionStatus(plainErrorText(error, t));
       setStatus(genericError(error));
     }
@@ -182,6 +192,10 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
   const refreshers = useRef({ refreshHasApiKey, refreshOllamaModels });
   refreshers.current = { refreshHasApiKey, refreshOllamaModels };
   useEffect(() => {
+    // the lines under the provider describe the one now chosen
+    setAiConnectionStatus("");
+    setModelFetchStatus("");
+    setApiKeyStatus("");
     void refreshers.current.refreshHasApiKey();
     if (provider === "ollama") void refreshers.current.refreshOllamaModels();
   }, [provider]);
@@ -193,6 +207,7 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
     ollamaModels,
     ollamaModelStatus,
     aiConnectionStatus,
+    apiKeyStatus,
     refreshHasApiKey,
     saveApiKey,
     removeApiKey,
