@@ -31,6 +31,7 @@ const std::vector<Row>& contract() {
     {"set_inline_shortcut_enabled", CommandKind::Sync, {"enabled"}},
     {"set_clipboard_clear_secs", CommandKind::Sync, {"secs"}},
     {"set_panel_open", CommandKind::Sync, {"open"}},
+    {"watch_clipboard", CommandKind::Sync, {}},
     {"note_clipboard_copy", CommandKind::Sync, {}},
     {"write_clipboard", CommandKind::Sync, {"text"}},
     {"read_clipboard_snapshot", CommandKind::Sync, {}},
@@ -116,7 +117,7 @@ TEST(CommandTable, HoldsExactlyTheContractsNamesWithTheirKinds) {
         ASSERT_NE(command, nullptr) << row.name;
         EXPECT_EQ(command->kind, row.kind) << row.name;
     }
-    EXPECT_EQ(contract_names.size(), 77u);
+    EXPECT_EQ(contract_names.size(), 78u);
     for (const auto& name : table.names()) EXPECT_TRUE(contract_names.contains(name)) << name << " is not in the contract";
 }
 
