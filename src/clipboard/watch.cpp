@@ -2,9 +2,9 @@
 
 #include "apps/detect.h"
 #include "framework/runtime.h"
-#include "main/shell_state.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::clipboard {
 

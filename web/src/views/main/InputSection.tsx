@@ -83,6 +83,7 @@ export function InputSection(props: InputSectionProps) {
             <textarea
               ref={area}
               dir="auto"
+              autoComplete="off"
               placeholder={t("panel.textPlaceholder")}
               onChange={(event) => {
                 typed.current = { element: event.target, text: event.target.value };
