@@ -154,15 +154,29 @@ describe("clipboard poll", () => {
     const backEnd = fakeBackEnd();
     const { result } = renderWatch();
     backEnd.text = "copied while focusing";
+    vi.spyOn(document, "hasFocus").mockReturnValue(true);
     await act(async () => {
       window.dispatchEvent(new Event("focus"));
       await vi.advanceTimersByTimeAsync(0);
     });
+    vi.restoreAllMocks();
     expect(result.current.input).toBe("copied while focusing");
     expect(result.current.status).toBe("Clipboard loaded");
     await tick();
     expect(mockBridge.callsOf("save_history")).toEqual([]);
     expect(mockBridge.callsOf("set_panel_open")).toContainEqual({ open: true });
+  });
+
+  it("a late focus event on a window that has lost the focus again does not swallow the next copy", async () => {
+    const backEnd = fakeBackEnd();
+    renderWatch();
+    backEnd.text = "copied after the panel was put away";
+    await act(async () => {
+      window.dispatchEvent(new Event("focus"));
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    await tick();
+    expect(mockBridge.callsOf("save_history").map((c) => c.text)).toEqual(["copied after the panel was put away"]);
   });
 
   it("read failures are silent", async () => {

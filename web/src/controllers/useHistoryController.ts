@@ -131,7 +131,9 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
     return result;
   }, [refreshHistory]);
 
-  const refreshClipboard = useCallback(async () => {
+  // whileFocused: the load that the window's focus starts, dropped when the focus has gone by the time the
+  // text arrives (the window was put away at once): that text may be the next copy, which must be saved.
+  const loadClipboard = useCallback(async (whileFocused: boolean) => {
     if (!inDesktopShell) {
       try {
         const text = await navigator.clipboard.readText();
@@ -145,6 +147,7 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
     }
     try {
       const snapshot = await invoke<ClipboardSnapshot>("read_clipboard_snapshot");
+      if (whileFocused && !document.hasFocus()) return;
       const text = snapshot?.text ?? "";
       lastClipboardRef.current = text;
       setInput(text);
@@ -155,6 +158,7 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
       setStatus(noText ? t("status.clipboardEmptyOrNonText") : t("status.clipboardReadFailed"));
     }
   }, [setInput, setStatus, t]);
+  const refreshClipboard = useCallback(() => loadClipboard(false), [loadClipboard]);
 
   // Copies are recorded one after another, in the order they came.
   const recording = useRef<Promise<void>>(Promise.resolve());
@@ -223,12 +227,14 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
   useEffect(() => {
     if (!inDesktopShell) return undefined;
     return currentWindow.onFocusChanged((focused) => {
-      if (!focused) return;
-      void refreshClipboard();
+      // A focus event can reach a page whose window has already lost the focus again (minimised at once);
+      // loading the clipboard then would take the next copy for one the user saw, and never save it.
+      if (!focused || !document.hasFocus()) return;
+      void loadClipboard(true);
       void refreshHistory().catch(() => {});
       void refreshImage(true).catch(() => {});
     });
-  }, [refreshClipboard, refreshHistory, refreshImage, settings]);
+  }, [loadClipboard, refreshHistory, refreshImage, settings]);
 
   // What was on the clipboard when the page started is looked at once, as the first poll would.
   const pollOnceRef = useRef(pollOnce);
