@@ -86,6 +86,29 @@ xdotool windowactivate --sync "$main" 2>/dev/null
 import -window "$main" "$root/artifacts/gtk-main-window.png" 2>/dev/null
 check "a screenshot of the main window is kept" test -s "$root/artifacts/gtk-main-window.png"
 
+# Quick copies in another program are each recorded once, in order: 20 texts copied 0.4 s apart with xclip
+# end up as 20 rows of the history, read with sqlite3 once it holds the last one. The panel is put away
+# first, and a copy is made until one is saved: a copy made while the panel takes or still holds the focus
+# is only loaded into its input, not saved.
+burst_rows() {
+  sqlite3 "$data/tavimore.sqlite3" "SELECT text FROM clipboard_history WHERE text LIKE 'burst copy %' ORDER BY id" 2>/dev/null
+}
+saved() { [ "$(sqlite3 "$data/tavimore.sqlite3" "SELECT count(*) FROM clipboard_history WHERE text = '$1'" 2>/dev/null)" = 1 ]; }
+if command -v sqlite3 >/dev/null && command -v xclip >/dev/null; then
+  xdotool windowminimize --sync "$main"
+  for n in $(seq 10); do
+    printf 'a copy before the burst %d' "$n" | xclip -selection clipboard -i
+    for _ in $(seq 20); do saved "a copy before the burst $n" && break 2; sleep 0.1; done
+  done
+  for i in $(seq 20); do
+    printf 'burst copy %02d of a quick hand' "$i" | xclip -selection clipboard -i
+    sleep 0.4
+  done
+  for _ in $(seq 100); do burst_rows | grep -q '^burst copy 20 ' && break; sleep 0.1; done
+  check "20 copies 0.4 s apart are 20 rows of the history, in order (found: $(burst_rows | cut -c12-13 | paste -sd' '))" \
+    test "$(burst_rows)" = "$(for i in $(seq 20); do printf 'burst copy %02d of a quick hand\n' "$i"; done)"
+fi
+
 # Without a compositor the capture overlay shows a frozen picture of the screen under its dimming veil, not
 # black: paint the desktop, open the overlay with its shortcut, and read a pixel far from its toolbar. The
 # picture is let go when the overlay hides, so a second showing over another colour shows that colour.

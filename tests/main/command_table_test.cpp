@@ -31,6 +31,7 @@ const std::vector<Row>& contract() {
     {"set_inline_shortcut_enabled", CommandKind::Sync, {"enabled"}},
     {"set_clipboard_clear_secs", CommandKind::Sync, {"secs"}},
     {"set_panel_open", CommandKind::Sync, {"open"}},
+    {"watch_clipboard", CommandKind::Sync, {}},
     {"note_clipboard_copy", CommandKind::Sync, {}},
     {"write_clipboard", CommandKind::Sync, {"text"}},
     {"read_clipboard_snapshot", CommandKind::Sync, {}},

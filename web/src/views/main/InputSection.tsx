@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorText, inDesktopShell, invoke } from "../../bridge";
 import type { AppSettings } from "../../settings/types";
@@ -27,6 +27,19 @@ export function InputSection(props: InputSectionProps) {
   const [copied, setCopied] = useState(false);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(copiedTimer.current), []);
+
+  // The text area keeps its own text while the user types: a long text handed back through React at every
+  // keystroke is read and compared whole, and written again as the element's default text. Only a text set
+  // from elsewhere (a copy, a history card, clearing) is written into it.
+  const area = useRef<HTMLTextAreaElement>(null);
+  const typed = useRef<{ element: HTMLTextAreaElement; text: string } | undefined>(undefined);
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (element && (typed.current?.element !== element || typed.current.text !== input)) {
+      element.value = input;
+      typed.current = { element, text: input };
+    }
+  });
 
   const copyInput = async () => {
     props.lastClipboardRef.current = input;
@@ -64,13 +77,16 @@ export function InputSection(props: InputSectionProps) {
         <>
           <div className="inputWrap">
             <textarea
+              ref={area}
               dir="auto"
               autoComplete="off"
-              value={input}
               placeholder={t("panel.textPlaceholder")}
-              onChange={(event) => props.setInput(event.target.value)}
+              onChange={(event) => {
+                typed.current = { element: event.target, text: event.target.value };
+                props.setInput(typed.current.text);
+              }}
             />
-            {input.trim() !== "" && (
+            {/\S/.test(input) && (
               <button
                 type="button"
                 className="inputCopy iconButton"

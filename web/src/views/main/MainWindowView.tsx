@@ -222,7 +222,7 @@ export function MainWindowView() {
   const footer = useRef<HTMLElement>(null);
   useFitMainWindow(topBar, panelContent, footer, [
     view,
-    input,
+    input === "",
     result,
     history.history.length,
     settings.historyCardsCollapsed,
