@@ -118,7 +118,7 @@ TEST(CommandTable, HoldsExactlyTheContractsNamesWithTheirKinds) {
         ASSERT_NE(command, nullptr) << row.name;
         EXPECT_EQ(command->kind, row.kind) << row.name;
     }
-    EXPECT_EQ(contract_names.size(), 78u);
+    EXPECT_EQ(contract_names.size(), 79u);
     for (const auto& name : table.names()) EXPECT_TRUE(contract_names.contains(name)) << name << " is not in the contract";
 }
 
