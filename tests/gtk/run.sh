@@ -141,8 +141,17 @@ done
 # Without a compositor the voice pill's × leaves its small chip over what was below, not over black or over
 # a picture of another place: the pill is summoned (and centred) over the main window, its × is clicked, and
 # a corner of the chip's window, outside the rounded chip, shows the pixel the screen had there before.
+# The main window, put away for the burst above, comes back first (Alt+V); the picture of the screen before
+# the pill is taken once two in a row agree, so it holds the main window as drawn.
+xdotool key alt+v
+visible_window "Bexona Tavimore" 30 >/dev/null
 xdotool windowactivate --sync "$main" 2>/dev/null
-import -window root "$work/before-pill.png" 2>/dev/null
+for _ in $(seq 20); do
+  import -window root "$work/before-pill.png" 2>/dev/null
+  [ -f "$work/before-pill-last.png" ] && cmp -s "$work/before-pill.png" "$work/before-pill-last.png" && break
+  cp "$work/before-pill.png" "$work/before-pill-last.png"
+  sleep 0.25
+done
 xdotool key alt+shift+r
 pill=$(visible_window "Tavimore Voice" 30)
 check "the voice pill maps" test -n "$pill"
