@@ -30,6 +30,15 @@ hold() {
   sleep "$seconds"
   for ((i = $#; i > 0; i--)); do xdotool keyup "${!i}"; done
 }
+# The same with the modifiers let go first and the last key after them: "hold_mods_first 2 alt shift v".
+hold_mods_first() {
+  local seconds=$1 i
+  shift
+  for key in "$@"; do xdotool keydown "$key"; done
+  sleep "$seconds"
+  for ((i = 1; i < $#; i++)); do xdotool keyup "${!i}"; done
+  xdotool keyup "${!#}"
+}
 # A left-button drag within a window from one point to another, in steps as a hand moves: "drag WIN 100 80 400 300".
 drag() {
   local window=$1 x0=$2 y0=$3 x1=$4 y1=$5 step
