@@ -65,7 +65,8 @@ TEST(Trigger, TheShortcutWaitsForACopyUnderWayAsLongAsThatCopyCanTake) {
     };
     for (const auto& c : cases) {
         SelectionSim sim;
-        sim.open_app(9001, "/usr/bin/gedit", "gedit", "abc");
+        const auto editor = sim.open_app(9001, "/usr/bin/gedit", "gedit", "abc");
+        sim.apps().select(editor, "abc");
         sim.clipboard().put_text("older text");
         ASSERT_TRUE(clipboard::try_take_copy_turn(sim.handle()));
         sim.desktop().clock().after(c.held_ms, [&] { clipboard::end_copy_turn(sim.handle()); });
