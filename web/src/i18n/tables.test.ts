@@ -38,7 +38,7 @@ describe("translation tables", () => {
       settings: 202,
       overlay: 56,
       status: 86,
-      panel: 59,
+      panel: 60,
       welcomeTour: 20,
       actions: 39,
       actionDisplay: 7,

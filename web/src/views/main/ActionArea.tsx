@@ -15,6 +15,8 @@ export interface ActionAreaProps {
   /** Text actions are off while the input is sensitive or the provider needs setup. */
   textActionsDisabled: boolean;
   needsSetup: boolean;
+  /** The provider's state is not known yet: actions wait, without a setup hint. */
+  providerPending: boolean;
   imageThumbnail: string | undefined;
   showTextGrid: boolean;
   voiceSupported: boolean;
@@ -60,7 +62,7 @@ export function ActionArea(props: ActionAreaProps) {
   };
 
   return (
-    <div className="actionArea">
+    <div className="actionArea" aria-busy={props.providerPending || undefined}>
       <div className="actionAreaHeader">
         <span className="sectionEyebrow">{t("actionDisplay.sectionLabel")}</span>
         <button type="button" aria-label={t("panel.takeScreenshot")} data-tip={t("panel.takeScreenshot")} onClick={props.openCaptureOverlay}>
@@ -158,7 +160,7 @@ export function ActionArea(props: ActionAreaProps) {
             <button
               key={action.id}
               type="button"
-              disabled={!imageThumbnail || needsSetup}
+              disabled={!imageThumbnail || needsSetup || props.providerPending}
               aria-label={action.label}
               data-tip={imageTip(action)}
               onClick={() => props.runAction(action.id)}

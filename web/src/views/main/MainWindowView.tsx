@@ -30,7 +30,7 @@ import { ActivityStrip } from "./ActivityStrip";
 import { historyCards } from "./historyFormat";
 import { HistoryStrip } from "./HistoryStrip";
 import { InputSection } from "./InputSection";
-import { needsProviderSetup, voiceSupported } from "./panelRules";
+import { needsProviderSetup, providerKeyPending, voiceSupported } from "./panelRules";
 import { ResultPanel } from "./ResultPanel";
 import { StatusFooter } from "./StatusFooter";
 import { TopBar } from "./TopBar";
@@ -135,8 +135,9 @@ export function MainWindowView() {
     />
   );
 
-  const needsSetup = needsProviderSetup(settings.provider, ai.hasApiKey, ai.ollamaModels);
-  const textActionsAllowed = !sensitive && !needsSetup;
+  const providerPending = providerKeyPending(settings.provider, ai.apiKeyKnown);
+  const needsSetup = !providerPending && needsProviderSetup(settings.provider, ai.hasApiKey, ai.ollamaModels);
+  const textActionsAllowed = !sensitive && !needsSetup && !providerPending;
   const imagePreviewShown = image.imageThumbnail !== undefined;
   const cards = useMemo(() => historyCards(history.history, search), [history.history, search]);
   const operations = useHistoryOperations({
@@ -256,6 +257,7 @@ export function MainWindowView() {
               settings={settings}
               updateSettings={updateSettings}
               history={history.history}
+              loading={!history.historyLoaded}
               cards={cards}
               search={search}
               onSearch={setSearch}
@@ -288,6 +290,7 @@ export function MainWindowView() {
               imageActions={imageActions}
               textActionsDisabled={!textActionsAllowed}
               needsSetup={needsSetup}
+              providerPending={providerPending}
               imageThumbnail={image.imageThumbnail}
               showTextGrid={!imagePreviewShown || image.textSectionExpanded}
               voiceSupported={voiceSupported(settings.provider)}
