@@ -91,3 +91,27 @@ click_gear() {
   IFS='x' read -r width _ < <(window_size "$1")
   xdotool mousemove --window "$1" $((width - 35)) 40 click 1
 }
+
+# What a person sees, frame by frame: the whole screen read again and again (xwd, fast enough for a frame every
+# few tens of milliseconds) into a folder, each file named by its moment in ms since the epoch, until stopped.
+frames_start() {
+  mkdir -p "$1"
+  local file
+  # A read the server refuses while a window changes leaves no file behind.
+  (while [ ! -e "$1/stop" ]; do file="$1/$(date +%s%3N).xwd"; xwd -root -silent -out "$file" 2>/dev/null || rm -f "$file"; done) &
+  frames_pid=$!
+}
+frames_stop() { touch "$1/stop"; wait "$frames_pid" 2>/dev/null; }
+# A window's box on the screen as WxH+X+Y.
+screen_box() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h "+" x "+" y}'
+}
+# How many pixels of a box differ between two frames (a little colour noise forgiven).
+frames_differ() {
+  convert "$1" -crop "$3" +repage "$1.box.png" && convert "$2" -crop "$3" +repage "$2.box.png" &&
+    compare -metric AE -fuzz 10% "$1.box.png" "$2.box.png" null: 2>&1 | awk '{printf "%d\n", $1}'
+}
+# A box of a frame counts as the same picture as another's when at most this many pixels differ: a caret's
+# blink passes, a word of other text does not.
+same_picture_px=60
+
