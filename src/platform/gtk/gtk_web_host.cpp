@@ -43,10 +43,9 @@ constexpr const char* kPaintedProbeJs =
     "for (let round = 0; round < 8; round++) {"
     "  const size = innerWidth + 'x' + innerHeight;"
     "  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
-    "  await new Promise((r) => setTimeout(r, 40));"
+    "  await new Promise((r) => setTimeout(r, 25));"
     "  if (size === innerWidth + 'x' + innerHeight) break;"
-    "}"
-    "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));";
+    "}";
 // A page that never loads must not hold events without bound.
 constexpr std::size_t kMaxQueuedEvents = 1000;
 // The web process frees its caches and collects garbage when it grows past a third of this (WebKit's
