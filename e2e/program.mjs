@@ -34,12 +34,19 @@ export function startProgram(dataDir, env = {}, program = binary) {
 }
 
 /** Debian's Chromium, headless, with every name lookup but loopback refused. */
+const kBrowserOptions = {
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: ["--no-sandbox", "--headless", "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"],
+};
+
 export function launchBrowser() {
-  return chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--headless", "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"],
-  });
+  return chromium.launch(kBrowserOptions);
+}
+
+/** The same Chromium keeping its profile (session, history) in `profileDir`, as a person's browser does. */
+export function launchWithProfile(profileDir) {
+  return chromium.launchPersistentContext(profileDir, kBrowserOptions);
 }
 
 /** A page of ours with everything that went wrong on it collected. */

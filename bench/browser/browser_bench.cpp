@@ -1,6 +1,8 @@
-// A page's command round trip through the browser host on loopback (goal: median under 1 ms), and the
-// host's start-up with the simulated desktop until it serves (goal: median under 150 ms). Baselines: the same
-// round trip to a bare httplib server, and starting a bare httplib server.
+// A page's command round trip through the browser host on loopback (goal: median under 1 ms), the
+// host's start-up with the simulated desktop until it serves (goal: median under 150 ms), and a page's 1 MiB
+// event while 40 event streams never read (goal: under 100 ms, that is a few times the same event with no
+// stream). Baselines: the same round trip to a bare httplib server, starting a bare httplib server, and the
+// event with no stream open.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -8,6 +10,7 @@
 #include <thread>
 
 #include "browser/browser_app.h"
+#include "oauth/browser_client.h"
 
 namespace {
 
@@ -80,6 +83,37 @@ void BM_Startup_BrowserHostWithSimDesktop(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Startup_BrowserHostWithSimDesktop)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+
+const std::string kLargeEvent =
+    R"({"id":1,"cmd":"plugin:event|emit","args":{"event":"big","payload":")" + std::string(1u << 20, 'e') + "\"}}";
+
+// Emits the event from a page, each time to `streams` fresh event streams that are open and never read.
+void emit_to_streams_that_never_read(benchmark::State& state, int streams) {
+    BrowserApp fixture;
+    const std::string request = "GET /__tavimore/events?window=main HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                std::to_string(fixture.host().port()) + "\r\nX-Tavimore-Token: " + fixture.host().token() + "\r\n\r\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<tavimore::test::BrowserConnection>> open;
+        for (int i = 0; i < streams; ++i) {
+            open.push_back(std::make_unique<tavimore::test::BrowserConnection>(fixture.host().port()));
+            open.back()->send(request);
+            if (open.back()->read_until(": open").find(": open") == std::string::npos) throw std::runtime_error("no stream");
+        }
+        state.ResumeTiming();
+        auto response = fixture.ipc("main", kLargeEvent);
+        if (!response || response->status != 200) throw std::runtime_error("no answer");
+        state.PauseTiming();
+        open.clear();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Baseline_LargeEventWithNoStream(benchmark::State& state) { emit_to_streams_that_never_read(state, 0); }
+BENCHMARK(BM_Baseline_LargeEventWithNoStream)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+
+void BM_LargeEvent_FortyStreamsThatNeverRead(benchmark::State& state) { emit_to_streams_that_never_read(state, 40); }
+BENCHMARK(BM_LargeEvent_FortyStreamsThatNeverRead)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 }  // namespace
 

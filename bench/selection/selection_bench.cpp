@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "common/overlay_timing.h"
-#include "main/shell_state.h"
 #include "main/startup.h"
 #include "platform/sim/sim_desktop.h"
+#include "shell/shell_state.h"
 #include "support/temp_dir.h"
 
 namespace tavimore {

@@ -1,11 +1,11 @@
 // Starts the real program with the browser host on the simulated desktop and drives its pages with
 // Chromium: the page loads under its security policy, the bridge answers commands and carries events,
 // and the desk shows the visible windows.
-import { mkdtempSync, rmSync, existsSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { check, expectEqual, fail, report } from "../checks.mjs";
-import { binary, launchBrowser, openPage, startProgram } from "../program.mjs";
+import { binary, launchBrowser, launchWithProfile, openPage, startProgram } from "../program.mjs";
 
 const invokeIn = (target, cmd, args) =>
   target.evaluate(
@@ -30,6 +30,15 @@ const eventRoundTrip = (target, name, payload) =>
       }),
     [name, payload],
   );
+
+// The files under `dir` that hold `text` (as UTF-8 or UTF-16).
+const filesHolding = (dir, text) =>
+  readdirSync(dir, { recursive: true }).filter((name) => {
+    const path = join(dir, name);
+    if (!statSync(path, { throwIfNoEntry: false })?.isFile()) return false;
+    const bytes = readFileSync(path);
+    return bytes.includes(Buffer.from(text)) || bytes.includes(Buffer.from(text, "utf16le"));
+  });
 
 async function main() {
   if (!existsSync(binary)) throw new Error(`no program at ${binary}: build the tavimore target first`);
@@ -123,6 +132,28 @@ async function main() {
       await voiceFrame.waitForFunction(() => document.hasFocus());
       expectEqual(await mainFrame.evaluate(() => [window.__e2eBlurred, document.hasFocus()]), [true, false], "main page blurred");
       expectEqual(desk.problems, [], "problems on the desk");
+    });
+
+    await check("text typed into a window's text area stays out of the browser's saved session", async () => {
+      const profile = mkdtempSync(join(tmpdir(), "tavimore-e2e-profile-"));
+      const secret = `sk-e2e-${Date.now()}-not-for-the-session`;
+      try {
+        const person = await launchWithProfile(profile);
+        try {
+          const page = await person.newPage();
+          await page.goto(url);
+          await page.goto(`${origin}/index.html`);
+          const input = page.locator("textarea").first();
+          await input.fill(secret);
+          // Leaving the page is when a browser files its form state with the session history.
+          await page.goto(`${origin}/__tavimore/desk.css`);
+        } finally {
+          await person.close();
+        }
+        expectEqual(filesHolding(profile, secret), [], "profile files holding the typed text");
+      } finally {
+        rmSync(profile, { recursive: true, force: true });
+      }
     });
   } finally {
     if (browser) await browser.close();

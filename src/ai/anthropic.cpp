@@ -2,7 +2,7 @@
 
 #include "ai/keys.h"
 #include "ai/prompts.h"
-#include "ai/text.h"
+#include "text/text.h"
 
 namespace tavimore::ai {
 namespace {
@@ -18,7 +18,7 @@ const ProviderErrors& anthropic_errors() {
 }
 
 std::string anthropic_model_or_default(std::string_view model) {
-    const std::string_view trimmed = trim(model);
+    const std::string_view trimmed = text::trim(model);
     if (trimmed.starts_with("claude-")) return std::string(trimmed);
     return "claude-sonnet-4-6";
 }
@@ -34,13 +34,13 @@ Result<std::string> anthropic_output_text(const Json& reply) {
             const Json* type = find_member(block, "type");
             const Json* piece = find_member(block, "text");
             if (type == nullptr || *type != "text" || piece == nullptr || !piece->is_string()) continue;
-            const std::string_view trimmed = trim(piece->get_ref<const std::string&>());
+            const std::string_view trimmed = text::trim(piece->get_ref<const std::string&>());
             if (trimmed.empty()) continue;
             if (!joined.empty()) joined += '\n';
             joined += trimmed;
         }
     }
-    const std::string text(trim(joined));
+    const std::string text(text::trim(joined));
     const Json* stop_reason = find_member(reply, "stop_reason");
     const bool cut_off = stop_reason != nullptr && *stop_reason == "max_tokens";
     if (!text.empty()) return cut_off ? text + kCutOffNote : text;
@@ -53,7 +53,7 @@ net::Request anthropic_messages_request(const AiContext& app, std::string_view k
     request.method = "POST";
     request.url = app.endpoints.anthropic_base + "/v1/messages";
     request.timeout = app.endpoints.anthropic_timeout;
-    request.headers = {{"x-api-key", std::string(trim(key))}, {"anthropic-version", "2023-06-01"}, {"content-type", "application/json"}};
+    request.headers = {{"x-api-key", std::string(text::trim(key))}, {"anthropic-version", "2023-06-01"}, {"content-type", "application/json"}};
     request.body = dump_body(body);
     return request;
 }

@@ -3,13 +3,13 @@
 #include "ai/anthropic.h"
 #include "ai/ollama.h"
 #include "ai/openai.h"
-#include "ai/text.h"
+#include "text/text.h"
 
 namespace tavimore::ai {
 
 std::string drafting_system_text(std::string_view locale) {
     std::string text = "Write concise, practical system instructions for a clipboard AI action. Return only the instruction text.";
-    const std::string language = ascii_lower(locale.substr(0, locale.find_first_of("_-")));
+    const std::string language = text::ascii_lower(locale.substr(0, locale.find_first_of("_-")));
     if (language == "nl") text += " Write the instructions in Dutch.";
     return text;
 }

@@ -5,11 +5,11 @@
 #include "ai/ollama.h"
 #include "ai/openai.h"
 #include "ai/prompts.h"
-#include "ai/text.h"
 #include "image/base64.h"
 #include "image/clipboard_image.h"
 #include "image/downscale.h"
 #include "image/signature.h"
+#include "text/text.h"
 
 namespace tavimore::ai {
 namespace {
@@ -35,7 +35,7 @@ bool contains(std::string_view text, std::string_view word) { return text.find(w
 
 std::string map_image_capability_error(std::string_view provider, std::string error) {
     // ASCII folding finds the same ASCII words as full Unicode lower-casing would.
-    const std::string lower = ascii_lower(error);
+    const std::string lower = text::ascii_lower(error);
     const bool unsupported = contains(lower, "not support") || contains(lower, "unsupported");
     bool replace = false;
     if (provider == "openai" || provider == "anthropic") {

@@ -1,20 +1,20 @@
 #include "ai/ollama.h"
 
 #include "ai/prompts.h"
-#include "ai/text.h"
+#include "text/text.h"
 
 namespace tavimore::ai {
 namespace {
 
 bool asks_for_first_model(std::string_view model) {
-    const std::string_view trimmed = trim(model);
+    const std::string_view trimmed = text::trim(model);
     return trimmed.empty() || trimmed == "auto";
 }
 
 Result<std::string> run_chat(const AiContext& app, const std::string& action, Json user_message, const AiSettings& settings,
                              const std::optional<std::string>& instruction, RequestKind kind) {
     const std::string base = ollama_base_url(settings.ollama_base_url);
-    std::string model(trim(settings.model));
+    std::string model(text::trim(settings.model));
     if (asks_for_first_model(settings.model)) {
         const auto installed = fetch_ollama_models(app, base);
         if (!installed) return fail(installed.error());
@@ -27,7 +27,7 @@ Result<std::string> run_chat(const AiContext& app, const std::string& action, Js
     }
     const std::string prompt = action_system_prompt(action, instruction, settings.translate_to, kind);
     Json messages = Json::array();
-    if (!is_blank(prompt)) messages.push_back(Json{{"role", "system"}, {"content", prompt}});
+    if (!text::is_blank(prompt)) messages.push_back(Json{{"role", "system"}, {"content", prompt}});
     messages.push_back(std::move(user_message));
     Json body = Json::object();
     body["model"] = model;
@@ -47,8 +47,8 @@ Result<std::string> run_chat(const AiContext& app, const std::string& action, Js
     app.add_usage(token_count(*reply, "prompt_eval_count"), token_count(*reply, "eval_count"));
     const Json* message = find_member(*reply, "message");
     const Json* content = message != nullptr ? find_member(*message, "content") : nullptr;
-    if (content != nullptr && content->is_string() && !is_blank(content->get_ref<const std::string&>())) {
-        return std::string(trim(content->get_ref<const std::string&>()));
+    if (content != nullptr && content->is_string() && !text::is_blank(content->get_ref<const std::string&>())) {
+        return std::string(text::trim(content->get_ref<const std::string&>()));
     }
     return fail("Ollama response did not include output text.");
 }
@@ -58,7 +58,7 @@ Result<std::string> run_chat(const AiContext& app, const std::string& action, Js
 std::string default_ollama_base_url() { return kDefaultOllamaBaseUrl; }
 
 std::string ollama_base_url(std::string_view text) {
-    std::string_view base = trim(text);
+    std::string_view base = text::trim(text);
     while (base.ends_with('/')) base.remove_suffix(1);
     return base.empty() ? default_ollama_base_url() : std::string(base);
 }
@@ -85,7 +85,7 @@ std::vector<std::string> ollama_model_names(const Json& tags_reply) {
 }
 
 std::optional<std::string> ollama_pick_model(std::string_view model, const std::vector<std::string>& installed) {
-    if (!asks_for_first_model(model)) return std::string(trim(model));
+    if (!asks_for_first_model(model)) return std::string(text::trim(model));
     if (installed.empty()) return std::nullopt;
     return installed.front();
 }

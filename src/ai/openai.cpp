@@ -6,7 +6,7 @@
 #include "ai/keys.h"
 #include "ai/prompts.h"
 #include "ai/provider_call.h"
-#include "ai/text.h"
+#include "text/text.h"
 
 namespace tavimore::ai {
 namespace {
@@ -36,7 +36,7 @@ net::Request openai_request(const AiContext& app, std::string method, std::strin
     request.method = std::move(method);
     request.url = app.endpoints.openai_base + std::string(path);
     request.timeout = app.endpoints.openai_timeout;
-    request.headers.push_back({"Authorization", "Bearer " + std::string(trim(key))});
+    request.headers.push_back({"Authorization", "Bearer " + std::string(text::trim(key))});
     return request;
 }
 
@@ -47,12 +47,12 @@ const ProviderErrors& openai_errors() {
 }
 
 std::string openai_model_or_default(std::string_view model) {
-    if (model == "auto" || is_blank(model)) return "gpt-4o-mini";
+    if (model == "auto" || text::is_blank(model)) return "gpt-4o-mini";
     return std::string(model);
 }
 
 std::string openai_transcription_model(std::string_view model) {
-    const std::string_view trimmed = trim(model);
+    const std::string_view trimmed = text::trim(model);
     for (std::string_view known : {"gpt-4o-mini-transcribe", "gpt-4o-transcribe", "whisper-1"}) {
         if (trimmed == known) return std::string(known);
     }
@@ -71,7 +71,7 @@ std::string_view audio_file_extension(std::string_view mime_type) {
 }
 
 bool is_openai_chat_model(std::string_view id) {
-    const std::string lower = ascii_lower(id);
+    const std::string lower = text::ascii_lower(id);
     static constexpr std::array<std::string_view, 12> kRejected = {
         "embedding", "whisper", "tts", "dall-e", "babbage", "davinci", "moderation", "omni-moderation", "audio", "vision-preview",
         "instruct", "gpt-3.5"};
@@ -92,8 +92,8 @@ Result<std::string> openai_output_text(const Json& reply) {
     std::string text;
     const Json* output_text = find_member(reply, "output_text");
     const Json* output = find_member(reply, "output");
-    if (output_text != nullptr && output_text->is_string() && !is_blank(output_text->get_ref<const std::string&>())) {
-        text = trim(output_text->get_ref<const std::string&>());
+    if (output_text != nullptr && output_text->is_string() && !text::is_blank(output_text->get_ref<const std::string&>())) {
+        text = text::trim(output_text->get_ref<const std::string&>());
     } else if (output != nullptr && output->is_array()) {
         std::string joined;
         for (const auto& item : *output) {
@@ -101,12 +101,12 @@ Result<std::string> openai_output_text(const Json& reply) {
             if (content == nullptr || !content->is_array()) continue;
             for (const auto& element : *content) {
                 const Json* piece = find_member(element, "text");
-                if (piece == nullptr || !piece->is_string() || is_blank(piece->get_ref<const std::string&>())) continue;
+                if (piece == nullptr || !piece->is_string() || text::is_blank(piece->get_ref<const std::string&>())) continue;
                 if (!joined.empty()) joined += '\n';
-                joined += trim(piece->get_ref<const std::string&>());
+                joined += text::trim(piece->get_ref<const std::string&>());
             }
         }
-        text = trim(joined);
+        text = text::trim(joined);
     }
     const Json* details = find_member(reply, "incomplete_details");
     const Json* reason = details != nullptr ? find_member(*details, "reason") : nullptr;
@@ -155,7 +155,7 @@ Result<std::string> openai_transcribe(const AiContext& app, const std::vector<st
                             mime_type});
     request.form.push_back({"model", openai_transcription_model(settings.model), {}, {}});
     request.form.push_back({"response_format", "json", {}, {}});
-    if (language && !is_blank(*language)) request.form.push_back({"language", *language, {}, {}});
+    if (language && !text::is_blank(*language)) request.form.push_back({"language", *language, {}, {}});
     auto text = exchange(request, openai_errors());
     if (!text) return fail(text.error());
     const auto reply = parse_reply("OpenAI", *text);

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "ai/text.h"
+#include "text/text.h"
 
 namespace tavimore::ai {
 namespace {
@@ -45,11 +45,11 @@ std::string builtin_action_prompt(std::string_view action, std::string_view tran
 
 std::string action_system_prompt(std::string_view action, const std::optional<std::string>& instruction,
                                  std::string_view translate_to, RequestKind kind) {
-    if (!instruction || is_blank(*instruction)) return builtin_action_prompt(action, translate_to);
+    if (!instruction || text::is_blank(*instruction)) return builtin_action_prompt(action, translate_to);
     std::string prompt = *instruction;
     if (kind == RequestKind::Text && action == "translate") {
         prompt += "\n\nTarget language: ";
-        prompt += trim(translate_to);
+        prompt += text::trim(translate_to);
     }
     return prompt;
 }

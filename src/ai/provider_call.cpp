@@ -1,8 +1,8 @@
 #include "ai/provider_call.h"
 
-#include "ai/text.h"
 #include "framework/json_reader.h"
 #include "net/reply_text.h"
+#include "text/text.h"
 
 namespace tavimore::ai {
 
@@ -63,7 +63,7 @@ std::string http_error_text(std::string_view name, long status, std::string_view
     } catch (const Json::exception&) {
         // A pointer into something that is not an object: fall back to the body itself.
     }
-    const std::string_view trimmed = trim(body);
+    const std::string_view trimmed = text::trim(body);
     return trimmed.empty() ? head : head + ": " + net::text_prefix(trimmed, net::kQuotedBodyBytes);
 }
 

@@ -6,9 +6,9 @@
 
 #include "apps/app_info.h"
 #include "framework/app.h"
-#include "main/shell_state.h"
 #include "platform/apps.h"
 #include "platform/foreground.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::apps {
 

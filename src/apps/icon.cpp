@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "ai/text.h"
 #include "apps/detect.h"
 #include "apps/lists.h"
 #include "apps/names.h"
 #include "image/base64.h"
 #include "image/png.h"
+#include "text/text.h"
 
 namespace tavimore::apps {
 
@@ -43,7 +43,7 @@ bool is_known_app_path(const framework::AppHandle& app, std::string_view path) {
 }  // namespace
 
 Result<std::string> extract_app_icon(const framework::AppHandle& app, std::string_view raw_path) {
-    const auto path = ai::trim(raw_path);
+    const auto path = text::trim(raw_path);
     if (path.empty()) return fail("empty path");
     if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) return fail("unsafe icon path");
     if (!has_icon_extension(path)) return fail("unsafe icon path");

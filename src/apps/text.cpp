@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <locale.h>
 
-#include "ai/text.h"
+#include "text/text.h"
 
 namespace tavimore::apps {
 
@@ -76,6 +76,6 @@ std::size_t char_count(std::string_view text) {
     return count;
 }
 
-bool is_blank(std::string_view text) { return ai::is_blank(text); }
+bool is_blank(std::string_view text) { return text::is_blank(text); }
 
 }  // namespace tavimore::apps

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "framework/app.h"
-#include "main/shell_state.h"
 #include "platform/foreground.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::capture {
 

@@ -7,9 +7,9 @@
 #include "capture/overlay.h"
 #include "image/base64.h"
 #include "image/png.h"
-#include "main/shell_state.h"
-#include "main/window_helpers.h"
 #include "platform/clipboard.h"
+#include "shell/shell_state.h"
+#include "shell/window_helpers.h"
 
 namespace tavimore::capture {
 

@@ -10,9 +10,9 @@
 #include "capture/window_choice.h"
 #include "image/base64.h"
 #include "image/png.h"
-#include "main/shell_state.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::capture {
 

@@ -4,7 +4,7 @@
 
 #include "capture/capture_state.h"
 #include "capture/overlay_monitor.h"
-#include "main/window_helpers.h"
+#include "shell/window_helpers.h"
 
 namespace tavimore::capture {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "ai/text.h"
+#include "text/text.h"
 
 namespace tavimore::capture {
 
 namespace {
-bool names_us(std::string_view text) { return ai::ascii_lower(text).find("tavimore") != std::string::npos; }
+bool names_us(std::string_view text) { return text::ascii_lower(text).find("tavimore") != std::string::npos; }
 }  // namespace
 
 std::uint32_t low_32_bits(platform::NativeWindow window) { return static_cast<std::uint32_t>(window & 0xffffffffu); }
@@ -18,7 +18,7 @@ WindowRecord window_record(const platform::ScreenWindow& window) {
 }
 
 bool capturable(const WindowRecord& record) {
-    return !record.minimized && !ai::trim(record.title).empty() && !names_us(record.title);
+    return !record.minimized && !text::trim(record.title).empty() && !names_us(record.title);
 }
 
 std::optional<std::uint32_t> choose_window(std::span<const WindowRecord> records, std::optional<platform::NativeWindow> foreground) {

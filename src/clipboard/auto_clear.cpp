@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "main/shell_state.h"
 #include "platform/clipboard.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::clipboard {
 

@@ -2,12 +2,12 @@
 
 #include "apps/text.h"
 #include "clipboard/keystrokes.h"
-#include "clipboard/moments.h"
 #include "clipboard/snapshot.h"
-#include "main/shell_state.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "shell/moments.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::clipboard {
 
@@ -54,7 +54,7 @@ std::optional<CopyInProgress> begin_copy(const framework::AppHandle& app) {
     }
     copy.snapshot = snapshot_clipboard(clipboard);
     copy.seq_before = clipboard.sequence_number();
-    copy.moment = moment_now(*desktop.clock);
+    copy.moment = app::moment_now(*desktop.clock);
     if (!send_copy_keystroke(*desktop.keyboard)) return std::nullopt;
     return copy;
 }

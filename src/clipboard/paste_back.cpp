@@ -5,10 +5,10 @@
 
 #include "clipboard/keystrokes.h"
 #include "clipboard/snapshot.h"
-#include "main/shell_state.h"
-#include "main/window_helpers.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "shell/shell_state.h"
+#include "shell/window_helpers.h"
 
 namespace tavimore::clipboard {
 

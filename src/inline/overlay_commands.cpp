@@ -6,9 +6,9 @@
 #include "apps/text.h"
 #include "capture/delivery.h"
 #include "inline/overlay.h"
-#include "main/shell_state.h"
-#include "main/window_helpers.h"
 #include "selection_watcher/watcher_state.h"
+#include "shell/shell_state.h"
+#include "shell/window_helpers.h"
 
 namespace tavimore::inline_overlay {
 

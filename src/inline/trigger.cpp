@@ -7,11 +7,11 @@
 #include "clipboard/copy_capture.h"
 #include "clipboard/cursor.h"
 #include "inline/overlay.h"
-#include "main/shell_state.h"
-#include "main/window_helpers.h"
 #include "platform/clipboard.h"
 #include "platform/foreground.h"
 #include "platform/windows.h"
+#include "shell/shell_state.h"
+#include "shell/window_helpers.h"
 
 namespace tavimore::inline_overlay {
 

@@ -7,6 +7,7 @@
 #include "clipboard/paste_back.h"
 #include "inline/overlay_commands.h"
 #include "main/glue.h"
+#include "main/glue_shortcuts.h"
 #include "selection_watcher/watcher_state.h"
 #include "shortcuts/shortcuts.h"
 
@@ -102,7 +103,7 @@ void add_watcher_and_shortcut_commands(CommandTable& table) {
     table.add("set_global_shortcuts", CommandKind::Sync, [](Call& call) -> Reply {
         std::array<std::string, 4> accelerators{call.arg<std::string>("popup"), call.arg<std::string>("inline"),
                                                 call.arg<std::string>("capture"), call.arg<std::string>("voice")};
-        return reply_of(shortcuts::register_shortcuts(call.app(), std::move(accelerators)));
+        return reply_of(shortcuts::register_shortcuts(call.app(), std::move(accelerators), on_shortcut_pressed));
     });
 }
 

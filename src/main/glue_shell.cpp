@@ -1,7 +1,7 @@
 #include "main/glue.h"
-#include "main/shell_state.h"
+#include "shell/shell_state.h"
 #include "main/tray_menu.h"
-#include "main/window_helpers.h"
+#include "shell/window_helpers.h"
 
 namespace tavimore::app {
 

@@ -6,11 +6,11 @@
 #include "db/database.h"
 #include "db/text_history.h"
 #include "main/setup_selection.h"
-#include "main/shell_state.h"
+#include "main/tray_menu.h"
 #include "managed/endpoint.h"
 #include "oauth/managed_services.h"
-#include "main/tray_menu.h"
-#include "main/window_helpers.h"
+#include "shell/shell_state.h"
+#include "shell/window_helpers.h"
 #include "voice/voice_state.h"
 
 namespace tavimore::app {

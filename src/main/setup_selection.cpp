@@ -4,6 +4,7 @@
 
 #include "clipboard/auto_clear.h"
 #include "clipboard/paste_back.h"
+#include "main/glue_shortcuts.h"
 #include "selection_watcher/copy_check.h"
 #include "selection_watcher/gestures.h"
 #include "selection_watcher/uia_path.h"
@@ -16,7 +17,7 @@ void register_clipboard_clear_state(const framework::AppHandle& app) { app.manag
 void register_default_shortcuts(const framework::AppHandle& app) {
     std::array<std::string, 4> defaults;
     for (std::size_t i = 0; i < defaults.size(); ++i) defaults[i] = std::string(shortcuts::kDefaultAccelerators[i]);
-    if (auto registered = shortcuts::register_shortcuts(app, std::move(defaults)); !registered)
+    if (auto registered = shortcuts::register_shortcuts(app, std::move(defaults), on_shortcut_pressed); !registered)
         std::fprintf(stderr, "global shortcuts unavailable: %s\n", registered.error().c_str());
 }
 

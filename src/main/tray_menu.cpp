@@ -6,9 +6,9 @@
 
 #include "capture/overlay.h"
 #include "config/brand_icon.h"
-#include "main/shell_state.h"
-#include "main/window_helpers.h"
 #include "platform/tray.h"
+#include "shell/shell_state.h"
+#include "shell/window_helpers.h"
 
 namespace tavimore::app {
 

@@ -1,7 +1,7 @@
 #include "managed/ai_request.h"
 
-#include "ai/text.h"
 #include "framework/json_reader.h"
+#include "text/text.h"
 
 namespace tavimore::managed {
 
@@ -10,14 +10,14 @@ std::string text_instruction(std::string_view action, const std::optional<std::s
     std::string text = instruction ? *instruction : "Apply the '" + std::string(action) + "' action to the text.";
     if (action == "translate") {
         text += "\n\nTarget language: ";
-        text += ai::trim(translate_to);
+        text += text::trim(translate_to);
     }
     return text;
 }
 
 std::string transcribe_instruction(const std::optional<std::string>& language) {
     std::string text = "Transcribe this audio recording verbatim into text. ";
-    if (language && !ai::trim(*language).empty()) text += "The audio is in " + *language + ". ";
+    if (language && !text::trim(*language).empty()) text += "The audio is in " + *language + ". ";
     text += "Respond with only the transcript text, no commentary.";
     return text;
 }

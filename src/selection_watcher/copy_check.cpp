@@ -4,13 +4,13 @@
 #include "apps/names.h"
 #include "apps/text.h"
 #include "clipboard/copy_capture.h"
-#include "clipboard/moments.h"
-#include "main/shell_state.h"
 #include "platform/clock.h"
 #include "platform/foreground.h"
 #include "platform/keyboard.h"
 #include "selection_watcher/emit_gate.h"
 #include "selection_watcher/watcher_state.h"
+#include "shell/moments.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::selection_watcher {
 
@@ -29,8 +29,8 @@ std::optional<PendingCheck> start_copy_under_gates(const framework::AppHandle& a
     const auto& desktop = app.desktop();
     auto& clock = *desktop.clock;
     auto& shell = app::shell_state(app);
-    if (clipboard::within(shell.last_overlay_drag_ms, clock, kAfterOverlayDragMs)) return std::nullopt;
-    if (clipboard::within(shell.last_user_ctrl_c_ms, clock, kAfterUserCopyMs)) return std::nullopt;
+    if (app::within(shell.last_overlay_drag_ms, clock, kAfterOverlayDragMs)) return std::nullopt;
+    if (app::within(shell.last_user_ctrl_c_ms, clock, kAfterUserCopyMs)) return std::nullopt;
     if (desktop.keyboard == nullptr || desktop.keyboard->control_down() || desktop.foreground == nullptr) return std::nullopt;
     auto& foreground = *desktop.foreground;
 
@@ -70,7 +70,7 @@ void check_selection_via_copy(const framework::AppHandle& app) {
     auto& state = watcher_state(app);
     const auto config = state.config.get();
     if (!config.active()) return;
-    if (clipboard::within(state.last_selection_emit, *app.desktop().clock, kEmitSpacingMs)) return;
+    if (app::within(state.last_selection_emit, *app.desktop().clock, kEmitSpacingMs)) return;
     // The shortcut waiting for its turn goes next: a check slipping in before it would only delay it.
     if (clipboard::shortcut_is_waiting(app) || !clipboard::try_take_copy_turn(app)) return;
     auto pending = start_copy_under_gates(app, config);

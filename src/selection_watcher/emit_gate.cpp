@@ -1,10 +1,10 @@
 #include "selection_watcher/emit_gate.h"
 
 #include "clipboard/cursor.h"
-#include "clipboard/moments.h"
 #include "platform/keyboard.h"
 #include "platform/windows.h"
 #include "selection_watcher/watcher_state.h"
+#include "shell/moments.h"
 
 namespace tavimore::selection_watcher {
 
@@ -28,14 +28,14 @@ std::pair<std::int32_t, std::int32_t> cursor_or_origin(const framework::AppHandl
 bool emit_selection_detected(const framework::AppHandle& app, const SelectionDetected& payload) {
     auto& state = watcher_state(app);
     auto& clock = *app.desktop().clock;
-    if (clipboard::within(state.last_selection_emit, clock, kEmitSpacingMs)) return false;
+    if (app::within(state.last_selection_emit, clock, kEmitSpacingMs)) return false;
     if (auto* keyboard = app.desktop().keyboard) {
         if (keyboard->alt_down() || keyboard->is_down(platform::Key::LeftSuper) || keyboard->is_down(platform::Key::RightSuper))
             return false;
     }
-    auto since_gesture = clipboard::ms_since(state.last_gesture, clock);
+    auto since_gesture = app::ms_since(state.last_gesture, clock);
     if (!since_gesture || *since_gesture > kGestureFreshMs) return false;
-    clipboard::stamp(state.last_selection_emit, clock);
+    app::stamp(state.last_selection_emit, clock);
     app.emit("selection-detected", selection_detected_json(payload));
     return true;
 }

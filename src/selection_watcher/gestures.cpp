@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "clipboard/moments.h"
-#include "main/shell_state.h"
 #include "platform/keyboard.h"
 #include "selection_watcher/watcher_state.h"
+#include "shell/moments.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::selection_watcher {
 
@@ -18,7 +18,7 @@ bool near(platform::PhysicalPosition a, platform::PhysicalPosition b, std::int64
 }
 
 void signal(const framework::AppHandle& app, Gesture gesture) {
-    clipboard::stamp(watcher_state(app).last_gesture, *app.desktop().clock);
+    app::stamp(watcher_state(app).last_gesture, *app.desktop().clock);
     app.internal().emit("selection-gesture", Json(std::string(gesture)));
 }
 
@@ -72,7 +72,7 @@ void start_gesture_watcher(const framework::AppHandle& app) {
     auto keyboard_hook = hooks->watch_keyboard([app, keyboard](const platform::KeyHookEvent& event) {
         if (!event.up) {
             if (!event.injected && event.key == platform::Key::C && keyboard->control_down())
-                clipboard::stamp(app::shell_state(app).last_user_ctrl_c_ms, *app.desktop().clock);
+                app::stamp(app::shell_state(app).last_user_ctrl_c_ms, *app.desktop().clock);
             return;
         }
         if (auto gesture = key_up_gesture(event.key, keyboard->shift_down(), keyboard->control_down())) signal(app, *gesture);

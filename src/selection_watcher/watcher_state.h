@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/app.h"
-#include "main/shell_state.h"
 #include "platform/foreground.h"
+#include "shell/shell_state.h"
 
 namespace tavimore::selection_watcher {
 

@@ -4,12 +4,7 @@
 #include <cctype>
 #include <optional>
 
-#include "ai/text.h"
-#include "capture/overlay.h"
-#include "inline/trigger.h"
-#include "main/shell_state.h"
-#include "main/window_helpers.h"
-#include "voice/pill.h"
+#include "text/text.h"
 
 namespace tavimore::shortcuts {
 
@@ -48,12 +43,14 @@ std::string failure(std::size_t role, std::string_view text, std::string_view er
 // Registers the set in order; answers the index and error of the first that fails. With keep_going, the
 // roles after a failure are still tried and the ones that registered are kept in `done`.
 std::optional<std::pair<std::size_t, std::string>> register_all(const framework::AppHandle& app, platform::GlobalShortcuts& shortcuts,
-                                                                 const std::vector<Registered>& set, bool keep_going,
-                                                                 std::vector<Registered>* done) {
+                                                                 const std::vector<Registered>& set, PressHandler on_press,
+                                                                 bool keep_going, std::vector<Registered>* done) {
     std::optional<std::pair<std::size_t, std::string>> first_failure;
     for (std::size_t i = 0; i < set.size(); ++i) {
         const auto role = set[i].role;
-        auto registered = shortcuts.register_shortcut(set[i].accelerator, [app, role](platform::ShortcutState state) { on_shortcut(app, role, state); });
+        auto registered = shortcuts.register_shortcut(set[i].accelerator, [app, role, on_press](platform::ShortcutState state) {
+            if (state == platform::ShortcutState::Pressed) on_press(app, role);
+        });
         if (registered) {
             if (done != nullptr) done->push_back(set[i]);
             continue;
@@ -66,26 +63,9 @@ std::optional<std::pair<std::size_t, std::string>> register_all(const framework:
 
 }  // namespace
 
-void on_shortcut(const framework::AppHandle& app, Role role, platform::ShortcutState state) {
-    if (state != platform::ShortcutState::Pressed) return;
-    switch (role) {
-        case Role::Panel:
-            app::show_main_window(app);
-            break;
-        case Role::InlineMode:
-            if (app::shell_state(app).inline_shortcut_enabled.load()) inline_overlay::trigger_inline_mode(app);
-            break;
-        case Role::Capture:
-            capture::show_capture_overlay_command(app);
-            break;
-        case Role::Voice:
-            voice::toggle_voice_pill(app);
-            break;
-    }
-}
-
-Result<std::string> register_shortcuts(const framework::AppHandle& app, std::array<std::string, 4> accelerators) {
-    for (auto& text : accelerators) text = std::string(ai::trim(text));
+Result<std::string> register_shortcuts(const framework::AppHandle& app, std::array<std::string, 4> accelerators,
+                                       PressHandler on_press) {
+    for (auto& text : accelerators) text = std::string(text::trim(text));
     for (std::size_t i = 0; i < accelerators.size(); ++i)
         for (std::size_t j = i + 1; j < accelerators.size(); ++j)
             if (!accelerators[i].empty() && ascii_iequals(accelerators[i], accelerators[j])) return fail("Shortcuts must all be different.");
@@ -110,12 +90,12 @@ Result<std::string> register_shortcuts(const framework::AppHandle& app, std::arr
     // force yet, every default that can be registered is kept.
     const bool first = state.in_force.empty();
     std::vector<Registered> done;
-    if (auto failed = register_all(app, *shortcuts, wanted, first, &done)) {
+    if (auto failed = register_all(app, *shortcuts, wanted, on_press, first, &done)) {
         if (first) {
             state.in_force = std::move(done);
         } else {
             (void)shortcuts->unregister_all();
-            (void)register_all(app, *shortcuts, state.in_force, true, nullptr);
+            (void)register_all(app, *shortcuts, state.in_force, on_press, true, nullptr);
         }
         const auto role = wanted_roles[failed->first];
         return fail(failure(role, accelerators[role], failed->second));

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "main/window_helpers.h"
 #include "platform/clock.h"
+#include "shell/window_helpers.h"
 #include "voice/recorder.h"
 
 namespace tavimore::voice {

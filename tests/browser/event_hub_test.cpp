@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 std::vector<std::string> texts(const EventStream::Batch& batch) {
     std::vector<std::string> out;
-    for (const auto& d : batch.deliveries) out.push_back(d.window + ":" + d.event_json);
+    for (const auto& d : batch.deliveries) out.push_back(d.window + ":" + *d.event_json);
     return out;
 }
 
@@ -91,12 +91,41 @@ TEST(EventHub, WhatIsKeptIsBoundedByBytesPerWindowAndInAll) {
     hub.deliver("voice", std::string(101, 'y'));
     EXPECT_LE(hub.bytes_held(), 250u);
     auto stream = hub.open({"voice"}, false);
-    for (const auto& d : stream->take(0ms).deliveries) EXPECT_EQ(d.event_json, forty);
+    for (const auto& d : stream->take(0ms).deliveries) EXPECT_EQ(*d.event_json, forty);
     // A page that is listening still gets it.
     hub.deliver("voice", std::string(101, 'z'));
     auto batch = stream->take(0ms);
     ASSERT_EQ(batch.deliveries.size(), 1u);
-    EXPECT_EQ(batch.deliveries[0].event_json.size(), 101u);
+    EXPECT_EQ(batch.deliveries[0].event_json->size(), 101u);
+}
+
+TEST(EventHub, APageTooFarBehindIsCutOffAndGetsWhatItMissedWhenItComesBack) {
+    EventHub hub({.per_window_count = 1000, .per_window_bytes = 1000, .total_bytes = 4000, .stream_bytes = 200});
+    const std::string sixty(60, 'x');
+    auto slow = hub.open({"main"}, false);
+    hub.deliver("main", sixty + "1");
+    auto in_flight = slow->take(0ms).deliveries;  // taken, but its page never wholly got it
+    ASSERT_EQ(in_flight.size(), 1u);
+    for (int i = 2; i <= 6; ++i) hub.deliver("main", sixty + std::to_string(i));
+    EXPECT_TRUE(slow->cut_off());
+    EXPECT_TRUE(slow->take(0ms).closed);
+    hub.deliver("main", sixty + "7");  // after the cut, before the page is back
+    hub.close(slow, in_flight);
+    auto back = hub.open({"main"}, false);
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 7; ++i) expected.push_back("main:" + sixty + std::to_string(i));
+    EXPECT_EQ(texts(back->take(0ms)), expected);
+}
+
+TEST(EventHub, OneEventIsOneTextForEveryStream) {
+    EventHub hub;
+    auto a = hub.open({"main"}, false);
+    auto b = hub.open({}, true);
+    hub.deliver("main", R"({"event":"x"})");
+    const auto first = a->take(0ms).deliveries.at(0);
+    const auto second = b->take(0ms).deliveries.at(0);
+    EXPECT_EQ(first.frame, second.frame);
+    EXPECT_EQ(*first.frame, "event: deliver\ndata: {\"window\":\"main\",\"message\":{\"event\":\"x\"}}\n\n");
 }
 
 TEST(EventHub, TwentyEventsOfTenMegabytesForPagesNotListeningStayWithinTheBound) {

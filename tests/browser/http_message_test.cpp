@@ -44,6 +44,9 @@ TEST(ReadRequestHead, WaitsForMoreOrRefusesWithAStatus) {
         {"GET http://evil/ HTTP/1.1\r\n\r\n", State::Refused, 400},
         {"nonsense\r\n\r\n", State::Refused, 400},
         {"GET / HTTP/1.1\r\nno colon here\r\n\r\n", State::Refused, 400},
+        {"GET / HTTP/1.1\r\nHost: a\r\nhost: b\r\n\r\n", State::Refused, 400},
+        {"POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\nxGET / HTTP/1.1\r\n\r\n", State::Refused, 400},
+        {"POST / HTTP/1.1\r\nContent-Length: 0\r\ncontent-length: 5\r\n\r\n", State::Refused, 400},
         {"GET / HTTP/1.1\r\n\r\n", State::Complete, 0},
     };
     for (const auto& c : cases) {
@@ -72,8 +75,8 @@ TEST(ResponseHead, CarriesTheLengthOrChunksAndTheConnection) {
               "HTTP/1.1 404 Not Found\r\nX-A: 1\r\nContent-Type: text/plain\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\n");
     EXPECT_EQ(response_head(response, std::nullopt, false),
               "HTTP/1.1 404 Not Found\r\nX-A: 1\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ(http_chunk("hello, world!!!!!"), "11\r\nhello, world!!!!!\r\n");
-    EXPECT_EQ(http_chunk(""), "0\r\n\r\n");
+    EXPECT_EQ(http_chunk_head(17), "11\r\n");
+    EXPECT_EQ(http_chunk_head(0), "0\r\n");
 }
 
 }  // namespace

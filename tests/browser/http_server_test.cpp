@@ -18,8 +18,11 @@ using test::BrowserConnection;
 class QuietStream final : public ReplyStream {
 public:
     void on_wake(std::function<void()>) override {}
-    std::optional<std::string> next() override { return std::exchange(first_, false) ? std::optional<std::string>("tick") : ""; }
-    void closed() override {}
+    std::optional<std::vector<SharedText>> next() override {
+        if (!std::exchange(first_, false)) return std::vector<SharedText>{};
+        return std::vector<SharedText>{std::make_shared<const std::string>("tick")};
+    }
+    void closed(std::size_t) override {}
 
 private:
     bool first_ = true;

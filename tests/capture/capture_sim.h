@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "main/shell_state.h"
+#include "shell/shell_state.h"
 #include "support/sim_app.h"
 
 namespace tavimore::capture::testing {

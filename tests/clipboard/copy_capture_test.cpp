@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "clipboard/copy_capture.h"
-#include "clipboard/moments.h"
 #include "selection/selection_sim.h"
+#include "shell/moments.h"
 
 namespace tavimore::clipboard {
 namespace {

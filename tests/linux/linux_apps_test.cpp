@@ -133,6 +133,10 @@ TEST_F(XdgCatalog, APickedFileStandsForTheRealProgram) {
                                                   (bin / "link-to-tool").string() + " %F\n");
     write("system/applications/ghost.desktop", "[Desktop Entry]\nType=Application\nName=Ghost\nExec=no-such-program-here\n");
     write("system/applications/nameless.desktop", "[Desktop Entry]\nType=Application\nName=Empty\nExec=env A=1\n");
+    write("system/applications/huge.desktop", "[Desktop Entry]\nType=Application\nName=Huge\nExec=" + (bin / "tool").string() + "\n");
+    std::filesystem::resize_file(system() / "applications/huge.desktop", 64u << 20);  // sparse: nothing written
+    std::filesystem::create_symlink(bin / "loop", bin / "loop");
+    std::filesystem::create_symlink(system() / "applications/loop.desktop", system() / "applications/loop.desktop");
     XdgAppCatalog catalog({user(), system()});
     const struct {
         std::filesystem::path picked;
@@ -147,6 +151,9 @@ TEST_F(XdgCatalog, APickedFileStandsForTheRealProgram) {
         {system() / "applications/ghost.desktop", "no program no-such-program-here on PATH", false},
         {system() / "applications/nameless.desktop", "the desktop entry names no program", false},
         {bin, "not a program: " + bin.string(), false},
+        {system() / "applications/huge.desktop", "file too large", false},
+        {bin / "loop", "symbolic link loop: " + (bin / "loop").string(), false},
+        {system() / "applications/loop.desktop", "symbolic link loop", false},
     };
     for (const auto& c : cases) {
         auto program = catalog.program_of(c.picked.string());

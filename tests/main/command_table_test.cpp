@@ -6,7 +6,7 @@
 #include <set>
 
 #include "main/glue.h"
-#include "main/shell_state.h"
+#include "shell/shell_state.h"
 #include "support/sim_app.h"
 
 namespace tavimore::app {

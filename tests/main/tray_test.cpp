@@ -1,8 +1,8 @@
 // The tray: labels in the UI language, relabelling on set_locale, and what the icon and the items do.
 #include <gtest/gtest.h>
 
-#include "main/shell_state.h"
 #include "main/tray_menu.h"
+#include "shell/shell_state.h"
 #include "support/sim_app.h"
 
 namespace tavimore::app {

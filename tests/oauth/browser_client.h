@@ -25,6 +25,7 @@ public:
     BrowserConnection& operator=(const BrowserConnection&) = delete;
 
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
 
     void send(std::string_view bytes) {
         while (!bytes.empty()) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "main/shell_state.h"
 #include "platform/shortcuts.h"
+#include "shell/shell_state.h"
 #include "support/sim_app.h"
 
 namespace tavimore::selection_testing {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "clipboard/moments.h"
 #include "selection/selection_sim.h"
 #include "selection_watcher/watcher_state.h"
+#include "shell/moments.h"
 
 namespace tavimore::selection_watcher {
 namespace {
@@ -15,7 +15,7 @@ class UiaPath : public ::testing::Test {
 protected:
     void SetUp() override { editor_ = sim_.open_app(kPid, "C:\\Apps\\Writer\\writer.exe", "Writer", "hello"); }
     // A selection gesture just happened (without starting the copy path's check).
-    void gesture() { clipboard::stamp(watcher_state(sim_.handle()).last_gesture, sim_.desktop().clock()); }
+    void gesture() { app::stamp(watcher_state(sim_.handle()).last_gesture, sim_.desktop().clock()); }
     void report(std::string text, std::optional<std::uint32_t> pid = kPid, bool password = false) {
         sim_.desktop().accessibility().report(SimSelection{pid, std::move(text), password});
     }

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -52,38 +53,56 @@ public:
 
     void on_wake(std::function<void()> wake) override { stream_->on_wake(std::move(wake)); }
 
-    std::optional<std::string> next() override {
-        std::string out;
+    std::optional<std::vector<SharedText>> next() override {
+        std::vector<SharedText> out;
+        in_flight_.clear();
+        auto add = [&](SharedText text, std::optional<Delivery> delivery) {
+            out.push_back(std::move(text));
+            in_flight_.push_back(std::move(delivery));
+        };
         if (!opened_) {
-            out = ": open\n\n";
+            add(text(": open\n\n"), std::nullopt);
             opened_ = true;
         }
         if (desk_) {
             if (auto windows = windows_json_(); windows != last_windows_) {
-                out += sse_frame("windows", windows);
+                add(text(sse_frame("windows", windows)), std::nullopt);
                 last_windows_ = std::move(windows);
             }
         }
         auto batch = stream_->take(std::chrono::milliseconds(0));
-        for (const auto& d : batch.deliveries)
-            out += sse_frame("deliver", "{\"window\":" + js_string(d.window) + ",\"message\":" + d.event_json + "}");
+        for (auto& d : batch.deliveries) {
+            auto frame = d.frame;
+            add(std::move(frame), std::move(d));
+        }
         if (batch.closed && out.empty()) return std::nullopt;
         const auto now = std::chrono::steady_clock::now();
         // A comment now and then finds connections that have gone.
-        if (out.empty() && now - last_write_ >= kStreamIdle) out = ": idle\n\n";
+        if (out.empty() && now - last_write_ >= kStreamIdle) add(text(": idle\n\n"), std::nullopt);
         if (!out.empty()) last_write_ = now;
         return out;
     }
 
-    void closed() override { hub_.close(stream_); }
+    bool cut_off() const override { return stream_->cut_off(); }
+
+    // What the page never wholly got is kept for it, for when it comes back.
+    void closed(std::size_t unsent) override {
+        std::vector<Delivery> again;
+        for (std::size_t i = in_flight_.size() - std::min(unsent, in_flight_.size()); i < in_flight_.size(); ++i)
+            if (in_flight_[i]) again.push_back(std::move(*in_flight_[i]));
+        hub_.close(stream_, std::move(again));
+    }
 
 private:
+    static SharedText text(std::string value) { return std::make_shared<const std::string>(std::move(value)); }
+
     EventHub& hub_;
     std::shared_ptr<EventStream> stream_;
     const bool desk_;
     const std::function<std::string()> windows_json_;
     bool opened_ = false;
     std::string last_windows_;
+    std::vector<std::optional<Delivery>> in_flight_;  // beside each piece of the last next(), its delivery
     std::chrono::steady_clock::time_point last_write_ = std::chrono::steady_clock::now();
 };
 
@@ -95,6 +114,7 @@ struct BrowserHost::Impl {
     BrowserHostOptions options;
     std::string token;
     std::optional<RequestGuard> guard;
+    std::atomic<bool> guarded{false};  // `guard` is set; until then nobody is admitted
     std::unique_ptr<HttpServer> server;
     std::uint16_t port = 0;
     EventHub hub;
@@ -151,7 +171,7 @@ bool BrowserHost::Impl::admit(const HttpRequest& req, HttpResponse& res) {
     if (req.has_param("token")) input.query_token = query_token;
     if (req.has_header(RequestGuard::kTokenHeader)) input.header_token = header_token;
 
-    auto verdict = guard->check(input);
+    auto verdict = guarded.load(std::memory_order_acquire) ? guard->check(input) : GuardVerdict{503, "not ready", false};
     res.set_header("Referrer-Policy", "no-referrer");
     res.set_header("Cache-Control", "no-store");
     res.set_header("X-Content-Type-Options", "nosniff");
@@ -305,12 +325,20 @@ Result<void> BrowserHost::start() {
     if (impl.server) return fail("the browser host is already running");
     if (sodium_init() < 0) return fail("libsodium could not be initialised");
     impl.token = make_token();
+    // Who may talk is settled from the head alone, before a byte of the body is read or kept.
+    auto admission = [&impl](const HttpRequest& head) -> std::optional<HttpResponse> {
+        HttpResponse refusal;
+        if (impl.admit(head, refusal)) return std::nullopt;
+        return refusal;
+    };
     auto server = std::make_unique<HttpServer>(
-        HttpServerLimits{}, [&impl](HttpRequest& req, std::function<void(Reply)> answer) { impl.handle(req, std::move(answer)); });
+        HttpServerLimits{}, [&impl](HttpRequest& req, std::function<void(Reply)> answer) { impl.handle(req, std::move(answer)); },
+        std::move(admission));
     auto port = server->start(impl.options.port);
     if (!port) return fail(port.error());
     impl.port = *port;
     impl.guard.emplace(impl.token, impl.port);
+    impl.guarded.store(true, std::memory_order_release);
     impl.server = std::move(server);
     return {};
 }

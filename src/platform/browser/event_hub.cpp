@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "framework/json.h"
+#include "platform/browser/page_shell.h"
+
 namespace tavimore::platform::browser {
 
 namespace {
@@ -14,20 +17,31 @@ void report_dropped(std::string_view where, std::string_view window, std::size_t
 }
 }  // namespace
 
+std::string deliver_frame(std::string_view window, std::string_view event_json) {
+    return sse_frame("deliver", "{\"window\":" + to_json_text(Json(std::string(window))) + ",\"message\":" +
+                                    std::string(event_json) + "}");
+}
+
 EventStream::Batch EventStream::take(std::chrono::milliseconds wait) {
     std::unique_lock lock(mutex_);
-    wake_.wait_for(lock, wait, [this] { return !queue_.empty() || closed_; });
+    wake_.wait_for(lock, wait, [this] { return !queue_.empty() || closed_ || cut_off_; });
     Batch batch;
+    batch.closed = closed_ || cut_off_;
+    if (cut_off_) return batch;  // what it holds is the hub's again
     batch.deliveries.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
     queue_.clear();
     bytes_ = 0;
-    batch.closed = closed_;
     return batch;
 }
 
 void EventStream::on_wake(std::function<void()> wake) {
     std::lock_guard lock(mutex_);
     on_wake_ = std::move(wake);
+}
+
+bool EventStream::cut_off() const {
+    std::lock_guard lock(mutex_);
+    return cut_off_;
 }
 
 void EventStream::wake() {
@@ -40,20 +54,24 @@ void EventStream::wake() {
     if (wake) wake();
 }
 
-std::size_t EventStream::push(Delivery delivery) {
-    std::size_t dropped = 0;
+bool EventStream::push(Delivery delivery, bool bounded) {
+    bool taken = true;
     {
         std::lock_guard lock(mutex_);
-        bytes_ += delivery.event_json.size();
-        queue_.push_back(std::move(delivery));
-        while (queue_.size() > 1 && (queue_.size() > limits_.per_window_count || bytes_ > limits_.per_window_bytes)) {
-            bytes_ -= queue_.front().event_json.size();
-            queue_.pop_front();
-            ++dropped;
+        const std::size_t bytes = delivery.frame->size();
+        if (cut_off_) {
+            taken = false;
+        } else if (bounded && !queue_.empty() &&
+                   (queue_.size() + 1 > limits_.per_window_count || bytes_ + bytes > limits_.stream_bytes)) {
+            cut_off_ = true;
+            taken = false;
+        } else {
+            bytes_ += bytes;
+            queue_.push_back(std::move(delivery));
         }
     }
     wake();
-    return dropped;
+    return taken;
 }
 
 void EventStream::close() {
@@ -70,21 +88,26 @@ std::deque<Delivery> EventStream::drain() {
     return std::exchange(queue_, {});
 }
 
-std::size_t EventHub::hold(Queues& queues, std::string_view window, const std::string& event_json) {
-    if (event_json.size() > limits_.per_window_bytes) return 1;  // would push out everything and still not fit
-    auto& queue = queues.try_emplace(std::string(window)).first->second;
-    queue.bytes += event_json.size();
-    bytes_ += event_json.size();
-    queue.events.push_back(event_json);
+std::size_t EventHub::trim(Queue& queue) {
     std::size_t dropped = 0;
     while (!queue.events.empty() &&
            (queue.events.size() > limits_.per_window_count || queue.bytes > limits_.per_window_bytes)) {
-        queue.bytes -= queue.events.front().size();
-        bytes_ -= queue.events.front().size();
+        queue.bytes -= queue.events.front()->size();
+        bytes_ -= queue.events.front()->size();
         queue.events.pop_front();
         ++dropped;
     }
-    return dropped + trim_total();
+    return dropped;
+}
+
+std::size_t EventHub::hold(Queues& queues, std::string_view window, SharedEvent event_json, bool older) {
+    if (event_json->size() > limits_.per_window_bytes) return 1;  // would push out everything and still not fit
+    auto& queue = queues.try_emplace(std::string(window)).first->second;
+    queue.bytes += event_json->size();
+    bytes_ += event_json->size();
+    if (older) queue.events.push_front(std::move(event_json));
+    else queue.events.push_back(std::move(event_json));
+    return trim(queue) + trim_total();
 }
 
 std::size_t EventHub::trim_total() {
@@ -96,8 +119,8 @@ std::size_t EventHub::trim_total() {
             for (auto& [window, queue] : *queues)
                 if (largest == nullptr || queue.bytes > largest->bytes) largest = &queue;
         if (largest == nullptr || largest->events.empty()) break;
-        largest->bytes -= largest->events.front().size();
-        bytes_ -= largest->events.front().size();
+        largest->bytes -= largest->events.front()->size();
+        bytes_ -= largest->events.front()->size();
         largest->events.pop_front();
         ++dropped;
     }
@@ -105,17 +128,23 @@ std::size_t EventHub::trim_total() {
 }
 
 void EventHub::deliver(std::string_view window, std::string event_json) {
+    const auto json = std::make_shared<const std::string>(std::move(event_json));
     std::lock_guard lock(mutex_);
-    if (logging_) report_dropped("logged", window, hold(log_, window, event_json));
-    std::size_t dropped = 0;
+    if (logging_) report_dropped("logged", window, hold(log_, window, json));
+    SharedEvent frame;  // made once, for every stream that covers the window
     bool sent = false;
+    std::size_t cut = 0;
     for (const auto& stream : streams_) {
         if (!stream->covers(window)) continue;
-        dropped += stream->push({std::string(window), event_json});
-        sent = true;
+        if (!frame) frame = std::make_shared<const std::string>(deliver_frame(window, *json));
+        if (stream->push({std::string(window), json, frame}, true)) sent = true;
+        else ++cut;
     }
-    report_dropped("unread", window, dropped);
-    if (!sent) report_dropped("kept", window, hold(kept_, window, event_json));
+    if (cut > 0) {
+        std::erase_if(streams_, [](const auto& stream) { return stream->cut_off(); });
+        std::fprintf(stderr, "[event hub] cut off %zu event stream(s) too far behind; their pages reconnect\n", cut);
+    }
+    if (!sent) report_dropped("kept", window, hold(kept_, window, json));
 }
 
 std::shared_ptr<EventStream> EventHub::open(std::set<std::string, std::less<>> windows, bool all) {
@@ -131,20 +160,24 @@ std::shared_ptr<EventStream> EventHub::open(std::set<std::string, std::less<>> w
             continue;
         }
         bytes_ -= it->second.bytes;
-        for (auto& json : it->second.events) stream->push({it->first, std::move(json)});
+        for (auto& json : it->second.events) {
+            auto frame = std::make_shared<const std::string>(deliver_frame(it->first, *json));
+            stream->push({it->first, std::move(json), std::move(frame)}, false);
+        }
         it = kept_.erase(it);
     }
     streams_.push_back(stream);
     return stream;
 }
 
-void EventHub::close(const std::shared_ptr<EventStream>& stream) {
+void EventHub::close(const std::shared_ptr<EventStream>& stream, std::vector<Delivery> unsent) {
     std::lock_guard lock(mutex_);
     std::erase(streams_, stream);
-    for (auto& delivery : stream->drain()) {
-        bool covered = std::ranges::any_of(streams_, [&](const auto& other) { return other->covers(delivery.window); });
-        if (!covered)
-            report_dropped("kept", delivery.window, hold(kept_, delivery.window, delivery.event_json));
+    for (auto& delivery : stream->drain()) unsent.push_back(std::move(delivery));
+    // Newest first onto the front: what was held keeps its order, ahead of anything kept since.
+    for (auto it = unsent.rbegin(); it != unsent.rend(); ++it) {
+        const bool covered = std::ranges::any_of(streams_, [&](const auto& other) { return other->covers(it->window); });
+        if (!covered) report_dropped("kept", it->window, hold(kept_, it->window, it->event_json, true));
     }
 }
 
@@ -159,7 +192,9 @@ std::vector<std::string> EventHub::delivered(std::string_view window) const {
     std::lock_guard lock(mutex_);
     auto it = log_.find(window);
     if (it == log_.end()) return {};
-    return {it->second.events.begin(), it->second.events.end()};
+    std::vector<std::string> out;
+    for (const auto& event : it->second.events) out.push_back(*event);
+    return out;
 }
 
 std::size_t EventHub::bytes_held() const {

@@ -149,6 +149,11 @@ HeadRead read_request_head(std::string_view received, std::size_t max_head_bytes
         if (colon == std::string_view::npos || colon == 0) return refuse(400, "bad header line");
         request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1))));
     }
+    // Two of these would let what one reader takes for the body be another's next request.
+    for (std::string_view name : {"Host", "Content-Length"}) {
+        if (std::ranges::count_if(request.headers, [&](const auto& field) { return same_name(field.first, name); }) > 1)
+            return refuse(400, "more than one " + std::string(name));
+    }
     if (request.has_header("Transfer-Encoding")) return refuse(501, "request bodies must have a length");
     if (same_name(request.header("Connection"), "close")) request.keep_alive = false;
     if (same_name(request.header("Connection"), "keep-alive")) request.keep_alive = true;
@@ -183,11 +188,11 @@ std::string plain_response(int status, std::string_view text) {
     return response_head(response, text.size(), false) + std::string(text);
 }
 
-std::string http_chunk(std::string_view data) {
-    char size[20];
-    auto [ptr, ec] = std::to_chars(size, size + sizeof size, data.size(), 16);
+std::string http_chunk_head(std::size_t size) {
+    char text[20];
+    auto [ptr, ec] = std::to_chars(text, text + sizeof text, size, 16);
     (void)ec;
-    return std::string(size, ptr) + "\r\n" + std::string(data) + "\r\n";
+    return std::string(text, ptr) + "\r\n";
 }
 
 }  // namespace tavimore::platform::browser

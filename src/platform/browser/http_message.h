@@ -63,7 +63,7 @@ std::string response_head(const HttpResponse& response, std::optional<std::size_
 // A whole response with a plain-text body, for answers made before any handler ran.
 std::string plain_response(int status, std::string_view text);
 
-// One chunk of a chunked body; the empty text ends the body.
-std::string http_chunk(std::string_view data);
+// What comes before `size` bytes of a chunked body; then "\r\n". A chunk of size 0 ends the body.
+std::string http_chunk_head(std::size_t size);
 
 }  // namespace tavimore::platform::browser

@@ -7,12 +7,14 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <map>
 #include <mutex>
@@ -48,7 +50,7 @@ struct Mailbox {
             }
         }
         // A stream nobody will serve is told so, outside the lock.
-        if (reply.stream) reply.stream->closed();
+        if (reply.stream) reply.stream->closed(0);
         signal();
     }
     void wake(std::uint64_t id) {
@@ -70,6 +72,88 @@ struct Mailbox {
     bool closed = false;
 };
 
+// The bytes of request bodies held now, being received or handled; given back from whichever thread lets go.
+class BodyBudget {
+public:
+    explicit BodyBudget(std::size_t limit) : limit_(limit) {}
+    bool take(std::size_t bytes) {
+        std::size_t held = held_.load();
+        do {
+            if (bytes > limit_ - held) return false;
+        } while (!held_.compare_exchange_weak(held, held + bytes));
+        return true;
+    }
+    void give_back(std::size_t bytes) { held_ -= bytes; }
+
+private:
+    const std::size_t limit_;
+    std::atomic<std::size_t> held_{0};
+};
+
+// What is still to be written to a client, in order, the front piece partly sent. Pieces a stream handed
+// over are marked, so that the stream can learn which of them its client never wholly got.
+class Outgoing {
+public:
+    bool empty() const { return pieces_.empty(); }
+    void add(std::string text) {
+        if (!text.empty()) pieces_.push_back({std::make_shared<const std::string>(std::move(text)), false});
+    }
+    void add(SharedText text, bool from_stream) {
+        if (text && !text->empty()) pieces_.push_back({std::move(text), from_stream});
+    }
+    std::size_t unsent_from_stream() const {
+        return static_cast<std::size_t>(std::ranges::count_if(pieces_, [](const Piece& p) { return p.from_stream; }));
+    }
+    void clear() {
+        pieces_.clear();
+        front_sent_ = 0;
+    }
+    // Writes as much as the socket takes: answers false when the connection has failed.
+    bool write(int fd, bool& progressed) {
+        progressed = false;
+        while (!pieces_.empty()) {
+            constexpr std::size_t kMaxPieces = 64;
+            iovec parts[kMaxPieces];
+            std::size_t count = 0;
+            for (const auto& piece : pieces_) {
+                if (count == kMaxPieces) break;
+                const std::size_t skip = count == 0 ? front_sent_ : 0;
+                parts[count++] = {const_cast<char*>(piece.text->data()) + skip, piece.text->size() - skip};
+            }
+            msghdr message{};
+            message.msg_iov = parts;
+            message.msg_iovlen = count;
+            ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+            if (sent < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+                if (errno == EINTR) continue;
+                return false;
+            }
+            progressed = progressed || sent > 0;
+            auto left = static_cast<std::size_t>(sent);
+            while (left > 0) {
+                const std::size_t rest = pieces_.front().text->size() - front_sent_;
+                if (left < rest) {
+                    front_sent_ += left;
+                    break;
+                }
+                left -= rest;
+                pieces_.pop_front();
+                front_sent_ = 0;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Piece {
+        SharedText text;
+        bool from_stream;
+    };
+    std::deque<Piece> pieces_;
+    std::size_t front_sent_ = 0;
+};
+
 // Draining: a refusal has been written and the write side shut; what the client still sends is read and
 // dropped, so closing does not reset the connection before it has read the refusal.
 enum class Phase { Head, Body, Handling, Writing, Streaming, Draining };
@@ -79,17 +163,17 @@ struct Connection {
     std::uint64_t id = 0;
     std::string peer;
     Phase phase = Phase::Head;
-    std::string in;
-    std::string out;
-    std::size_t out_sent = 0;
+    std::string in;    // Head: the head so far (and whatever follows it)
+    std::string body;  // Body: the body so far
+    Outgoing out;
     Clock::time_point waiting_since;  // start of the current head: the oldest waiting connection goes first
     Clock::time_point deadline;       // Head, Body: the whole request by then; Writing, Streaming: progress
     bool close_when_written = false;
     bool drain_when_written = false;
     bool keep_alive = false;  // what the request in hand asked for
     HttpRequest request;
-    std::size_t head_bytes = 0;
     std::size_t body_bytes = 0;
+    std::size_t body_held = 0;  // taken from the body budget while the body is received
     std::shared_ptr<ReplyStream> stream;
     bool stream_done = false;
     bool woken = false;
@@ -107,13 +191,19 @@ std::string peer_of(int fd) {
     return text;
 }
 
+// A connection that has not yet sent a whole request, or has been refused, holds nothing anyone waits for.
+bool waiting(const Connection& c) { return c.phase == Phase::Head || c.phase == Phase::Body || c.phase == Phase::Draining; }
+
 }  // namespace
 
 struct HttpServer::Impl {
-    Impl(HttpServerLimits l, HttpHandler h) : limits(l), handler(std::move(h)) {}
+    Impl(HttpServerLimits l, HttpHandler h, HttpAdmission a)
+        : limits(l), handler(std::move(h)), admission(std::move(a)), budget(std::make_shared<BodyBudget>(l.body_budget)) {}
 
     const HttpServerLimits limits;
     const HttpHandler handler;
+    const HttpAdmission admission;
+    const std::shared_ptr<BodyBudget> budget;
     int listen_fd = -1;
     std::shared_ptr<Mailbox> mailbox;
     std::unique_ptr<framework::ThreadPool> pool;
@@ -134,22 +224,31 @@ struct HttpServer::Impl {
     void start_reply(Connection& c, Reply reply, Clock::time_point now);
     void write_to(Connection& c, Clock::time_point now);
     void ask_stream(Connection& c, Clock::time_point now);
-    void refuse(Connection& c, int status, std::string_view reason);
+    void refuse(Connection& c, std::string answer);
+    void let_go_of_body(Connection& c);
     void close(Connection& c);
     void take_mail(Clock::time_point now);
     void flush_on_stop();
 };
 
+void HttpServer::Impl::let_go_of_body(Connection& c) {
+    budget->give_back(std::exchange(c.body_held, 0));
+    c.body = {};
+}
+
 void HttpServer::Impl::close(Connection& c) {
     if (c.gone) return;
     c.gone = true;
     ::close(c.fd);
-    if (c.stream) c.stream->closed();
+    let_go_of_body(c);
+    if (c.stream) c.stream->closed(c.out.unsent_from_stream());
 }
 
-void HttpServer::Impl::refuse(Connection& c, int status, std::string_view reason) {
-    c.out = plain_response(status, reason);
-    c.out_sent = 0;
+void HttpServer::Impl::refuse(Connection& c, std::string answer) {
+    let_go_of_body(c);
+    c.in = {};
+    c.out.clear();
+    c.out.add(std::move(answer));
     c.phase = Phase::Writing;
     c.close_when_written = true;
     c.drain_when_written = true;
@@ -159,7 +258,7 @@ void HttpServer::Impl::refuse(Connection& c, int status, std::string_view reason
 Connection* HttpServer::Impl::oldest_waiting(const std::string* peer) {
     Connection* oldest = nullptr;
     for (auto& c : connections) {
-        if (c.gone || c.phase != Phase::Head || (peer != nullptr && c.peer != *peer)) continue;
+        if (c.gone || !waiting(c) || (peer != nullptr && c.peer != *peer)) continue;
         if (oldest == nullptr || c.waiting_since < oldest->waiting_since) oldest = &c;
     }
     return oldest;
@@ -209,13 +308,22 @@ void HttpServer::Impl::accept_all(Clock::time_point now) {
         c.peer = std::move(peer);
         c.waiting_since = now;
         c.deadline = now + limits.head_time;
+        // A client that sent its request with the connection is served before newcomers can crowd it out.
+        read_from(c, now);
     }
 }
 
 void HttpServer::Impl::read_from(Connection& c, Clock::time_point now) {
     char buffer[kReadChunk];
     for (;;) {
-        const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
+        // No more than the head can hold, then no more than the body the head announced: nothing is read
+        // before the head has been judged, and what follows a request waits in the socket.
+        std::size_t want = sizeof buffer;
+        if (c.phase == Phase::Head) want = std::min(want, limits.max_head_bytes + 1 - std::min(c.in.size(), limits.max_head_bytes));
+        else if (c.phase == Phase::Body) want = std::min(want, c.body_bytes - c.body.size());
+        else if (c.phase != Phase::Streaming && c.phase != Phase::Draining) return;
+        if (want == 0) break;
+        const ssize_t got = ::recv(c.fd, buffer, want, 0);
         if (got == 0) return close(c);
         if (got < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -224,8 +332,9 @@ void HttpServer::Impl::read_from(Connection& c, Clock::time_point now) {
         }
         // A stream's client has nothing more to say, and a refused one is not listened to: not kept.
         if (c.phase == Phase::Streaming || c.phase == Phase::Draining) continue;
-        c.in.append(buffer, static_cast<std::size_t>(got));
-        if (c.in.size() >= limits.max_head_bytes + limits.max_body_bytes) break;
+        (c.phase == Phase::Head ? c.in : c.body).append(buffer, static_cast<std::size_t>(got));
+        parse(c, now);
+        if (c.gone) return;
     }
     if (c.phase == Phase::Head || c.phase == Phase::Body) parse(c, now);
 }
@@ -235,16 +344,28 @@ void HttpServer::Impl::parse(Connection& c, Clock::time_point now) {
         if (c.in.empty()) return;
         auto head = read_request_head(c.in, limits.max_head_bytes, limits.max_body_bytes);
         if (head.state == HeadRead::State::Incomplete) return;
-        if (head.state == HeadRead::State::Refused) return refuse(c, head.status, head.reason);
-        c.request = std::move(head.request);
-        c.head_bytes = head.head_bytes;
+        if (head.state == HeadRead::State::Refused) return refuse(c, plain_response(head.status, head.reason));
+        if (admission) {
+            if (auto refusal = admission(head.request)) {
+                const std::size_t length = refusal->body.size();
+                return refuse(c, response_head(*refusal, length, false) + refusal->body);
+            }
+        }
+        if (!budget->take(head.body_bytes)) return refuse(c, plain_response(503, "too many request bodies at once"));
+        c.body_held = head.body_bytes;
         c.body_bytes = head.body_bytes;
+        c.request = std::move(head.request);
+        // What came with the head belongs to the body, and beyond it to the next request.
+        const std::size_t with_head = std::min(c.in.size() - head.head_bytes, c.body_bytes);
+        c.body.reserve(c.body_bytes);
+        c.body.append(c.in, head.head_bytes, with_head);
+        c.in.erase(0, head.head_bytes + with_head);
         c.phase = Phase::Body;
         c.deadline = now + limits.body_time;
     }
-    if (c.in.size() < c.head_bytes + c.body_bytes) return;
-    c.request.body = c.in.substr(c.head_bytes, c.body_bytes);
-    c.in.erase(0, c.head_bytes + c.body_bytes);
+    if (c.phase != Phase::Body || c.body.size() < c.body_bytes) return;
+    c.request.body = std::move(c.body);
+    c.body = {};
     dispatch(c);
 }
 
@@ -255,7 +376,9 @@ void HttpServer::Impl::dispatch(Connection& c) {
     auto answer = [mailbox = mailbox, id = c.id, answered](Reply reply) {
         if (!answered->exchange(true)) mailbox->post(id, std::move(reply));
     };
-    pool->submit([handler = handler, request = std::move(c.request), answer]() mutable {
+    // The body counts against the budget until its handler is done with it.
+    pool->submit([handler = handler, budget = budget, held = std::exchange(c.body_held, 0),
+                  request = std::move(c.request), answer]() mutable {
         try {
             handler(request, answer);
         } catch (const std::exception& e) {
@@ -264,15 +387,17 @@ void HttpServer::Impl::dispatch(Connection& c) {
             failed.response.set_content(e.what(), "text/plain");
             answer(std::move(failed));
         }
+        request = {};
+        budget->give_back(held);
     });
     c.request = {};
 }
 
 void HttpServer::Impl::start_reply(Connection& c, Reply reply, Clock::time_point now) {
-    c.out_sent = 0;
+    c.out.clear();
     c.deadline = now + limits.write_stall;
     if (reply.stream) {
-        c.out = response_head(reply.response, std::nullopt, false);
+        c.out.add(response_head(reply.response, std::nullopt, false));
         c.phase = Phase::Streaming;
         c.stream = std::move(reply.stream);
         c.stream->on_wake([mailbox = mailbox, id = c.id] { mailbox->wake(id); });
@@ -280,25 +405,17 @@ void HttpServer::Impl::start_reply(Connection& c, Reply reply, Clock::time_point
         return;
     }
     const bool keep_alive = c.keep_alive && !c.close_when_written;
-    c.out = response_head(reply.response, reply.response.body.size(), keep_alive);
-    c.out += reply.response.body;
+    c.out.add(response_head(reply.response, reply.response.body.size(), keep_alive));
+    c.out.add(std::move(reply.response.body));
     c.phase = Phase::Writing;
     c.close_when_written = !keep_alive;
 }
 
 void HttpServer::Impl::write_to(Connection& c, Clock::time_point now) {
-    while (c.out_sent < c.out.size()) {
-        const ssize_t sent = ::send(c.fd, c.out.data() + c.out_sent, c.out.size() - c.out_sent, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            if (errno == EINTR) continue;
-            return close(c);
-        }
-        c.out_sent += static_cast<std::size_t>(sent);
-        c.deadline = now + limits.write_stall;
-    }
-    c.out.clear();
-    c.out_sent = 0;
+    bool progressed = false;
+    if (!c.out.write(c.fd, progressed)) return close(c);
+    if (progressed) c.deadline = now + limits.write_stall;
+    if (!c.out.empty()) return;
     if (c.phase == Phase::Streaming) {
         if (c.stream_done) close(c);
         return;
@@ -322,10 +439,16 @@ void HttpServer::Impl::ask_stream(Connection& c, Clock::time_point now) {
     c.last_asked = now;
     auto more = c.stream->next();
     if (!more) {
-        c.out += http_chunk("");
+        c.out.add(http_chunk_head(0) + "\r\n");
         c.stream_done = true;
-    } else if (!more->empty()) {
-        c.out += http_chunk(*more);
+    } else {
+        std::size_t size = 0;
+        for (const auto& piece : *more) size += piece ? piece->size() : 0;
+        if (size > 0) {
+            c.out.add(http_chunk_head(size));
+            for (auto& piece : *more) c.out.add(std::move(piece), true);
+            c.out.add("\r\n");
+        }
     }
     if (!c.out.empty()) {
         c.deadline = now + limits.write_stall;
@@ -346,7 +469,7 @@ void HttpServer::Impl::take_mail(Clock::time_point now) {
     for (auto& [id, reply] : replies) {
         auto it = std::ranges::find_if(connections, [id](const Connection& c) { return c.id == id && !c.gone; });
         if (it == connections.end() || it->phase != Phase::Handling) {
-            if (reply.stream) reply.stream->closed();
+            if (reply.stream) reply.stream->closed(0);
             continue;
         }
         start_reply(*it, std::move(reply), now);
@@ -389,6 +512,11 @@ void HttpServer::Impl::run() {
             Connection& c = *polled[i];
             const short revents = fds[i + 2].revents;
             if (c.gone || revents == 0) continue;
+            // Gone while its request is handled or answered: nothing is read then, so it is not asked.
+            if ((revents & (POLLHUP | POLLERR)) && (c.phase == Phase::Handling || c.phase == Phase::Writing)) {
+                close(c);
+                continue;
+            }
             if (revents & (POLLIN | POLLHUP | POLLERR)) read_from(c, now);
             if (!c.gone && (revents & POLLOUT)) write_to(c, now);
         }
@@ -396,13 +524,18 @@ void HttpServer::Impl::run() {
         if (fds[0].revents != 0) accept_all(now);
         for (auto& c : connections) {
             if (c.gone) continue;
+            // A stream that has given up on its client ends now, however much is still unwritten.
+            if (c.phase == Phase::Streaming && c.woken && c.stream->cut_off()) {
+                close(c);
+                continue;
+            }
             if (c.phase == Phase::Streaming && c.out.empty() && !c.stream_done &&
                 (c.woken || now - c.last_asked >= limits.stream_tick))
                 ask_stream(c, now);
             if (c.gone || c.phase == Phase::Handling || (c.phase == Phase::Streaming && c.out.empty())) continue;
             if (now < c.deadline) continue;
             // Too slow to send a request: told so when it had started one; too slow to read a reply: dropped.
-            if ((c.phase == Phase::Head && !c.in.empty()) || c.phase == Phase::Body) refuse(c, 408, "the request took too long");
+            if ((c.phase == Phase::Head && !c.in.empty()) || c.phase == Phase::Body) refuse(c, plain_response(408, "the request took too long"));
             else close(c);
         }
         std::erase_if(connections, [](const Connection& c) { return c.gone; });
@@ -435,8 +568,8 @@ void HttpServer::Impl::flush_on_stop() {
     }
 }
 
-HttpServer::HttpServer(HttpServerLimits limits, HttpHandler handler)
-    : impl_(std::make_unique<Impl>(limits, std::move(handler))) {}
+HttpServer::HttpServer(HttpServerLimits limits, HttpHandler handler, HttpAdmission admission)
+    : impl_(std::make_unique<Impl>(limits, std::move(handler), std::move(admission))) {}
 
 HttpServer::~HttpServer() { stop(); }
 
@@ -486,7 +619,7 @@ void HttpServer::stop() {
         late.swap(impl.mailbox->replies);
     }
     for (auto& [id, reply] : late)
-        if (reply.stream) reply.stream->closed();
+        if (reply.stream) reply.stream->closed(0);
     // Handlers still running finish against the closed mailbox.
     impl.pool.reset();
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -45,7 +46,7 @@ std::vector<std::filesystem::path> xdg_data_dirs() {
 // Opens a regular file without blocking: a FIFO or a device never stalls the caller. Answers the descriptor.
 Result<int> open_regular_file(const std::filesystem::path& path, struct stat& info) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return fail("no such file");
+    if (fd < 0) return fail(errno == ELOOP ? "symbolic link loop" : "no such file");
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return fail("not a regular file");
@@ -82,10 +83,12 @@ Result<std::vector<std::uint8_t>> read_regular_file(const std::filesystem::path&
     return bytes;
 }
 
-std::optional<DesktopEntry> read_entry(const std::filesystem::path& path) {
+Result<DesktopEntry> read_entry(const std::filesystem::path& path) {
     auto bytes = read_regular_file(path);
-    if (!bytes) return std::nullopt;
-    return parse_desktop_entry(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!bytes) return fail(bytes.error());
+    auto entry = parse_desktop_entry(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!entry) return fail("not a desktop entry");
+    return std::move(*entry);
 }
 
 }  // namespace
@@ -151,7 +154,7 @@ Result<RgbaImage> XdgAppCatalog::file_icon(std::string_view path) {
     if (auto checked = check_regular_file(file); !checked) return fail(checked.error());
     if (file.extension() == ".desktop") {
         auto entry = read_entry(file);
-        if (!entry) return fail("not a desktop entry");
+        if (!entry) return fail(entry.error());
         return theme_icon(entry->icon);
     }
     // A program: the icon of the entry that starts it.
@@ -169,6 +172,7 @@ namespace {
 Result<std::string> real_program(const std::filesystem::path& path) {
     std::error_code error;
     const auto real = std::filesystem::canonical(path, error);
+    if (error == std::errc::too_many_symbolic_link_levels) return fail("symbolic link loop: " + path.string());
     if (error) return fail("no such program: " + path.string());
     if (check_regular_file(real) && ::access(real.c_str(), X_OK) == 0) return real.string();
     return fail("not a program: " + path.string());
@@ -188,9 +192,8 @@ Result<std::string> find_command(const std::string& command) {
 Result<std::string> XdgAppCatalog::program_of(std::string_view path) {
     const std::filesystem::path file(path);
     if (file.extension() != ".desktop") return real_program(file);
-    if (auto checked = check_regular_file(file); !checked) return fail(checked.error());
     auto entry = read_entry(file);
-    if (!entry) return fail("not a desktop entry");
+    if (!entry) return fail(entry.error());
     return find_command(entry_command(*entry));
 }
 

@@ -69,6 +69,7 @@ export function InputSection(props: InputSectionProps) {
           <div className="inputWrap">
             <textarea
               dir="auto"
+              autoComplete="off"
               value={input}
               placeholder={t("panel.textPlaceholder")}
               onChange={(event) => props.setInput(event.target.value)}

@@ -104,6 +104,7 @@ function PaletteBody(props: InlinePaletteProps) {
         <textarea
           className="inlinePreviewEditor"
           dir="auto"
+          autoComplete="off"
           aria-label="Editable captured text"
           placeholder="Copy text (Ctrl+C), or type here"
           value={props.text}
@@ -209,7 +210,7 @@ function ResultView(props: InlinePaletteProps & { run: InlineRun }) {
       {run.status === "working" ? (
         <p>{t("overlay.inline.statusWorking")}</p>
       ) : (
-        <textarea readOnly dir="auto" aria-label={t("overlay.inline.resultTextareaAriaLabel", { label: run.action.label })} value={run.text} />
+        <textarea readOnly dir="auto" autoComplete="off" aria-label={t("overlay.inline.resultTextareaAriaLabel", { label: run.action.label })} value={run.text} />
       )}
       <div className="inlineResultButtons">
         {run.status === "error" && (

@@ -60,6 +60,7 @@ export function ActionsPane({ configuredActions, actions, confirm }: ActionsPane
         <label style={editorStyle}>
           <span>{t("settings.actions.instructions")}</span>
           <textarea
+            autoComplete="off"
             value={selected.instructions}
             onChange={(event) => actions.updateActionConfig(selected.id, { instructions: event.target.value })}
           />

@@ -1,8 +1,8 @@
-#include "ai/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
-namespace tavimore::ai {
+namespace tavimore::text {
 namespace {
 
 TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
@@ -33,4 +33,4 @@ TEST(JoinWords, SplitsOnRunsOfWhiteSpace) {
 TEST(AsciiLower, FoldsOnlyAscii) { EXPECT_EQ(ascii_lower("GPT-4o \xC3\x89"), "gpt-4o \xC3\x89"); }
 
 }  // namespace
-}  // namespace tavimore::ai
+}  // namespace tavimore::text

@@ -1,6 +1,6 @@
-#include "main/shell_state.h"
+#include "shell/shell_state.h"
 
-#include "clipboard/moments.h"
+#include "shell/moments.h"
 
 namespace tavimore::app {
 
@@ -11,7 +11,7 @@ ShellState& shell_state(const framework::AppHandle& app) {
 }
 
 void note_overlay_drag(const framework::AppHandle& app) {
-    clipboard::stamp(shell_state(app).last_overlay_drag_ms, *app.desktop().clock);
+    app::stamp(shell_state(app).last_overlay_drag_ms, *app.desktop().clock);
 }
 
 }  // namespace tavimore::app

@@ -1,9 +1,9 @@
 #pragma once
-// Small text rules shared by the AI code: Unicode white-space trimming and ASCII case folding.
+// Small text rules every part may use: Unicode white-space trimming and ASCII case folding.
 #include <string>
 #include <string_view>
 
-namespace tavimore::ai {
+namespace tavimore::text {
 
 // text without Unicode White_Space characters at either end.
 std::string_view trim(std::string_view text);
@@ -14,4 +14,4 @@ std::string join_words(std::string_view text, std::string_view separator);
 
 std::string ascii_lower(std::string_view text);
 
-}  // namespace tavimore::ai
+}  // namespace tavimore::text

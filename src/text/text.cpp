@@ -1,8 +1,8 @@
-#include "ai/text.h"
+#include "text/text.h"
 
 #include <cstdint>
 
-namespace tavimore::ai {
+namespace tavimore::text {
 namespace {
 
 bool is_white_space(char32_t c) {
@@ -82,4 +82,4 @@ std::string ascii_lower(std::string_view text) {
     return out;
 }
 
-}  // namespace tavimore::ai
+}  // namespace tavimore::text

@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 
-namespace tavimore::clipboard {
+namespace tavimore::app {
 
 inline std::uint64_t moment_now(platform::Clock& clock) { return static_cast<std::uint64_t>(clock.monotonic_ms()) + 1; }
 
@@ -27,4 +27,4 @@ inline bool within(const std::atomic<std::uint64_t>& moment, platform::Clock& cl
     return since && *since < ms;
 }
 
-}  // namespace tavimore::clipboard
+}  // namespace tavimore::app

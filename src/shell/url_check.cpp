@@ -1,4 +1,4 @@
-#include "main/url_check.h"
+#include "shell/url_check.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "main/monitor_geometry.h"
+#include "shell/monitor_geometry.h"
 
 #include <algorithm>
 #include <cmath>

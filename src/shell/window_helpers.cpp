@@ -1,16 +1,16 @@
-#include "main/window_helpers.h"
+#include "shell/window_helpers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 
-#include "main/monitor_geometry.h"
-#include "main/shell_state.h"
-#include "main/url_check.h"
 #include "platform/clock.h"
 #include "platform/foreground.h"
 #include "platform/shell.h"
+#include "shell/monitor_geometry.h"
+#include "shell/shell_state.h"
+#include "shell/url_check.h"
 
 namespace tavimore::app {
 

@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "main/monitor_geometry.h"
-#include "main/shell_state.h"
-#include "main/url_check.h"
-#include "main/window_helpers.h"
+#include "shell/monitor_geometry.h"
+#include "shell/shell_state.h"
+#include "shell/url_check.h"
+#include "shell/window_helpers.h"
 #include "support/sim_app.h"
 
 namespace tavimore::app {
