@@ -109,6 +109,27 @@ void on_realize_keep_contents(GtkWidget* widget, gpointer) {
     XChangeWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), CWBackingStore, &attributes);
 }
 
+// Until the program first draws a window (at start the loop is busy making the other pages), the server fills
+// it with its background: none would show whatever was below it, black on a bare screen. The theme's window
+// colour is what GTK draws there first anyway.
+void on_realize_fill_with_theme(GtkWidget* widget, gpointer) {
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk)) return;
+    GdkRGBA* colour = nullptr;
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_BACKGROUND_COLOR, &colour, nullptr);
+    if (colour == nullptr) return;
+    Display* display = GDK_WINDOW_XDISPLAY(gdk);
+    XColor x{};
+    x.red = static_cast<unsigned short>(colour->red * 65535);
+    x.green = static_cast<unsigned short>(colour->green * 65535);
+    x.blue = static_cast<unsigned short>(colour->blue * 65535);
+    gdk_rgba_free(colour);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, GDK_WINDOW_XID(gdk), &attributes) == 0 || !XAllocColor(display, attributes.colormap, &x)) return;
+    XSetWindowBackground(display, GDK_WINDOW_XID(gdk), x.pixel);
+}
+
 GdkMonitor* monitor_at_window(GtkWidget* widget) {
     GdkDisplay* display = gtk_widget_get_display(widget);
     if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk != nullptr && gtk_widget_get_realized(widget))
@@ -196,6 +217,7 @@ Result<void> GtkWindows::create(const WindowSpec& spec) {
     g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus_out), raw);
     g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), raw);
     if (spec.reveal_when_painted) g_signal_connect(widget, "realize", G_CALLBACK(on_realize_keep_contents), nullptr);
+    if (!spec.transparent) g_signal_connect_after(widget, "realize", G_CALLBACK(on_realize_fill_with_theme), nullptr);
     {
         std::lock_guard lock(mutex_);
         windows_.emplace(spec.label, std::move(window));
