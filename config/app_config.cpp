@@ -105,10 +105,14 @@ framework::PermissionSet permission_set(const std::vector<WindowSpec>& windows) 
 
 }  // namespace
 
+framework::AppIdentity app_identity() {
+    return {"app.tavimore.desktop", "Bexona Tavimore", "0.9.19", "Bexona Tavimore: AI actions for your clipboard.",
+            "Bexona Studio", "tavimore"};
+}
+
 framework::AppContext build_generated_context(framework::AssetSet assets) {
     framework::AppContext ctx;
-    ctx.identity = {"app.tavimore.desktop", "Bexona Tavimore", "0.9.19",
-                    "Bexona Tavimore: AI actions for your clipboard.", "Bexona Studio", "tavimore"};
+    ctx.identity = app_identity();
     ctx.windows = window_table();
     ctx.content_security_policy = std::string(kContentSecurityPolicy);
     ctx.permissions = permission_set(ctx.windows);

@@ -5,6 +5,9 @@
 
 namespace tavimore::config {
 
+// The program's identifier, name, version, description, authors and package name.
+framework::AppIdentity app_identity();
+
 // The application context, with the embedded front end moved into it.
 framework::AppContext build_generated_context(framework::AssetSet assets);
 

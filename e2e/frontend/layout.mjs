@@ -65,7 +65,7 @@ async function checkMainWindow(page, code, shotsDir) {
   await tourButtons.first().waitFor();
   await log.measure(page, "welcome tour, first step", ".welcomeTourCard");
   await page.locator(".welcomeTourActions button.primary").click();
-  await page.locator(".welcomeTourActions button:nth-child(3)").waitFor();
+  await page.locator(".welcomeTourNav button:nth-child(2)").waitFor();
   await log.measure(page, "welcome tour, second step", ".welcomeTourCard");
   await tourButtons.first().click();
   await page.locator(".welcomeTourCard").waitFor({ state: "detached" });

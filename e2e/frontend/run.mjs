@@ -4,7 +4,9 @@ import { existsSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { check, expectEqual, report } from "../checks.mjs";
+import { checkAccessibility, contrastFindings } from "./axe.mjs";
 import { installDesktop } from "./desktop.mjs";
+import { checkKeyboard } from "./keyboard.mjs";
 import { checkLanguageLayouts } from "./layout.mjs";
 import { startServer } from "./server.mjs";
 import { checkViews } from "./views.mjs";
@@ -90,6 +92,7 @@ async function main() {
               }));
               await page.screenshot({ path: `${shotsDir}${win.kind}-${mode}-${theme}.png` });
               expectEqual(problems.join("\n"), "", "problems");
+              expectEqual(await contrastFindings(page), [], "texts short of contrast");
               expectEqual(state.theme, mode, "data-theme");
               expectEqual(state.scheme, mode, "color-scheme");
               expectEqual(state.palette, theme, "data-palette");
@@ -176,6 +179,8 @@ async function main() {
 
     await checkLanguageLayouts({ browser, origin: server.origin, check, openPage, windows, shotsDir });
     await checkViews({ browser, origin: server.origin, check, openPage, windows, shotsDir });
+    await checkAccessibility({ browser, origin: server.origin, check, openPage, windows });
+    await checkKeyboard({ browser, origin: server.origin, check, openPage, windows });
 
     await check("a path that names no file answers with the page shell and its policy", async () => {
       const response = await fetch(`${server.origin}/no/such/page`);

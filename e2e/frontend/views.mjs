@@ -26,7 +26,7 @@ const history = [
 
 const usage = { requests: 12, inputTokens: 3400, outputTokens: 1200, totalTokens: 4600 };
 
-const mainDesktop = {
+export const mainDesktop = {
   label: "main",
   answers: {
     get_platform: "linux",
@@ -45,11 +45,12 @@ const mainDesktop = {
       ],
     },
     clipboard_has_image_format: false,
+    list_running_apps: [editor, terminal],
     get_ai_usage: usage,
     has_api_key: false,
     has_managed_session: false,
     list_ollama_models: [],
-    set_global_shortcuts: "Shortcuts registered (panel: Alt+V, inline: Alt+Shift+V, capture: Alt+Shift+S, voice: Alt+Shift+R)",
+    set_global_shortcuts: "Shortcuts registered (panel: Alt+V, inline: Alt+Shift+V, capture: Alt+Shift+S, voice: Alt+Shift+R).",
     run_ai_action: { $hold: true },
     "plugin:updater|check": { $throw: "The update server could not be reached." },
   },
@@ -120,7 +121,7 @@ async function rest(page) {
  * The language menu hangs from the flag's right edge (its left edge, right to left) on its first and
  * fifth opening; the top bar keeps its height.
  */
-async function checkLanguageMenu(page, log, rtl) {
+async function checkLanguageMenu(page, log, rtl, shoot) {
   const button = page.locator('.languageSelector button[aria-haspopup="menu"]');
   const barHeight = async () => (await page.locator(".topbar").boundingBox()).height;
   const before = await barHeight();
@@ -137,7 +138,14 @@ async function checkLanguageMenu(page, log, rtl) {
       log.expect(state, Math.abs(edge - flagEdge) <= 1, `menu's edge at ${edge}, flag's at ${flagEdge}`);
       log.expect(state, box.y >= flag.y + flag.height, `top ${box.y} above the flag's bottom ${flag.y + flag.height}`);
       log.expect(state, (await barHeight()) === before, `top bar ${await barHeight()} px high, was ${before}`);
-      if (opening === 1) await log.measure(state, ".languageSelector .menu");
+      if (opening === 1) {
+        await log.measure(state, ".languageSelector .menu");
+        // the flag keeps the focus the click gave it; its tip must not cover the menu
+        const items = await menu.locator('[role="menuitemradio"]').first().boundingBox();
+        const pill = (await page.locator(".tipPill").count()) > 0 ? await page.locator(".tipPill").boundingBox() : null;
+        log.expect(state, !pill || pill.y + pill.height <= items.y || pill.y >= items.y + items.height, "a tip covers the first language");
+        await shoot("main-language-menu");
+      }
     }
     await button.click();
     await menu.waitFor({ state: "detached" });
@@ -148,11 +156,18 @@ async function checkMainWindow(page, { log, shoot, rtl }) {
   await page.locator(".welcomeTourCard").waitFor();
   await log.measure("welcome tour", ".welcomeTourCard");
   await shoot("main-tour");
+  await page.locator(".welcomeTourActions button.primary").click();
+  await page.locator(".welcomeTourStep", { hasText: "2" }).waitFor();
+  await twoFrames(page);
+  await log.measure("welcome tour, step 2", ".welcomeTourCard");
+  const [back, next] = await page.locator(".welcomeTourNav button").evaluateAll((buttons) => buttons.map((b) => b.getBoundingClientRect().top));
+  log.expect("welcome tour, step 2", back === next, `Back at ${back} px, Next at ${next} px`);
+  await shoot("main-tour-step-2");
   await page.locator(".welcomeTourActions button").first().click();
   await page.locator(".welcomeTourCard").waitFor({ state: "detached" });
 
   await page.locator(".historyCard").nth(2).waitFor();
-  await checkLanguageMenu(page, log, rtl);
+  await checkLanguageMenu(page, log, rtl, shoot);
 
   // the watch's polls have recorded a kept copy and a refused secret by now
   await page.locator(".activityChip.ignored").waitFor({ timeout: 8000 });
@@ -232,15 +247,45 @@ async function checkMainWindow(page, { log, shoot, rtl }) {
   if (rtl) log.expect("right to left", mirrored(await computed(page, ".settingsRailToggle svg", "transform")), "rail chevron not mirrored");
   const names = ["ai", "actions", "general", "shortcut", "history", "ignored", "about"];
   for (const [index, name] of names.entries()) {
+    // the tab before was left scrolled to its end: each tab opens at its top
+    if (index > 0) await page.locator(".settingsPane").evaluate((pane) => (pane.scrollTop = pane.scrollHeight));
     await tabs.nth(index).click();
-    await page.locator(".settingsPane").evaluate((pane) => (pane.scrollTop = 0));
+    const scrolled = await page.locator(".settingsPane").evaluate((pane) => pane.scrollTop);
+    log.expect(`settings, ${name}`, scrolled === 0, `the pane opens scrolled by ${scrolled} px`);
     await log.measure(`settings, ${name}`, ".settingsView");
+    if (name === "shortcut") {
+      // the back end's English sentence reads left to right to its full stop, in a right-to-left pane too
+      const order = await page.locator('.settingsPane [role="status"]').evaluate((status) => {
+        const text = status.querySelector("bdi")?.firstChild ?? status.firstChild;
+        const at = (i) => {
+          const range = document.createRange();
+          range.setStart(text, i);
+          range.setEnd(text, i + 1);
+          return range.getBoundingClientRect().left;
+        };
+        return { first: at(0), stop: at(text.length - 1), last: text.textContent.at(-1) };
+      });
+      log.expect("settings, shortcut", order.last === "." && order.stop > order.first, `status line reads ${JSON.stringify(order)}`);
+    }
+    if (name === "ai") {
+      const hosted = await page.locator('[data-section="providers"] > .providerCard').boundingBox();
+      const grid = await page.locator(".providerGrid").boundingBox();
+      log.expect("settings, ai", Math.abs(hosted.width - grid.width) <= 1, `the hosted card is ${hosted.width} px wide, the grid ${grid.width} px`);
+    }
     if (name === "general" && rtl) {
       const on = page.locator(".switch.on");
       if ((await on.count()) > 0) log.expect("right to left", (await computed(page, ".switch.on", "transform", "::after")).includes("-15"), "switch thumb not mirrored");
     }
     await rest(page);
     await shoot(`settings-${name}`);
+    if (name === "ignored") {
+      await page.locator(".settingsPane .field button.primary").first().click();
+      await page.locator(".appPickerCard").waitFor();
+      await log.measure("ignored-apps picker", ".appPickerCard");
+      await shoot("settings-ignored-picker");
+      await page.keyboard.press("Escape");
+      await page.locator(".appPickerCard").waitFor({ state: "detached" });
+    }
   }
   await page.locator(".aboutActions button", { hasText: /./ }).nth(3).click();
   await page.locator(".updateBanner.updateBannerError").waitFor();
@@ -378,7 +423,7 @@ async function checkMainStarting(page, { log, shoot }) {
   await shoot("main-starting");
 }
 
-const views = [
+export const views = [
   { kind: "main", desktop: mainDesktop, settings: { provider: "mock", showRecentActivity: true }, run: checkMainWindow },
   { kind: "main", title: "main start-up", desktop: startingDesktop, settings: { provider: "openai" }, run: checkMainStarting },
   { kind: "overlay", desktop: { label: "inline_overlay", answers: { run_ai_action: "A short answer, ready to paste." } }, settings: { provider: "mock" }, run: checkInlineOverlay },

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "main/options.h"
+#include "config/app_config.h"
+#include "main/launch.h"
+#include "main/single_instance.h"
 #include "main/startup.h"
+#include "main/temporary_folder.h"
 #include "platform/browser/browser_host.h"
 #include "platform/sim/sim_desktop.h"
 #include "updater/install.h"
@@ -23,18 +26,25 @@ namespace {
 
 using namespace tavimore;
 
+const framework::AppIdentity& identity() {
+    static const framework::AppIdentity value = config::app_identity();
+    return value;
+}
+
 int run_browser_on_sim(const app::Options& options) {
     std::filesystem::path data_dir;
+    std::unique_ptr<app::TemporaryFolder> scratch;  // removed when this run ends
     if (options.data_dir) {
         data_dir = *options.data_dir;
     } else {
         // The simulated desktop keeps its data in a fresh temporary folder.
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavimore-sim-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("tavimore: cannot create a temporary data folder");
+        auto created = app::TemporaryFolder::create("tavimore-sim-");
+        if (!created) {
+            std::fprintf(stderr, "tavimore: cannot create a temporary data folder: %s\n", created.error().c_str());
             return 101;
         }
-        data_dir = pattern;
+        scratch = std::move(*created);
+        data_dir = scratch->path();
     }
     platform::browser::BrowserHost host({.port = options.port});
     platform::sim::SimDesktop desktop({.virtual_time = false, .app_data_dir = data_dir, .web = &host});
@@ -56,9 +66,6 @@ int run_browser_on_sim(const app::Options& options) {
 }
 
 #ifdef TAVIMORE_HAVE_GTK
-constexpr std::string_view kAppId = "app.tavimore.desktop";
-constexpr std::string_view kProductName = "Bexona Tavimore";
-
 int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>& argv) {
     namespace gtk = platform::gtk;
     auto program = updater::running_program();
@@ -71,8 +78,9 @@ int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>
         return value != nullptr && std::string_view(value) == "1";
     };
     auto desktop = gtk::GtkDesktop::open({
-        .app_data_dir = options.data_dir.value_or(gtk::GtkDesktop::default_app_data_dir(kAppId)),
-        .app_id = std::string(kAppId),
+        .app_data_dir = options.data_dir.value_or(gtk::GtkDesktop::default_app_data_dir(identity().identifier)),
+        .app_id = identity().identifier,
+        .program_name = identity().package_name,
         .console_to_stderr = env_on("TAVIMORE_WEBVIEW_CONSOLE"),
         .trace_loads = env_on("TAVIMORE_TRACE_PAGE_LOADS"),
     });
@@ -82,8 +90,8 @@ int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>
     }
     app::HostPlugins plugins;
     if (auto dir = gtk::AutostartPlugin::autostart_dir(); dir) {
-        plugins.autostart = std::make_unique<gtk::AutostartPlugin>(*dir / (std::string(kAppId) + ".desktop"),
-                                                                   std::string(kProductName), *program);
+        plugins.autostart = std::make_unique<gtk::AutostartPlugin>(*dir / (identity().identifier + ".desktop"),
+                                                                   identity().product_name, *program);
     } else {
         std::fprintf(stderr, "tavimore: start at login unavailable: %s\n", dir.error().c_str());
     }
@@ -106,33 +114,28 @@ int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    auto options = app::parse_options(args);
-    if (!options) {
-        std::fprintf(stderr, "tavimore: %s\n%s", options.error().c_str(), app::usage_text().c_str());
-        return 2;
-    }
-    for (const auto& unknown : options->unknown)
-        std::fprintf(stderr, "tavimore: unknown option `%s` ignored\n", unknown.c_str());
-    if (options->help) {
-        std::fputs(app::usage_text().c_str(), stdout);
-        return 0;
-    }
-    const bool display = std::getenv("DISPLAY") != nullptr;
-    auto host = options->host.value_or(display ? app::HostKind::Gtk : app::HostKind::Browser);
-    auto desktop = options->desktop.value_or(host == app::HostKind::Gtk ? app::DesktopKind::Linux : app::DesktopKind::Sim);
-    int code = 0;
-    if (host == app::HostKind::Browser && desktop == app::DesktopKind::Sim) {
-        code = run_browser_on_sim(*options);
+    app::LaunchFacts facts;
+    facts.display = std::getenv("DISPLAY") != nullptr;
 #ifdef TAVIMORE_HAVE_GTK
-    } else if (host == app::HostKind::Gtk && desktop == app::DesktopKind::Linux) {
-        code = run_gtk_on_linux(*options, std::vector<std::string>(argv, argv + argc));
+    facts.gtk_built = true;
+    facts.gtk_data_dir = platform::gtk::GtkDesktop::default_app_data_dir(identity().identifier);
 #endif
-    } else if (!options->host && !options->desktop) {
-        // No GTK host in this build: fall back to the browser on the simulated desktop.
-        code = run_browser_on_sim(*options);
-    } else {
-        std::fprintf(stderr, "tavimore: this build has no GTK host or Linux desktop yet\n");
-        code = 2;
+    facts.name_and_version = identity().product_name + " " + identity().version;
+    facts.hand_over = [&args](const std::filesystem::path& data_dir) {
+        auto socket = app::SingleInstancePlugin::socket_path_for(data_dir);
+        return socket && app::hand_over_to_running(*socket, args);
+    };
+    const auto launch = app::decide_launch(args, facts);
+    std::fputs(launch.out.c_str(), stdout);
+    std::fputs(launch.err.c_str(), stderr);
+    int code = launch.exit_code;
+    if (launch.kind == app::LaunchKind::Run) {
+#ifdef TAVIMORE_HAVE_GTK
+        if (launch.host == app::HostKind::Gtk)
+            code = run_gtk_on_linux(launch.options, std::vector<std::string>(argv, argv + argc));
+        else
+#endif
+            code = run_browser_on_sim(launch.options);
     }
     // Worker threads may still wait on the network; the process ends here without waiting for them.
     std::fflush(nullptr);

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/result.h"
-
 namespace tavimore::app {
 
 enum class HostKind { Gtk, Browser };
@@ -19,13 +17,17 @@ struct Options {
     std::uint16_t port = 0;              // browser host; 0 lets the system choose
     std::optional<std::filesystem::path> data_dir;
     bool help = false;
+    bool version = false;
     std::vector<std::string> arguments;  // as given, handed to a running instance
     std::vector<std::string> unknown;    // options this program does not know; they are ignored
+    std::optional<std::string> error;    // the first known option with a bad or missing value
 };
 
-// A known option with a bad value is an error; an unknown option is kept in `unknown` and otherwise ignored,
-// so a launcher's or an older version's extra options still reach a running instance.
-Result<Options> parse_options(const std::vector<std::string>& args);
+// An option that takes a value takes it as `--opt=value` or as the next argument (`--opt value`); one without
+// its value, or with a bad one, is an error, and the options around it are still read, so that a launch with
+// a mistake can still find the instance it would have handed over to. An unknown option is kept in `unknown`
+// and otherwise ignored, so a launcher's or an older version's extra options still reach a running instance.
+Options parse_options(const std::vector<std::string>& args);
 std::string usage_text();
 
 }  // namespace tavimore::app

@@ -106,15 +106,15 @@ void SingleInstancePlugin::shutdown() {
     }
 }
 
-bool SingleInstancePlugin::hand_over() {
-    auto addr = address_of(socket_path_);
+bool hand_over_to_running(const std::filesystem::path& socket_path, const std::vector<std::string>& args) {
+    auto addr = address_of(socket_path);
     if (!addr) return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     bool handed = false;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof *addr) == 0) {
         std::error_code ec;
-        Json message = {{"args", args_}, {"cwd", std::filesystem::current_path(ec).string()}};
+        Json message = {{"args", args}, {"cwd", std::filesystem::current_path(ec).string()}};
         std::string reply;
         handed = write_all(fd, to_json_text(message) + "\n") && read_line(fd, reply) && reply == "ok";
     }
@@ -146,7 +146,7 @@ Result<void> SingleInstancePlugin::listen() {
 }
 
 Result<bool> SingleInstancePlugin::initialize(framework::AppHandle app) {
-    if (hand_over()) return false;
+    if (hand_over_to_running(socket_path_, args_)) return false;
     if (auto ok = listen(); !ok) {
         // Without the socket the program still works; it only cannot hand over.
         std::fprintf(stderr, "single instance unavailable: %s\n", ok.error().c_str());

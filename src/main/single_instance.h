@@ -12,6 +12,10 @@
 
 namespace tavimore::app {
 
+// Hands a launch's arguments and working folder to the instance listening on the socket; true when it took
+// them (it then shows its main window).
+bool hand_over_to_running(const std::filesystem::path& socket_path, const std::vector<std::string>& args);
+
 class SingleInstancePlugin final : public framework::Plugin {
 public:
     using OnSecondInstance =
@@ -29,7 +33,6 @@ public:
     static Result<std::filesystem::path> socket_path_for(const std::filesystem::path& data_dir);
 
 private:
-    bool hand_over();
     Result<void> listen();
     void serve(framework::AppHandle app);
 

@@ -34,8 +34,10 @@ void handle_text_selection_changed(const framework::AppHandle& app, const platfo
     const auto sender_pid = source.process_id();
     if (sender_pid && *sender_pid == foreground->own_process_id()) return;
 
-    // The cheap process checks come before any text is fetched.
+    // The cheap process checks come before any text is fetched. Our own windows are never watched: their
+    // web views report selections from helper processes of their own, so the sender alone does not tell.
     const auto [front, front_pid] = foreground_window_and_pid(*foreground);
+    if (front_pid && *front_pid == foreground->own_process_id()) return;
     if (front_pid) {
         if (auto name = apps::process_exe_name(*foreground, *front_pid)) {
             if (apps::is_terminal_app(*name) || config.ignores(*name)) return;

@@ -62,7 +62,8 @@ above() {
 }
 # The box (WxH+X+Y) of the filled button in the theme's accent colour within a window (the one primary button
 # a view shows), thin outlines and text in that colour worn away; 0x0 when there is none.
-accent='srgb(217,119,66)'
+# Light mode fills buttons with the accent darkened to a quarter black, so white text reads on it.
+accent='srgb(163,89,50)'
 accent_box() {
   import -window "$1" png:- 2>/dev/null |
     convert - -fuzz 6% -fill black +opaque "$accent" -fill white -opaque "$accent" -morphology Erode Square:3 -format '%@' info: 2>/dev/null

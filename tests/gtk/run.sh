@@ -60,14 +60,20 @@ mark_icon=$( { echo 32; echo 32; "$convert_bin" "$root/icons/icon-32.png" -depth
 window_icon() { xprop -id "$1" -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON | sed 's/^_NET_WM_ICON[^=]*=//; s/ //g'; }
 check "the main window's icon is the brand mark" test "$(window_icon "$main")" = "$mark_icon"
 
-# A second launch, with an option this program does not know, hands over to the first, which shows its
-# main window again, and ends with 0.
+# Docks and panels group a window with its launcher when the entry's StartupWMClass is the window's class.
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$root/packaging/app.tavimore.desktop.desktop.in")
+wm_class() { xprop -id "$1" WM_CLASS | sed 's/^WM_CLASS(STRING) = //'; }
+check "the main window's WM_CLASS ends with the desktop entry's StartupWMClass ($entry_class)" \
+  test "$(wm_class "$main")" = "\"tavimore\", \"$entry_class\""
+
+# A second launch, with an option this program does not know and a bad value, hands over to the first, which
+# shows its main window again, ends with 0 and says nothing but that it handed over.
 xdotool windowminimize --sync "$main"
-"$bin" --data-dir="$data" --some-flag >"$work/second.log" 2>&1
+"$bin" --data-dir "$data" --some-flag --port=abc >"$work/second.log" 2>&1
 second=$?
 if [ "$second" -ne 0 ]; then cat "$work/second.log"; fi
 check "a second launch with an unknown option ends with 0" test "$second" -eq 0
-check "the unknown option is named on stderr" grep -q "unknown option \`--some-flag\` ignored" "$work/second.log"
+check "it prints only its hand-over" test "$(cat "$work/second.log")" = "tavimore: handed over to the instance already running on $data"
 check "a second launch shows the first one's main window" test -n "$(visible_window "Bexona Tavimore" 30)"
 
 # The panel shortcut (Alt+V) brings the main window back.
@@ -107,6 +113,7 @@ for colour in "#cc3333 r g red" "#3333cc b r blue"; do
   gone "Tavimore Capture"
 done
 [ -n "$overlay" ] && check "the capture overlay's icon is the brand mark" test "$(window_icon "$overlay")" = "$mark_icon"
+[ -n "$overlay" ] && check "the capture overlay's WM_CLASS is the main window's" test "$(wm_class "$overlay")" = "$(wm_class "$main")"
 
 # The tray icon registered with the watcher; a host calls Activate on a left click, which shows the main
 # window, and reads the menu from the item's Menu property.

@@ -1,4 +1,4 @@
-// The command line: known options, bad values of known options, and options this program does not know.
+// The command line: both forms of a value, missing and bad values, and options this program does not know.
 #include <gtest/gtest.h>
 
 #include "main/options.h"
@@ -8,47 +8,55 @@ namespace {
 
 struct Case {
     std::vector<std::string> args;
-    std::optional<std::string> error;     // set: parsing fails with this text
-    std::vector<std::string> unknown;     // else: what is ignored
-    bool help = false;
+    std::optional<std::string> error = {};  // the first bad or missing value
+    std::optional<std::filesystem::path> data_dir = {};
+    std::uint16_t port = 0;
+    std::vector<std::string> unknown = {};
 };
 
-TEST(Options, ParsesKnownOptionsAndIgnoresUnknownOnes) {
+TEST(Options, ReadsEachFormOfEveryOption) {
     const std::vector<Case> cases = {
-        {{}, {}, {}},
-        {{"--help"}, {}, {}, true},
-        {{"-h", "--some-flag"}, {}, {"--some-flag"}, true},
-        {{"--some-flag"}, {}, {"--some-flag"}},
-        {{"--data-dir=/tmp/x", "-x", "--port=99999x"}, "invalid port `99999x`", {}},
-        {{"--verbose=3", "--host=gtk", "file.txt", "--"}, {}, {"--verbose=3", "--"}},
-        {{"--host=qt"}, "unknown host `qt` (expected gtk or browser)", {}},
-        {{"--desktop=mac"}, "unknown desktop `mac` (expected linux or sim)", {}},
-        {{"--data-dir="}, "--data-dir needs a path", {}},
-        {{"--port=70000"}, "invalid port `70000`", {}},
+        {{}, {}, {}, 0, {}},
+        {{"--data-dir=/tmp/x"}, {}, "/tmp/x"},
+        {{"--data-dir", "/tmp/x"}, {}, "/tmp/x"},
+        {{"--port", "8080", "--data-dir", "/tmp/x"}, {}, "/tmp/x", 8080},
+        {{"--port=8080"}, {}, {}, 8080},
+        {{"--data-dir"}, "option `--data-dir` needs a value"},
+        {{"--port"}, "option `--port` needs a value"},
+        {{"--host"}, "option `--host` needs a value"},
+        {{"--data-dir", "--port=5"}, "option `--data-dir` needs a value", {}, 5},
+        {{"--data-dir="}, "--data-dir needs a path"},
+        {{"--data-dir=-odd"}, {}, "-odd"},
+        {{"--port=abc", "--data-dir", "/tmp/x"}, "invalid port `abc`", "/tmp/x"},
+        {{"--port="}, "invalid port ``"},
+        {{"--port", "70000"}, "invalid port `70000`"},
+        {{"--data-dir=/tmp/x", "-x", "--port=99999x"}, "invalid port `99999x`", "/tmp/x", 0, {"-x"}},
+        {{"--host=qt"}, "unknown host `qt` (expected gtk or browser)"},
+        {{"--desktop", "mac"}, "unknown desktop `mac` (expected linux or sim)"},
+        {{"--host=qt", "--port=abc"}, "unknown host `qt` (expected gtk or browser)"},  // the first one is told
+        {{"--verbose=3", "-v", "file.txt", "--"}, {}, {}, 0, {"--verbose=3", "-v", "--"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        auto options = parse_options(c.args);
-        if (c.error) {
-            ASSERT_FALSE(options);
-            EXPECT_EQ(options.error(), *c.error);
-            continue;
-        }
-        ASSERT_TRUE(options) << options.error();
-        EXPECT_EQ(options->unknown, c.unknown);
-        EXPECT_EQ(options->help, c.help);
-        EXPECT_EQ(options->arguments, c.args);  // handed whole to a running instance
+        const auto options = parse_options(c.args);
+        EXPECT_EQ(options.error, c.error);
+        EXPECT_EQ(options.data_dir, c.data_dir);
+        EXPECT_EQ(options.port, c.port);
+        EXPECT_EQ(options.unknown, c.unknown);
+        EXPECT_EQ(options.arguments, c.args);  // handed whole to a running instance
     }
 }
 
 TEST(Options, KnownOptionsTakeTheirValues) {
-    auto options = parse_options({"--host=browser", "--desktop=sim", "--port=8080", "--data-dir=/tmp/d"});
-    ASSERT_TRUE(options);
-    EXPECT_EQ(options->host, HostKind::Browser);
-    EXPECT_EQ(options->desktop, DesktopKind::Sim);
-    EXPECT_EQ(options->port, 8080);
-    EXPECT_EQ(options->data_dir, std::filesystem::path("/tmp/d"));
-    EXPECT_TRUE(options->unknown.empty());
+    auto options = parse_options({"--host", "browser", "--desktop=sim", "--help", "-V"});
+    EXPECT_EQ(options.host, HostKind::Browser);
+    EXPECT_EQ(options.desktop, DesktopKind::Sim);
+    EXPECT_TRUE(options.help);
+    EXPECT_TRUE(options.version);
+    EXPECT_FALSE(options.error);
+    EXPECT_TRUE(parse_options({"--version"}).version);
+    EXPECT_TRUE(parse_options({"-h"}).help);
+    EXPECT_FALSE(parse_options({"-v"}).version);  // -v is nobody's short option here
 }
 
 }  // namespace

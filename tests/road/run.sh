@@ -9,6 +9,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 suite=road
 source "$root/tests/gtk/checks.sh" "${1:-build}"
+source "$root/scripts/node-env.sh"
 
 for tool in Xvfb openbox xdotool xwininfo xprop xset xclip dbus-launch mousepad xterm import convert node; do
   if ! command -v "$tool" >/dev/null; then

@@ -86,6 +86,9 @@ TEST_F(UiaPath, FilteredBeforeTheTextIsRead) {
         {[&] { configure(true, true, 1, {}); }, [&] { report("x", sim_.apps().own_process_id()); }},
         {[&] { sim_.open_app(7002, "C:\\Windows\\System32\\WindowsTerminal.exe", "Terminal"); }, [&] { report("x", 7002); }},
         {[&] { sim_.apps().bring_to_front(editor_); }, [&] { report("secret", kPid, true); }},
+        // our own window in front, its selection reported by a helper process (a web view's renderer)
+        {[&] { sim_.open_app(sim_.apps().own_process_id(), "C:\\Program Files\\Tavimore\\tavimore.exe", "Bexona Tavimore"); },
+         [&] { report("x", 7003); }},
     };
     for (const auto& c : cases) {
         c.arrange();

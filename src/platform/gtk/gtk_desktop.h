@@ -24,6 +24,9 @@ namespace tavimore::platform::gtk {
 struct GtkDesktopOptions {
     std::filesystem::path app_data_dir;
     std::string app_id;  // names the tray icon
+    // The windows' WM_CLASS is "<name>", "<Name>", which the desktop entry's StartupWMClass names; empty: the
+    // program file's name.
+    std::string program_name = {};
     bool console_to_stderr = false;
     bool trace_loads = false;
 };

@@ -35,7 +35,7 @@ describe("translation tables", () => {
     expect(groups).toEqual({
       toggles: 8,
       common: 5,
-      settings: 202,
+      settings: 201,
       overlay: 56,
       status: 86,
       panel: 60,

@@ -148,6 +148,21 @@ describe("TooltipLayer", () => {
     expect(tip()?.textContent).toBe("Switch to light mode");
   });
 
+  it("a control that opens its menu drops its tip, and shows none while the menu is open", async () => {
+    setup();
+    const gear = screen.getByText("gear");
+    act(() => gear.focus());
+    expect(tip()?.textContent).toBe("Settings");
+    await act(async () => {
+      gear.setAttribute("aria-expanded", "true");
+      await Promise.resolve();
+    });
+    expect(tip()).toBeNull();
+    fireEvent.pointerOver(gear);
+    act(() => vi.advanceTimersByTime(400));
+    expect(tip()).toBeNull();
+  });
+
   it("an element removed during the delay never gets its tip", () => {
     const view = setup();
     fireEvent.pointerOver(screen.getByText("icon"));

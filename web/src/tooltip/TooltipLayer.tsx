@@ -13,6 +13,9 @@ function tipElementOf(target: EventTarget | null): Element | null {
   return target instanceof Element ? target.closest("[data-tip]") : null;
 }
 
+// a control whose menu is open keeps quiet: its tip would cover the menu's first items
+const popupOpen = (element: Element) => element.getAttribute("aria-expanded") === "true";
+
 /** One tooltip for every element with "data-tip", in every window. */
 export function TooltipLayer() {
   const [tip, setTip] = useState<TooltipState | null>(null);
@@ -25,11 +28,13 @@ export function TooltipLayer() {
     // Focus that a press gave (or gives back when the window is shown again) is no keyboard focus: it opens
     // no tip, or a pressed button would wear its tip until the next pointer move, even across a hide.
     let pointerFocus = false;
-    // A shown tip follows its element's text, e.g. the theme button's after a switch.
+    // A shown tip follows its element's text, e.g. the theme button's after a switch, and goes when the
+    // element opens its menu.
     const retext = new MutationObserver(() => {
-      const text = current?.getAttribute("data-tip");
-      if (!shown || !text) return;
-      setTip((tip) => (tip && tip.text !== text ? { ...tip, text } : tip));
+      if (!shown || !current) return;
+      const text = current.getAttribute("data-tip");
+      if (!text || popupOpen(current)) close();
+      else setTip((tip) => (tip && tip.text !== text ? { ...tip, text } : tip));
     });
 
     const clearTimer = () => {
@@ -45,12 +50,12 @@ export function TooltipLayer() {
     };
     const open = (element: Element) => {
       const text = element.getAttribute("data-tip");
-      if (!text) return;
+      if (!text || popupOpen(element)) return;
       const box = element.getBoundingClientRect();
       const rect = { top: box.top, bottom: box.bottom, left: box.left, width: box.width };
       shown = true;
       retext.disconnect();
-      retext.observe(element, { attributes: true, attributeFilter: ["data-tip"] });
+      retext.observe(element, { attributes: true, attributeFilter: ["data-tip", "aria-expanded"] });
       setViewport({ width: window.innerWidth, height: window.innerHeight });
       setTip({ text, rect, placement: choosePlacement(rect), wrap: element.classList.contains("tt-wrap") });
     };

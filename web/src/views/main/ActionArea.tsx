@@ -65,11 +65,12 @@ export function ActionArea(props: ActionAreaProps) {
     <div className="actionArea" aria-busy={props.providerPending || undefined}>
       <div className="actionAreaHeader">
         <span className="sectionEyebrow">{t("actionDisplay.sectionLabel")}</span>
-        <button type="button" aria-label={t("panel.takeScreenshot")} data-tip={t("panel.takeScreenshot")} onClick={props.openCaptureOverlay}>
+        <button type="button" data-tip={t("panel.takeScreenshot")} onClick={props.openCaptureOverlay}>
           <CameraIcon />
           {t("panel.takeScreenshot")}
         </button>
-        <button type="button" disabled={!props.voiceSupported} aria-label={voiceTip} data-tip={voiceTip} onClick={props.openVoicePill}>
+        {/* named by its text, as a person reading it would say it; the tip tells why it is off */}
+        <button type="button" disabled={!props.voiceSupported} data-tip={voiceTip} onClick={props.openVoicePill}>
           <MicrophoneIcon />
           {t("voice.recordButton")}
         </button>

@@ -170,51 +170,55 @@ export function HistoryStrip(props: HistoryStripProps) {
           aria-hidden={collapsed || undefined}
           inert={collapsed || undefined}
         >
-          <div className="historyCards">
-            {cards.length === 0 ? (
+          {cards.length === 0 ? (
+            <div className="historyCards">
               <p className="empty">{t("panel.noMatches")}</p>
-            ) : (
-              cards.map((entry, index) => (
+            </div>
+          ) : (
+            <div className="historyCards" role="list" aria-label={t("panel.clipboardHistory")}>
+              {cards.map((entry, index) => (
+                // the card's own action and its delete button sit side by side: a button holds no button
                 <div
                   key={entry.id}
                   className={index === highlight ? "historyCard selected" : "historyCard"}
-                  role="button"
-                  tabIndex={0}
-                  aria-pressed={index === highlight}
-                  onClick={() => {
-                    onHighlight(index);
-                    operations.activateEntry(entry);
-                  }}
+                  role="listitem"
                   onPointerEnter={() => onHighlight(index)}
                 >
-                  <CardTag entry={entry} actionLabel={props.actionLabel} />
-                  {entry.kind === "image" ? (
-                    <img className="historyCardThumb" src={entry.thumb || undefined} alt="" />
-                  ) : (
-                    <div className="historyCardText" dir="auto">
-                      {historyPreviewText(entry.text, entry.sensitive)}
-                    </div>
-                  )}
-                  <div className="historyCardMeta">
-                    <span className="historyCardIndex">#{index + 1}</span>{" "}
-                    <bdi>{formatHistoryTimestamp(entry.createdAt, settings.historyTimestampFormat)}</bdi>
-                  </div>
+                  <button
+                    type="button"
+                    className="historyCardOpen"
+                    aria-pressed={index === highlight}
+                    onClick={() => {
+                      onHighlight(index);
+                      operations.activateEntry(entry);
+                    }}
+                  >
+                    <CardTag entry={entry} actionLabel={props.actionLabel} />
+                    {entry.kind === "image" ? (
+                      <img className="historyCardThumb" src={entry.thumb || undefined} alt="" />
+                    ) : (
+                      <span className="historyCardText" dir="auto">
+                        {historyPreviewText(entry.text, entry.sensitive)}
+                      </span>
+                    )}
+                    <span className="historyCardMeta">
+                      <span className="historyCardIndex">#{index + 1}</span>{" "}
+                      <bdi>{formatHistoryTimestamp(entry.createdAt, settings.historyTimestampFormat)}</bdi>
+                    </span>
+                  </button>
                   <button
                     type="button"
                     className="historyCardDelete"
                     aria-label={t("panel.deleteItemLabel")}
                     data-tip={t("panel.deleteItemTip")}
-                    onClick={(event) => {
-                      event.stopPropagation();
-                      void operations.deleteEntry(entry.id);
-                    }}
+                    onClick={() => void operations.deleteEntry(entry.id)}
                   >
                     ×
                   </button>
                 </div>
-              ))
-            )}
-          </div>
+              ))}
+            </div>
+          )}
         </div>
       )}
     </section>

@@ -162,7 +162,7 @@ describe("history strip in a browser", () => {
     await renderMain();
     const card = document.querySelector(".historyCard") as HTMLElement;
     expect(card.textContent).toContain("Sensitive clipboard item hidden");
-    fireEvent.click(card);
+    fireEvent.click(card.querySelector(".historyCardOpen") as HTMLElement);
     expect((screen.getByPlaceholderText("Clipboard text") as HTMLTextAreaElement).value).toBe(secret);
     expect(screen.getByText("Sensitive text detected. AI actions are disabled.")).toBeTruthy();
   });
@@ -311,7 +311,7 @@ describe("settings view from the main window", () => {
     await renderMain({}, { tour: false });
     fireEvent.click(screen.getByRole("button", { name: "Settings" }));
     fireEvent.click(await screen.findByRole("tab", { name: /About/ }));
-    fireEvent.click(await screen.findByRole("button", { name: "Replay the welcome tour" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Replay Welcome Tour" }));
     expect(screen.getByRole("dialog").textContent).toContain("Step 1 of 7");
     expect(screen.getByPlaceholderText("Clipboard text")).toBeTruthy();
     expect(window.localStorage.getItem(storageKeys.hasSeenUacWarning)).toBeNull();

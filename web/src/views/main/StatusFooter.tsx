@@ -8,7 +8,7 @@ export const StatusFooter = forwardRef<HTMLElement, { status: string; result: st
   const words = resultWordCount(result);
   return (
     <footer ref={ref} className="footer">
-      <span className="footerStatus" role="status">
+      <span className="footerStatus" role="status" dir="auto">
         {status}
       </span>
       {words > 0 && (

@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { useModal } from "../../shared/useModal";
 import { placeTourCard, spotlightRect, tourSteps, type Rect } from "./tourSteps";
 import { writeTourState } from "./tourState";
 
@@ -26,6 +27,9 @@ export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeT
   const [anchor, setAnchor] = useState<Rect | undefined>(undefined);
   const [cardSize, setCardSize] = useState<{ width: number; height: number } | undefined>(undefined);
   const card = useRef<HTMLDivElement>(null);
+  const primary = useRef<HTMLButtonElement>(null);
+  // Escape puts the tour away for now; only Skip and Done are remembered
+  const modal = useModal({ open: true, onEscape: onClose, initialFocus: primary });
   const step = steps[Math.min(index, steps.length - 1)];
 
   useLayoutEffect(() => {
@@ -59,7 +63,7 @@ export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeT
   };
 
   return (
-    <div className={spot ? "welcomeTourBackdrop" : "welcomeTourBackdrop dimmed"} role="dialog" aria-modal="true" aria-label={title}>
+    <div ref={modal.ref} className={spot ? "welcomeTourBackdrop" : "welcomeTourBackdrop dimmed"} {...modal.dialogProps}>
       {spot && <div className="welcomeTourSpotlight" style={spot} />}
       <div
         ref={card}
@@ -69,7 +73,7 @@ export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeT
         <div className="welcomeTourStep">
           {t("welcomeTour.stepLabel", { current: index + 1, total: steps.length })}
         </div>
-        <h3>{title}</h3>
+        <h3 id={modal.titleId}>{title}</h3>
         <p>{body}</p>
         <div className="welcomeTourActions">
           <button
@@ -81,31 +85,35 @@ export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeT
           >
             {t("welcomeTour.skip")}
           </button>
-          {index > 0 && (
-            <button type="button" onClick={() => setIndex(index - 1)}>
-              {t("welcomeTour.back")}
-            </button>
-          )}
-          {step.id === "signin" && onSignIn ? (
-            <button
-              type="button"
-              className="primary"
-              onClick={() => {
-                finish();
-                onSignIn();
-              }}
-            >
-              {t("welcomeTour.steps.signin.cta")}
-            </button>
-          ) : last ? (
-            <button type="button" className="primary" onClick={finish}>
-              {t("welcomeTour.done")}
-            </button>
-          ) : (
-            <button type="button" className="primary" onClick={() => setIndex(index + 1)}>
-              {t("welcomeTour.next")}
-            </button>
-          )}
+          {/* Back and the primary button stay together on one line */}
+          <div className="welcomeTourNav">
+            {index > 0 && (
+              <button type="button" onClick={() => setIndex(index - 1)}>
+                {t("welcomeTour.back")}
+              </button>
+            )}
+            {step.id === "signin" && onSignIn ? (
+              <button
+                ref={primary}
+                type="button"
+                className="primary"
+                onClick={() => {
+                  finish();
+                  onSignIn();
+                }}
+              >
+                {t("welcomeTour.steps.signin.cta")}
+              </button>
+            ) : last ? (
+              <button ref={primary} type="button" className="primary" onClick={finish}>
+                {t("welcomeTour.done")}
+              </button>
+            ) : (
+              <button ref={primary} type="button" className="primary" onClick={() => setIndex(index + 1)}>
+                {t("welcomeTour.next")}
+              </button>
+            )}
+          </div>
         </div>
       </div>
     </div>

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState, type ReactElement } from "react";
 import { useTranslation } from "react-i18next";
+import { useModal } from "../../shared/useModal";
 
 export interface ConfirmRequest {
   message: string;
@@ -44,15 +45,17 @@ export function useConfirmDialog(): { confirm: Confirm; confirmModal: ReactEleme
     [pending],
   );
 
+  const modal = useModal({ open: pending !== null, onEscape: () => settle(false), initialFocus: confirmButton });
+
   useEffect(() => {
     if (!pending) return undefined;
-    confirmButton.current?.focus();
-    // capture phase on the window: ahead of every other key handler of the page
+    // capture phase on the window: ahead of every other key handler of the page, so Enter confirms
+    // wherever the focus is inside the dialog
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" && event.key !== "Enter") return;
+      if (event.key !== "Enter") return;
       event.preventDefault();
       event.stopImmediatePropagation();
-      settle(event.key === "Enter");
+      settle(true);
     };
     window.addEventListener("keydown", onKey, true);
     return () => window.removeEventListener("keydown", onKey, true);
@@ -62,14 +65,15 @@ export function useConfirmDialog(): { confirm: Confirm; confirmModal: ReactEleme
   const confirmModal = pending ? (
     <div className="confirmModalOverlay" role="presentation" onClick={() => settle(false)}>
       <div
+        ref={modal.ref}
         className="confirmModal"
-        role="dialog"
-        aria-modal="true"
-        aria-label={title}
-        onClick={(event) => event.stopPropagation()}
-      >
-        <div className="confirmModalHeader">{title}</div>
-        <p className="confirmModalMessage">{pending.message}</p>
+        {...modal.dialogProps}
+        aria-describedby={`${modal.titleId}-message`}
+        onClick={(event) => event.stopPropagation()}>
+        <div className="confirmModalHeader" id={modal.titleId}>
+          {title}
+        </div>
+        <p className="confirmModalMessage" id={`${modal.titleId}-message`}>{pending.message}</p>
         <div className="confirmModalActions">
           <button type="button" className="confirmModalCancel" onClick={() => settle(false)}>
             {pending.cancelLabel ?? t("common.cancel")}

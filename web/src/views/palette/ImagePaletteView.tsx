@@ -36,7 +36,13 @@ interface ImageRun {
 
 export function ImagePaletteView() {
   const { t } = useTranslation();
-  if (!inDesktopShell) return <p>{t("overlay.imagePalette.browserPending")}</p>;
+  // on the card's own ground: the window itself is see-through
+  if (!inDesktopShell)
+    return (
+      <div className="imagePalette">
+        <p>{t("overlay.imagePalette.browserPending")}</p>
+      </div>
+    );
   return <ImagePalette />;
 }
 

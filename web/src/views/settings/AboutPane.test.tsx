@@ -37,7 +37,7 @@ describe("about pane", () => {
     link.dispatchEvent(click);
     expect(click.defaultPrevented).toBe(true);
     expect(open).toHaveBeenCalledWith(link.getAttribute("href"), "_blank", "noopener,noreferrer");
-    fireEvent.click(screen.getByRole("button", { name: "Replay the welcome tour" }));
+    fireEvent.click(screen.getByRole("button", { name: "Replay Welcome Tour" }));
     expect(props.replayWelcomeTour).toHaveBeenCalled();
     open.mockRestore();
   });

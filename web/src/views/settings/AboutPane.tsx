@@ -70,7 +70,7 @@ export function AboutPane({ replayWelcomeTour, onCheckForUpdates, checkingUpdate
         <button type="button" aria-label={t("settings.about.copyDiagnosticsAriaLabel")} onClick={() => void copyDiagnostics()}>
           {t(copyKey)}
         </button>
-        <button type="button" aria-label={t("settings.about.replayTourAriaLabel")} onClick={replayWelcomeTour}>
+        <button type="button" onClick={replayWelcomeTour}>
           {t("settings.about.replayTour")}
         </button>
         {updatesSupported && (

@@ -1,9 +1,10 @@
-import { useEffect, useRef } from "react";
+import { useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { usePlatform } from "../../brand/platform";
 import type { AppInfo } from "../../controllers/historyRules";
 import type { SettingsController } from "../../controllers/useSettingsController";
 import type { AppSettings } from "../../settings/types";
+import { useModal } from "../../shared/useModal";
 import { SettingsHeader } from "./blocks";
 import { PackageIcon } from "./icons";
 
@@ -15,11 +16,11 @@ export interface IgnoredAppsPaneProps {
 function AppPicker({ controller }: { controller: SettingsController }) {
   const { t } = useTranslation();
   const search = useRef<HTMLInputElement>(null);
-  useEffect(() => search.current?.focus(), []);
   const running = controller.appPickerSource === "running";
   const all = running ? controller.runningApps : controller.installedApps;
   const shown: AppInfo[] = running ? controller.filteredRunningApps : controller.filteredInstalledApps;
   const close = () => controller.setAppPickerOpen(false);
+  const modal = useModal({ open: true, onEscape: close, initialFocus: search });
 
   let body;
   if (all.length === 0) body = <p>{t(running ? "settings.ignoredApps.loadingRunning" : "settings.ignoredApps.loadingInstalled")}</p>;
@@ -34,9 +35,9 @@ function AppPicker({ controller }: { controller: SettingsController }) {
 
   return (
     <div className="appPicker" role="presentation" onMouseDown={(event) => event.target === event.currentTarget && close()}>
-      <div className="appPickerCard" role="dialog" aria-modal="true" aria-label={t("settings.ignoredApps.pickerTitle")}>
+      <div ref={modal.ref} className="appPickerCard" {...modal.dialogProps}>
         <div className="field">
-          <strong>{t("settings.ignoredApps.pickerTitle")}</strong>
+          <strong id={modal.titleId}>{t("settings.ignoredApps.pickerTitle")}</strong>
           <button type="button" onClick={close}>
             {t("settings.ignoredApps.cancel")}
           </button>

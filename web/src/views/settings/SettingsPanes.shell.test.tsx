@@ -32,7 +32,7 @@ describe("shortcut pane in the desktop shell", () => {
     });
     expect(panel.value).toBe("Alt+V");
     expect(probe.settings.globalShortcut).toBe("Alt+V");
-    expect(screen.getByText("Couldn't register Ctrl+Shift+V — Shortcuts must all be different.", { selector: "[role=status]" })).toBeTruthy();
+    expect(screen.getByText("Couldn't register Ctrl+Shift+V — Shortcuts must all be different.", { selector: "[role=status] > bdi" })).toBeTruthy();
   });
 
   it("clearing a global shortcut sends the empty text for its role", async () => {

@@ -28,7 +28,7 @@ export function SettingsRail({ active, onSelect, collapsed, onToggleCollapsed }:
       <div role="tablist" aria-orientation="vertical" aria-label={t("settings.navAriaLabel")}>
         {railGroups.map((group) => (
           <Fragment key={group.id}>
-            {!group.labelled && <hr />}
+            {!group.labelled && <hr aria-hidden="true" />}
             {group.labelled && !collapsed && <div className="settingsRailGroup">{t(`settings.groups.${group.id}`)}</div>}
             {group.tabs.map((tab) => {
               const Glyph = tabIcons[tab];

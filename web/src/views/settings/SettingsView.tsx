@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { ConfiguredAction } from "../../catalogues/actions";
 import type { SettingsController } from "../../controllers/useSettingsController";
@@ -127,6 +127,11 @@ function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelP
 export function SettingsView(props: SettingsViewProps) {
   const { t } = useTranslation();
   const { settingsTab, panelProps } = props;
+  const pane = useRef<HTMLDivElement>(null);
+  // one scrolling pane serves every tab: each tab opens at its top
+  useLayoutEffect(() => {
+    if (pane.current) pane.current.scrollTop = 0;
+  }, [settingsTab]);
 
   return (
     <div className="settingsView">
@@ -138,7 +143,7 @@ export function SettingsView(props: SettingsViewProps) {
           collapsed={props.railCollapsed}
           onToggleCollapsed={props.onToggleRail}
         />
-        <div className="settingsPane" role="tabpanel" aria-label={t(tabNameKey(settingsTab))}>
+        <div ref={pane} className="settingsPane" role="tabpanel" aria-label={t(tabNameKey(settingsTab))}>
           <PaneContainer tab={settingsTab} props={panelProps} />
         </div>
       </div>

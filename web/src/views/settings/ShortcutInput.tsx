@@ -17,6 +17,8 @@ export function ShortcutInput({ value, onChange, placeholder, label }: Props) {
   const [recording, setRecording] = useState(false);
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    // Tab and Shift+Tab leave the field, or a keyboard alone could never get out of it
+    if (event.key === "Tab" && !event.ctrlKey && !event.altKey && !event.metaKey) return;
     // the key still bubbles to the window's own handling (Escape hides it)
     event.preventDefault();
     if (event.key === "Escape") {

@@ -50,6 +50,25 @@ describe("shortcut recorder", () => {
     expect(field.value).toBe("Alt+V");
   });
 
+  // Tab alone moves on (the browser's own move, so it is left alone); with Ctrl or Meta it is a combination
+  it.each([
+    [{ key: "Tab" }, false, null],
+    [{ key: "Tab", shiftKey: true }, false, null],
+    [{ key: "Tab", ctrlKey: true }, true, "Ctrl+Tab"],
+    [{ key: "Tab", altKey: true }, true, null],
+    [{ key: "Tab", metaKey: true, shiftKey: true }, true, "Meta+Shift+Tab"],
+  ])("%j: default prevented %s, records %j", (press, blocked, recorded) => {
+    const onChange = vi.fn();
+    render(<Recorder start="Alt+V" onChange={onChange} />);
+    const field = screen.getByLabelText("recorder");
+    fireEvent.focus(field);
+    const event = new KeyboardEvent("keydown", { ...press, bubbles: true, cancelable: true });
+    field.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(blocked);
+    if (recorded === null) expect(onChange).not.toHaveBeenCalled();
+    else expect(onChange).toHaveBeenCalledWith(recorded);
+  });
+
   it("shows the recording placeholder while focused and empty, the idle one otherwise; Escape stops", () => {
     render(<Recorder onChange={() => {}} />);
     const field = screen.getByLabelText("recorder") as HTMLInputElement;
@@ -101,7 +120,7 @@ describe("shortcut pane", () => {
     fireEvent.keyDown(panel, { key: "V", altKey: true });
     expect(probe.settings.globalShortcut).toBe("Ctrl+Shift+P");
     fireEvent.click(screen.getByRole("button", { name: "Reset to default (Alt+V)" }));
-    await screen.findByText("Shortcut set to Alt+V.", { selector: "[role=status]" });
+    await screen.findByText("Shortcut set to Alt+V.", { selector: "[role=status] > bdi" });
     expect(panel.value).toBe("Alt+V");
   });
 

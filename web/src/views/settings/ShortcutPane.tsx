@@ -106,7 +106,12 @@ export function ShortcutPane(props: ShortcutPaneProps) {
         </div>
       </SettingsSection>
       <p>{t("settings.shortcut.registrationNote")}</p>
-      {shortcutStatus && <p role="status">{shortcutStatus}</p>}
+      {/* the back end's text is English: isolated, it keeps its full stop at its end in a right-to-left pane */}
+      {shortcutStatus && (
+        <p role="status">
+          <bdi>{shortcutStatus}</bdi>
+        </p>
+      )}
       <SettingsSection
         label={t("settings.shortcut.actionShortcuts")}
         action={

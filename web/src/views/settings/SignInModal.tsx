@@ -2,6 +2,7 @@ import { useEffect, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorText, inDesktopShell, invoke, listen, type UnlistenFn } from "../../bridge";
 import { writeWebClipboard } from "../../shared/clipboard";
+import { useModal } from "../../shared/useModal";
 import { initialSignInState, signInReducer, type OAuthProvider } from "./signInReducer";
 import type { ManagedAccount } from "./types";
 
@@ -22,8 +23,9 @@ interface OAuthResultPayload {
 const oauthProviderArg: Readonly<Record<OAuthProvider, string>> = { google: "google", microsoft: "azure" };
 
 function CloseButton({ onClose }: { onClose: () => void }) {
+  const { t } = useTranslation();
   return (
-    <button type="button" className="iconButton signInClose" aria-label="Close" onClick={onClose}>
+    <button type="button" className="iconButton signInClose" aria-label={t("common.close")} onClick={onClose}>
       ✕
     </button>
   );
@@ -75,24 +77,15 @@ export function SignInModal({ open, email, onClose, onSignedIn }: SignInModalPro
     if (open && stageDone) dispatch({ type: "BACK" });
   }, [open, stageDone]);
 
-  useEffect(() => {
-    if (!open) return undefined;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape") return;
-      event.preventDefault();
-      event.stopPropagation();
-      callbacks.current.onClose();
-    };
-    window.addEventListener("keydown", onKey, true);
-    return () => window.removeEventListener("keydown", onKey, true);
-  }, [open]);
+  const modal = useModal({ open, onEscape: () => callbacks.current.onClose() });
 
   if (!open) return null;
 
   if (!inDesktopShell) {
     return (
       <div className="signInOverlay" role="presentation">
-        <div className="signInCard" role="dialog" aria-modal="true" aria-label={t("signIn.title")}>
+        <div ref={modal.ref} className="signInCard" {...modal.dialogProps}>
+          <h2 id={modal.titleId}>{t("signIn.title")}</h2>
           <p>{t("signIn.pendingInstalled")}</p>
           <button type="button" onClick={onClose}>
             {t("common.close")}
@@ -137,8 +130,8 @@ export function SignInModal({ open, email, onClose, onSignedIn }: SignInModalPro
 
   return (
     <div className="signInOverlay" role="presentation">
-      <div className="signInCard" role="dialog" aria-modal="true" aria-label={t("signIn.title")}>
-        <h2>{t("signIn.title")}</h2>
+      <div ref={modal.ref} className="signInCard" {...modal.dialogProps}>
+        <h2 id={modal.titleId}>{t("signIn.title")}</h2>
         {state.stage === "code" && <p>{t("signIn.codeSentBlurb", { email: state.email })}</p>}
         {state.error && (
           <p className="warning" role="alert">
