@@ -4,6 +4,32 @@ include(GNUInstallDirs)
 set(TAVIMORE_APP_ID app.tavimore.desktop)
 
 install(TARGETS tavimore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The update tests' program for their own server and key, put in the installed program's place on request
+# (`cmake --install <build> --component update_e2e`); it must be built first.
+# The installed program is newer than the build's file once stripped, so it goes first: CMake would keep it.
+install(CODE "file(REMOVE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavimore\")"
+  COMPONENT update_e2e EXCLUDE_FROM_ALL)
+install(PROGRAMS $<TARGET_FILE_DIR:tavimore>/tavimore_update_e2e DESTINATION ${CMAKE_INSTALL_BINDIR}
+  RENAME tavimore COMPONENT update_e2e EXCLUDE_FROM_ALL)
+
+# The installed program is stripped (the release file is a tenth of the size); its debug information goes to
+# .debug/tavimore.debug beside it, where gdb looks, linked by .gnu_debuglink.
+foreach(component Unspecified update_e2e)
+  install(CODE "
+    set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavimore\")
+    get_filename_component(folder \"\${program}\" DIRECTORY)
+    file(MAKE_DIRECTORY \"\${folder}/.debug\")
+    foreach(step
+        \"${CMAKE_OBJCOPY};--only-keep-debug;\${program};\${folder}/.debug/tavimore.debug\"
+        \"${CMAKE_OBJCOPY};--strip-all;--remove-section=.gnu_debuglink;--add-gnu-debuglink=\${folder}/.debug/tavimore.debug;\${program}\")
+      execute_process(COMMAND \${step} RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"stripping \${program} failed: \${step}\")
+      endif()
+    endforeach()
+  " COMPONENT ${component} ${exclude})
+  set(exclude EXCLUDE_FROM_ALL)
+endforeach()
 
 # The entry names the installed program by its full path, which is known only when installing.
 install(CODE "

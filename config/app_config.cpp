@@ -86,7 +86,7 @@ framework::PermissionSet permission_set(const std::vector<WindowSpec>& windows) 
         {"tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
                   "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
                   "set_visible"}},
-        {"updater", {"check", "download", "download_and_install", "install"}},
+        {"updater", {"status", "check", "download", "download_and_install", "install", "cancel"}},
         {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
         {"window", {"activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows",
                     "hide", "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top",
@@ -106,8 +106,8 @@ framework::PermissionSet permission_set(const std::vector<WindowSpec>& windows) 
 }  // namespace
 
 framework::AppIdentity app_identity() {
-    return {"app.tavimore.desktop", "Bexona Tavimore", "0.9.19", "Bexona Tavimore: AI actions for your clipboard.",
-            "Bexona Studio", "tavimore"};
+    return {"app.tavimore.desktop", "Bexona Tavimore", app_version(),
+            "Bexona Tavimore: AI actions for your clipboard.", "Bexona Studio", "tavimore"};
 }
 
 framework::AppContext build_generated_context(framework::AssetSet assets) {

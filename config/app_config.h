@@ -13,6 +13,8 @@ framework::AppContext build_generated_context(framework::AssetSet assets);
 
 // The updater's endpoint, public key and install mode (deployment settings of this build).
 framework::UpdaterSettings updater_settings();
+// This build's version, from the VERSION file (tools/sign-update finds it in the program file).
+std::string app_version();
 
 // The embedded front end of this build.
 framework::AssetSet embedded_assets();

@@ -1,5 +1,6 @@
 /// <reference types="vitest/config" />
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
@@ -16,6 +17,8 @@ function sourceRevision(): string {
 }
 
 process.env.VITE_BUILD_COMMIT ??= sourceRevision();
+// The version lives in one file at the top of the tree; the program and the front end both read it.
+process.env.VITE_APP_VERSION = readFileSync(fileURLToPath(new URL("../VERSION", import.meta.url)), "utf8").trim();
 
 export default defineConfig({
   plugins: [react()],

@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 
+#include "common/photo_like.h"
 #include "image/base64.h"
 #include "image/png.h"
 #include "platform/sim/sim_screen.h"
@@ -65,6 +66,20 @@ void BM_Encode4kPng(benchmark::State& state) {
     state.counters["png_KiB"] = static_cast<double>(bytes) / 1024;
 }
 BENCHMARK(BM_Encode4kPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same encode of a photo-like 4K screen, where string matching finds little: the size beside
+// ImageMagick's default PNG of the same pixels (bench/capture/run.sh prints that one).
+void BM_Encode4kPhotoPng(benchmark::State& state) {
+    const auto frame = bench::photo_like(k4k.width, k4k.height);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto png = image::encode_rgba_png(frame.width, frame.height, frame.rgba);
+        bytes = png->size();
+        benchmark::DoNotOptimize(png);
+    }
+    state.counters["png_KiB"] = static_cast<double>(bytes) / 1024;
+}
+BENCHMARK(BM_Encode4kPhotoPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the main window and the screenshot history do with the image once it is on the clipboard.
 void BM_Decode4kPng(benchmark::State& state) {

@@ -1,23 +1,26 @@
-// The same full-screen 4K grab on a real X server (a 3840 x 2160 Xvfb): the X11 screen grab and the X11
-// clipboard, with windows and pages simulated. Measured from the command until another X client has read the
-// PNG from the clipboard. Twice: on the screen connection of the grabs before, and as the first grab of a new
-// connection (its shared memory fresh). Skipped when Xvfb is missing.
+// The same full-screen 4K grab on a real X server (a 3840 x 2160 Xvfb showing a photo-like picture): the X11
+// screen grab and the X11 clipboard, with windows and pages simulated. Measured from the command until
+// another X client has read the PNG from the clipboard. Twice: on the screen connection of the grabs before,
+// and as the first grab of a new connection (its shared memory fresh). Beside them, the screenshot tool's
+// baseline: ImageMagick's `import -window root` writing a PNG of the same screen at its defaults (its time and
+// size). Skipped when Xvfb is missing.
 #include <benchmark/benchmark.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <future>
 #include <memory>
 #include <thread>
 
 #include "capture/xvfb_display.h"
+#include "common/photo_root.h"
 #include "main/startup.h"
 #include "platform/linux/screen_x11.h"
 #include "platform/linux/x11_clipboard.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/sim/sim_screen.h"
 #include "support/temp_dir.h"
 
 namespace tavimore {
@@ -25,31 +28,11 @@ namespace {
 
 constexpr platform::PhysicalSize k4k{3840, 2160};
 
-// Paints the simulated screen's pattern on the root window, so the grab has the same pixels as the
-// simulated run.
+// Paints the photo-like picture on the root window.
 void paint_root(const std::string& display_name) {
     Display* display = XOpenDisplay(display_name.c_str());
     if (display == nullptr) return;
-    const auto frame = platform::sim::SimScreen::expected({0, 0}, k4k);
-    const Window root = XDefaultRootWindow(display);
-    GC gc = XCreateGC(display, root, 0, nullptr);
-    constexpr std::uint32_t kRows = 64;
-    for (std::uint32_t top = 0; top < k4k.height; top += kRows) {
-        const std::uint32_t rows = std::min(kRows, k4k.height - top);
-        auto* data = static_cast<char*>(std::malloc(std::size_t{k4k.width} * rows * 4));  // freed by XDestroyImage
-        for (std::size_t i = 0; i < std::size_t{k4k.width} * rows; ++i) {
-            const std::uint8_t* p = &frame.rgba[(std::size_t{top} * k4k.width) * 4 + i * 4];
-            data[i * 4] = static_cast<char>(p[2]);
-            data[i * 4 + 1] = static_cast<char>(p[1]);
-            data[i * 4 + 2] = static_cast<char>(p[0]);
-            data[i * 4 + 3] = 0;
-        }
-        XImage* image = XCreateImage(display, DefaultVisual(display, 0), 24, ZPixmap, 0, data, k4k.width, rows, 32, 0);
-        XPutImage(display, root, gc, image, 0, 0, 0, static_cast<int>(top), k4k.width, rows);
-        XDestroyImage(image);
-    }
-    XFreeGC(display, gc);
-    XSync(display, False);
+    bench::paint_root_photo(display);
     XCloseDisplay(display);
 }
 
@@ -146,6 +129,22 @@ void grab_to_png_read(benchmark::State& state, bool new_connection) {
     }
     state.counters["png_KiB"] = static_cast<double>(png_bytes) / 1024;
 }
+
+// ImageMagick's screenshot of the same screen, PNG at its defaults.
+void BM_Baseline_ImportRootPng(benchmark::State& state) {
+    X11Fixture& fixture = shared_fixture();
+    if (!fixture.ready() || std::system("command -v import >/dev/null") != 0) {
+        state.SkipWithError("Xvfb or ImageMagick's import is missing");
+        return;
+    }
+    const auto file = fixture.temp.path() / "import.png";
+    const std::string command = "DISPLAY=" + *fixture.xvfb.name() + " import -window root png:" + file.string() + " 2>/dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("import failed");
+    std::error_code error;
+    state.counters["png_KiB"] = static_cast<double>(std::filesystem::file_size(file, error)) / 1024;
+}
+BENCHMARK(BM_Baseline_ImportRootPng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_X11FullScreenGrab4kToPngReadFromClipboard(benchmark::State& state) { grab_to_png_read(state, false); }
 BENCHMARK(BM_X11FullScreenGrab4kToPngReadFromClipboard)->Unit(benchmark::kMillisecond)->UseRealTime();

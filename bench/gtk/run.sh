@@ -35,33 +35,9 @@ for program in "$bin" "$bare"; do
 done
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
+source "$root/bench/common/process_stats.sh"
 
-tree_pids() {
-  local pid
-  echo "$1"
-  for pid in $(pgrep -P "$1"); do tree_pids "$pid"; done
-}
-# PSS and USS (the private pages, which other programs on the machine mapping the same libraries leave
-# alone) in KiB, summed over the tree: "pss uss".
-memory_kib() {
-  local pid
-  for pid in $(tree_pids "$1"); do cat "/proc/$pid/smaps_rollup" 2>/dev/null; done |
-    awk '/^Pss:/ {p += $2} /^Private_(Clean|Dirty):/ {u += $2} END {print p + 0, u + 0}'
-}
-memory_mib() {
-  local pss uss
-  read -r pss uss < <(memory_kib "$1")
-  echo "$((pss / 1024)) MiB (USS $((uss / 1024)))"
-}
 memory_line() { echo "gtk: PSS $1: program $(memory_mib "$app"); bare window $(memory_mib "$bare_pid")"; }
-# User + system CPU time of each process of the tree, in clock ticks: lines "pid name ticks".
-cpu_ticks() {
-  local pid
-  for pid in $(tree_pids "$1"); do
-    echo "$pid $(cut -c1-9 "/proc/$pid/comm") $(awk '{print $14 + $15}' "/proc/$pid/stat")"
-  done 2>/dev/null
-}
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 # Starts a program with its trace on $work/trace.N and waits for the line "window <name> painted"; sets
 # $started (the pid) and $painted_ms.
@@ -115,8 +91,8 @@ walk_step() {
   echo "gtk: walk: $name: done; program $(memory_mib "$app")"
 }
 history_query() { sqlite3 "$data/tavimore.sqlite3" "$1" 2>/dev/null; }
-# Each text is copied once the history holds the one before, as a person copies (the panel reads the
-# clipboard every 1.5 s, so a quicker hand loses copies).
+# Each text is copied once the history holds the one before (bench/clipboard/run.sh copies at a quick hand's
+# pace).
 copy_texts() {
   local i text
   for i in $(seq 50); do
@@ -223,19 +199,6 @@ for ((t = 0; t <= idle_seconds; t += 10)); do
   bare_samples+=("$t $(memory_kib "$bare_pid")")
   [ "$t" -lt "$idle_seconds" ] && sleep 10
 done
-# CPU milliseconds per second of idle since the ticks given, one decimal, in all and split by process.
-cpu_per_second() {
-  awk -v hz="$(getconf CLK_TCK)" -v s="$((idle_seconds > 0 ? idle_seconds : 1))" '
-    FNR == NR {start[$1] = $3; next}
-    {
-      role = $2 == "WebKitWeb" ? "web" : $2 == "WebKitNet" ? "network" : "own"
-      spent[role] += $3 - start[$1]; total += $3 - start[$1]
-    }
-    END {
-      f = 1000 / hz / s
-      printf "%.1f (own process %.1f, web %.1f, network %.1f)", total * f, spent["own"] * f, spent["web"] * f, spent["network"] * f
-    }' <(echo "$2") <(cpu_ticks "$1")
-}
 # "first/last/highest MiB, +G MiB per hour" of one column (2: PSS, 3: USS) of samples "t pss uss"; the growth
 # is the least-squares slope.
 idle_summary() {
@@ -252,6 +215,6 @@ for column in 2 3; do
   echo "gtk: idle ${idle_seconds} s, $([ "$column" = 2 ] && echo PSS || echo USS) first/last/highest:" \
        "program $(idle_summary "$column" "${samples[@]}"); bare window $(idle_summary "$column" "${bare_samples[@]}")"
 done
-echo "gtk: idle CPU ms per second: program $(cpu_per_second "$app" "$cpu_start");" \
-     "bare window $(cpu_per_second "$bare_pid" "$bare_cpu_start")"
+echo "gtk: idle CPU ms per second: program $(cpu_per_second "$app" "$cpu_start" "$idle_seconds");" \
+     "bare window $(cpu_per_second "$bare_pid" "$bare_cpu_start" "$idle_seconds")"
 exit 0

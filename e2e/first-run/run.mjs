@@ -1,7 +1,9 @@
 // A new user's first minutes with the real program: without a managed deployment nothing offers a sign-in
-// that cannot work, the managed card says why and a failed run says where to choose another provider; with a
-// deployment (a fake of the service on 127.0.0.1) sign-in is offered and works as before; and the voice pill
-// names the provider the user picked last when it is summoned again. Screenshots go to artifacts/e2e-first-run.
+// that cannot work, no provider is chosen until the person picks one (the actions and the tour lead to
+// Settings → AI), and the managed card says why; with a deployment (a fake of the service on 127.0.0.1)
+// sign-in is offered and works as before; the voice pill names the provider the user picked last when it is
+// summoned again; and a slow provider (a fake Ollama on 127.0.0.1 that never answers) can be cancelled from
+// the working state, which ends the request. Screenshots go to artifacts/e2e-first-run.
 import { createServer } from "node:http";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -116,12 +118,16 @@ async function withoutDeployment(browser) {
     const context = await admittedContext(browser, address);
     const { page, problems } = await openMain(context, address);
 
-    await check("without a deployment: the tour has six steps and ends without a sign-in", async () => {
+    await check("without a deployment: the tour has seven steps and ends by asking for a provider, without a sign-in", async () => {
       const tour = await walkTour(page);
-      expectEqual(tour.first, "Step 1 of 6", "first step");
-      expectEqual(tour.last, en.welcomeTour.done, "last button");
+      expectEqual(tour.first, "Step 1 of 7", "first step");
+      expectEqual(tour.last, en.panel.openSettingsAi, "last button");
       expectEqual(tour.signInSeen, [], "sign-in buttons during the tour");
+      await page.locator(".welcomeTourCard", { hasText: en.welcomeTour.steps.provider.title }).waitFor();
+      await shot(page, "no-provider-tour-en-light");
       await page.locator(".welcomeTourCard button.primary").click();
+      await page.getByRole("tab", { name: en.settings.tabs.AI, selected: true }).waitFor();
+      await page.getByRole("button", { name: en.panel.settingsTip, exact: true }).click();
     });
 
     await check("without a deployment: no sign-in button or banner in the panel", async () => {
@@ -129,13 +135,15 @@ async function withoutDeployment(browser) {
       expectEqual(await page.locator(".signInBanner").count(), 0, "sign-in banners");
     });
 
-    await check("without a deployment: a managed run's failure says where to choose another provider", async () => {
-      await runRewrite(page, "please rewrite this sentence");
-      const result = await page.locator(".resultText").textContent();
-      const expected = `Error:\nTavimore Managed AI isn't configured in this build.\n${en.status.chooseAnotherProvider}`;
-      expectEqual(result, expected, "result");
+    await check("without a deployment: no provider is chosen; the actions say so and lead to Settings → AI", async () => {
+      await page.getByPlaceholder(en.panel.textPlaceholder).fill("please rewrite this sentence");
+      await page.getByText(en.panel.chooseProvider).waitFor();
+      expectEqual(await page.getByRole("button", { name: "Rewrite", exact: true }).isDisabled(), true, "Rewrite disabled");
+      await shot(page, "no-provider-actions-en-light");
+      await page.locator('[data-section="provider-setup"]').getByRole("button", { name: en.panel.openSettingsAi }).click();
+      await page.getByRole("tab", { name: en.settings.tabs.AI, selected: true }).waitFor();
       expectEqual(await signInButtons(page), [], "sign-in buttons");
-      await shot(page, "no-deployment-run-en-light");
+      await page.getByRole("button", { name: en.panel.settingsTip, exact: true }).click();
     });
 
     await check("without a deployment: the managed card says it is not in this build, and no sign-in is offered", async () => {
@@ -151,14 +159,15 @@ async function withoutDeployment(browser) {
     await check("the voice pill names the provider picked since it started, when summoned again", async () => {
       await page.getByRole("button", { name: /^Anthropic/ }).click();
       const voice = await openPage(context, `${address.origin}/index.html?window=voice`);
-      await voice.page.getByText(en.voice.needsProvider).waitFor();
+      await voice.page.getByText(en.voice.needsOpenAi).waitFor();
+      expectEqual((await voice.page.locator("body").textContent()).includes("Tavimore Managed AI"), false, "no hosted provider on the pill");
       await page.getByRole("button", { name: /^OpenAI/ }).click();
       await page.getByRole("button", { name: en.panel.settingsTip, exact: true }).click();
       await page.getByRole("button", { name: en.voice.recordButton, exact: true }).click();
       await voice.page.locator(".voiceRecordBtn").waitFor();
       const header = await voice.page.locator(".voicePillHeader").textContent();
       expectEqual(header.includes("OpenAI"), true, `header names OpenAI: ${header}`);
-      expectEqual(await voice.page.getByText(en.voice.needsProvider).count(), 0, "refusal gone");
+      expectEqual(await voice.page.getByText(en.voice.needsOpenAi).count(), 0, "refusal gone");
       await voice.page.setViewportSize({ width: 420, height: 360 });
       await shot(voice.page, "voice-pill-after-switch-en-light");
       expectEqual(voice.problems, [], "problems on the pill");
@@ -168,25 +177,29 @@ async function withoutDeployment(browser) {
     await context.close();
 
     // The changed views in the other colour scheme and right to left.
-    for (const [language, theme] of [["en", "dark"], ["ar", "light"], ["ar", "dark"]]) {
-      await check(`without a deployment: run failure and AI settings in ${language} ${theme}`, async () => {
+    for (const [language, theme] of [["en", "light"], ["en", "dark"], ["ar", "light"], ["ar", "dark"]]) {
+      await check(`without a deployment: the provider choice and AI settings in ${language} ${theme}`, async () => {
         const shaded = await admittedContext(
           browser,
           address,
-          {
-            "tavimore:settings": JSON.stringify({ language, theme }),
-            "tavimore:welcomeTour": JSON.stringify({ completed: true, dismissed: false }),
-          },
+          { "tavimore:settings": JSON.stringify({ language, theme }) },
           theme,
         );
         const main = await openMain(shaded, address);
         const table = locale(language);
+        const tour = main.page.locator(".welcomeTourCard");
+        await tour.waitFor();
+        while (!(await tour.textContent()).includes(table.welcomeTour.steps.provider.title)) await tour.locator("button.primary").click();
+        expectEqual(await tour.locator("button.primary").textContent(), table.panel.openSettingsAi, "the provider step's button");
+        await shot(main.page, `no-provider-tour-${language}-${theme}`);
+        await tour.getByRole("button", { name: table.welcomeTour.skip, exact: true }).click();
+        const voice = await openPage(shaded, `${address.origin}/index.html?window=voice`);
+        await voice.page.setViewportSize({ width: 420, height: 360 });
+        await voice.page.getByText(table.voice.needsOpenAi).waitFor();
+        await shot(voice.page, `no-provider-voice-pill-${language}-${theme}`);
         await main.page.getByPlaceholder(table.panel.textPlaceholder).fill("please rewrite this sentence");
-        await main.page.locator(".actionGrid button").first().click();
-        await main.page.locator(".workingOverlay").waitFor({ state: "detached" });
-        const result = await main.page.locator(".resultText").textContent();
-        expectEqual(result.endsWith(table.status.chooseAnotherProvider), true, `hint in ${language}: ${result}`);
-        await shot(main.page, `no-deployment-run-${language}-${theme}`);
+        await main.page.getByText(table.panel.chooseProvider).waitFor();
+        await shot(main.page, `no-provider-actions-${language}-${theme}`);
         await main.page.getByRole("button", { name: table.panel.settingsTip, exact: true }).click();
         await main.page.locator('[data-section="providers"]').waitFor();
         const card = await main.page.locator('[data-section="providers"] .providerCard').first().textContent();
@@ -256,6 +269,159 @@ async function withDeployment(browser) {
   }
 }
 
+/** A stand-in for a local Ollama that lists one model and takes chat requests without ever answering them
+ * (or, with `dropChats` set, hangs up on them at once). */
+function startStalledOllama() {
+  const chats = [];
+  const fake = { dropChats: false };
+  const server = createServer((req, res) => {
+    if (req.method === "GET" && req.url === "/api/tags") {
+      res.writeHead(200, { "content-type": "application/json" });
+      res.end(JSON.stringify({ models: [{ name: "m" }] }));
+      return;
+    }
+    if (req.method === "POST" && req.url === "/api/chat") {
+      const chat = { closed: false };
+      chats.push(chat);
+      if (fake.dropChats) return void req.socket.destroy();
+      req.resume();
+      req.socket.on("close", () => (chat.closed = true));
+      return; // never answered
+    }
+    res.writeHead(404).end();
+  });
+  return new Promise((resolve) =>
+    server.listen(0, "127.0.0.1", () => resolve(Object.assign(fake, { server, chats, url: `http://127.0.0.1:${server.address().port}` }))),
+  );
+}
+
+/** A loopback address that nothing listens on: a connection to it is refused. */
+function refusedAddress() {
+  const probe = createServer();
+  return new Promise((resolve) =>
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(`http://127.0.0.1:${port}`));
+    }),
+  );
+}
+
+async function until(what, condition) {
+  for (let i = 0; i < 600; i++) {
+    if (condition()) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`gave up waiting for ${what}`);
+}
+
+async function slowProvider(browser) {
+  const ollama = await startStalledOllama();
+  const refused = await refusedAddress();
+  try {
+    await withProgram(undefined, async (address) => {
+      for (const [language, theme] of [["en", "light"], ["en", "dark"], ["ar", "light"], ["ar", "dark"]]) {
+        const table = locale(language);
+        const tag = `${language}-${theme}`;
+        const context = await admittedContext(
+          browser,
+          address,
+          {
+            "tavimore:settings": JSON.stringify({ language, theme, provider: "ollama", model: "m", ollamaBaseUrl: ollama.url }),
+            "tavimore:ollama-models": JSON.stringify(["m"]),
+            "tavimore:welcomeTour": JSON.stringify({ completed: true, dismissed: false }),
+          },
+          theme,
+        );
+        const { page, problems } = await openMain(context, address);
+        const input = page.getByPlaceholder(table.panel.textPlaceholder);
+        const rewrite = page.locator(".actionGrid button").first();
+
+        await check(`slow provider (${tag}): Cancel on the working state ends the request and the window goes on`, async () => {
+          const before = ollama.chats.length;
+          await input.fill("please rewrite this sentence");
+          await rewrite.click();
+          const working = page.locator(".workingOverlay");
+          await working.waitFor();
+          await until("the chat request", () => ollama.chats.length > before);
+          await shot(page, `slow-provider-working-${tag}`);
+          await working.getByRole("button", { name: table.status.cancelRun, exact: true }).click();
+          await working.waitFor({ state: "detached" });
+          expectEqual(await page.locator(".footerStatus").textContent(), table.status.runCancelled, "status");
+          await until("the provider request to end", () => ollama.chats.at(-1).closed);
+          expectEqual(await page.locator(".resultText").textContent(), table.panel.resultPlaceholder, "no result");
+        });
+
+        if (tag === "en-light") {
+          await check("slow provider: Escape cancels the run instead of hiding the window", async () => {
+            const before = ollama.chats.length;
+            await rewrite.click();
+            await page.locator(".workingOverlay").waitFor();
+            await until("the chat request", () => ollama.chats.length > before);
+            await page.keyboard.press("Escape");
+            await page.locator(".workingOverlay").waitFor({ state: "detached" });
+            await until("the provider request to end", () => ollama.chats.at(-1).closed);
+            expectEqual(await page.locator(".footerStatus").textContent(), en.status.runCancelled, "status");
+          });
+        }
+
+        await check(`a blank input (${tag}) says beside the actions why nothing ran`, async () => {
+          await input.fill("   ");
+          await rewrite.click();
+          await page.locator('[data-section="action-notice"]', { hasText: table.panel.emptyInputNotice }).waitFor();
+          await shot(page, `empty-input-notice-${tag}`);
+        });
+
+        await check(`a long input (${tag}) asks before anything is sent; No sends nothing`, async () => {
+          const before = ollama.chats.length;
+          await input.fill("a".repeat(100_001));
+          await rewrite.click();
+          const dialog = page.getByRole("dialog");
+          await dialog.getByRole("button", { name: table.panel.largeInputSend, exact: true }).waitFor();
+          await shot(page, `large-input-confirm-${tag}`);
+          await page.keyboard.press("Escape");
+          await dialog.waitFor({ state: "detached" });
+          expectEqual(await page.locator(".footerStatus").textContent(), table.status.largeInputNotSent, "status");
+          expectEqual(ollama.chats.length, before, "chat requests");
+        });
+
+        await check(`a dropped connection (${tag}) fails in plain words, and the error cannot be copied`, async () => {
+          ollama.dropChats = true;
+          await input.fill("please rewrite this sentence");
+          await rewrite.click();
+          await page.locator(".workingOverlay").waitFor({ state: "detached" });
+          ollama.dropChats = false;
+          const expected = table.errors.ollamaUnreachable.replace("{{address}}", ollama.url);
+          expectEqual(await page.locator(".resultText").textContent(), `Error:\n${expected}`, "result");
+          expectEqual(await page.getByRole("button", { name: table.panel.copy, exact: true }).isDisabled(), true, "Copy disabled");
+          expectEqual(await page.getByRole("button", { name: table.panel.copyAndPaste, exact: true }).isDisabled(), true, "Copy & Paste disabled");
+          await shot(page, `unreachable-error-${tag}`);
+        });
+
+        await check(`a refused connection (${tag}) says Ollama isn't running`, async () => {
+          await page.getByRole("button", { name: table.panel.settingsTip, exact: true }).click();
+          await page.getByRole("tab", { name: table.settings.tabs.AI, exact: true }).click();
+          const server = page.locator("#ollamaBaseUrl");
+          await server.fill(refused);
+          await server.blur();
+          const said = page.getByText(table.errors.ollamaNotRunning.replace("{{address}}", refused));
+          await said.waitFor();
+          await said.scrollIntoViewIfNeeded();
+          await shot(page, `refused-ai-settings-${tag}`);
+          await server.fill(ollama.url);
+          await server.blur();
+          await page.getByRole("button", { name: table.panel.settingsTip, exact: true }).click();
+        });
+
+        await check(`slow provider (${tag}): nothing went wrong on the page`, async () => expectEqual(problems, [], "problems"));
+        await context.close();
+      }
+    });
+  } finally {
+    ollama.server.closeAllConnections();
+    ollama.server.close();
+  }
+}
+
 async function main() {
   if (!existsSync(binary)) throw new Error(`no program at ${binary}: build the tavimore target first`);
   mkdirSync(shotsDir, { recursive: true });
@@ -263,6 +429,7 @@ async function main() {
   try {
     await withoutDeployment(browser);
     await withDeployment(browser);
+    await slowProvider(browser);
   } finally {
     await browser.close();
   }

@@ -52,7 +52,9 @@ export const mainDesktop = {
     list_ollama_models: [],
     set_global_shortcuts: "Shortcuts registered (panel: Alt+V, inline: Alt+Shift+V, capture: Alt+Shift+S, voice: Alt+Shift+R).",
     run_ai_action: { $hold: true },
+    "plugin:updater|status": { configured: true },
     "plugin:updater|check": { $throw: "The update server could not be reached." },
+    set_api_key: { $throw: "keyring set error: the keyring did not store it (its unlock prompt was dismissed or the request refused)" },
   },
 };
 
@@ -295,6 +297,19 @@ async function checkMainWindow(page, { log, shoot, rtl }) {
   await page.locator(".settingsRailToggle").click();
   await log.measure("settings, rail collapsed", ".settingsRail");
   await shoot("settings-collapsed");
+
+  // A key the keyring refused: said beside the field, which keeps the typed key.
+  await page.locator(".settingsRailToggle").click();
+  await tabs.nth(0).click();
+  await page.locator('[data-section="providers"] button', { hasText: "OpenAI" }).click();
+  await page.locator("#apiKey").fill("sk-typed-key");
+  await page.locator("#apiKey").locator("xpath=../following-sibling::div[1]/button").first().click();
+  await page.locator('.settingsPane [role="alert"]').waitFor();
+  log.expect("key refused", (await page.locator("#apiKey").inputValue()) === "sk-typed-key", "the field lost the typed key");
+  await page.locator('.settingsPane [role="alert"]').scrollIntoViewIfNeeded();
+  await log.measure("settings, key refused", ".settingsView");
+  await rest(page);
+  await shoot("settings-ai-key-refused");
 }
 
 async function checkInlineOverlay(page, { log, shoot }) {

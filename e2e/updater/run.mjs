@@ -3,7 +3,7 @@
 // and key (the tavimore_update_e2e target), and Chromium driving the main window: idle, then the offer,
 // the download's progress, and ready; afterwards the program file is the new one.
 import { execFileSync } from "node:child_process";
-import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -23,8 +23,13 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 /** Serves the files under root; the program file slowly, in pieces, with its length announced. */
 function startUpdateServer(root) {
   const requests = [];
+  const failing = { manifest: false, file: false }; // answer 500 instead
   const server = createServer(async (req, res) => {
     requests.push(req.url);
+    if (req.url.endsWith(".json") ? failing.manifest : failing.file) {
+      res.writeHead(500).end();
+      return;
+    }
     let body;
     try {
       body = readFileSync(join(root, decodeURIComponent(new URL(req.url, "http://x").pathname)));
@@ -44,7 +49,7 @@ function startUpdateServer(root) {
     }
     res.end();
   });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done({ server, port: server.address().port, requests })));
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done({ server, port: server.address().port, requests, failing })));
 }
 
 async function shoot(page, name) {
@@ -65,12 +70,14 @@ async function main() {
     mkdirSync(join(buildDir, "update-e2e"), { recursive: true });
     writeFileSync(
       join(buildDir, "update-e2e/settings.h"),
-      `#define TAVIMORE_UPDATER_BASE "${base}"\n` +
+      `#define TAVIMORE_VERSION "${readFileSync(join(repoDir, "VERSION"), "utf8").trim()}"\n` +
+        `#define TAVIMORE_UPDATER_BASE "${base}"\n` +
         `#define TAVIMORE_UPDATER_PUBKEY "${readFileSync(join(work, "update.pub")).toString("base64")}"\n`,
     );
     execFileSync("cmake", ["--build", buildDir, "--target", "tavimore_update_e2e", "updater_payload"], { stdio: "ignore" });
     const payload = join(buildDir, "tests/updater/updater_payload");
-    execFileSync(join(repoDir, "tools/sign-update"), [payload, join(work, "update.key"), kNewVersion, base, join(work, "site"), "Faster rewrites"], {
+    // The stand-in program is built with debug information; the real release is the stripped installed file.
+    execFileSync(join(repoDir, "tools/sign-update"), ["--unstripped", payload, join(work, "update.key"), kNewVersion, base, join(work, "site"), "Faster rewrites"], {
       stdio: "ignore",
     });
 
@@ -108,6 +115,19 @@ async function main() {
       await shoot(page, "available");
     });
 
+    await check("Cancel stops the download: the banner goes, the program file is as it was, nothing is beside it", async () => {
+      const before = readFileSync(installed);
+      await banner.getByRole("button", { name: "Update now" }).click();
+      await banner.locator(".updateProgress").waitFor({ timeout: 10_000 });
+      await banner.getByRole("button", { name: "Cancel" }).click();
+      await page.locator(".updateBanner").waitFor({ state: "detached", timeout: 10_000 });
+      expectEqual(readFileSync(installed).equals(before), true, "program file unchanged");
+      expectEqual(readdirSync(join(work, "bin")), ["tavimore"], "files in the program's folder");
+      // The offer comes back with the next start's automatic check.
+      await page.reload();
+      await banner.waitFor({ state: "visible", timeout: 15_000 });
+    });
+
     await check("downloading: Update now shows the progress as the pieces arrive", async () => {
       await banner.getByRole("button", { name: "Update now" }).click();
       await banner.locator(".updateProgress").waitFor({ timeout: 10_000 });
@@ -123,8 +143,8 @@ async function main() {
     });
 
     await check("ready: the update is installed and the banner offers the relaunch", async () => {
-      await banner.getByText("Ready to install").waitFor({ timeout: 10_000 });
-      await banner.getByText(`${kNewVersion} downloaded — relaunch to apply`).waitFor();
+      await banner.getByText("Update installed").waitFor({ timeout: 10_000 });
+      await banner.getByText(`${kNewVersion} is installed — relaunch to start using it`).waitFor();
       await banner.getByRole("button", { name: "Relaunch now" }).waitFor();
       await shoot(page, "ready");
       expectEqual(readFileSync(installed).equals(readFileSync(payload)), true, "program file replaced");
@@ -132,19 +152,94 @@ async function main() {
       expectEqual(problems, [], "page errors");
     });
 
-    for (const [name, settings] of [
-      ["dark", { theme: "dark" }],
-      ["rtl", { language: "ar" }],
-    ]) {
-      await check(`the offer in ${name}`, async () => {
+    // Every state the banner can show, in English and Arabic, light and dark. Each look is a fresh page whose
+    // automatic check offers the update again (the running program is still the old version).
+    const looks = [
+      ["en-light", { theme: "light", language: "en" }],
+      ["en-dark", { theme: "dark", language: "en" }],
+      ["ar-light", { theme: "light", language: "ar" }],
+      ["ar-dark", { theme: "dark", language: "ar" }],
+    ];
+    for (const [name, settings] of looks) {
+      await check(`every state in ${name}`, async () => {
         const other = await context.newPage();
         await other.addInitScript((stored) => window.localStorage.setItem("tavimore:settings", stored), JSON.stringify(settings));
         await other.goto(`${origin}/index.html`);
-        await other.locator(".updateBanner").first().waitFor({ state: "visible", timeout: 15_000 });
+        const shown = other.locator(".updateBanner").first();
+        await shown.waitFor({ state: "visible", timeout: 15_000 });
         await shoot(other, `available-${name}`);
+        await shown.locator("button.primary").click();
+        await shown.locator(".updateProgress").waitFor({ timeout: 10_000 });
+        await other.waitForFunction(() => Number(document.querySelector(".updateProgress")?.getAttribute("aria-valuenow")) > 20);
+        await shoot(other, `downloading-${name}`);
+        await shown.locator(".updateProgress").waitFor({ state: "detached", timeout: 15_000 });
+        await shoot(other, `installed-${name}`);
+        // A download the server refuses, then a check it refuses (Retry checks again first).
+        update.failing.file = true;
+        await shown.locator("button.iconButton").click();
+        await other.reload();
+        await shown.waitFor({ state: "visible", timeout: 15_000 });
+        await shown.locator("button.primary").click();
+        await other.locator(".updateBannerError").waitFor({ timeout: 10_000 });
+        await shoot(other, `install-failed-${name}`);
+        update.failing.manifest = true;
+        await shown.locator("button.primary").click();
+        await other.locator(".updateBannerDetail").waitFor({ state: "detached", timeout: 10_000 });
+        await shoot(other, `check-failed-${name}`);
+        update.failing.file = false;
+        update.failing.manifest = false;
         await other.close();
       });
     }
+
+    await check("a failed install starts with a plain sentence and gives the reason after it; a failed check says one line", async () => {
+      const other = await context.newPage();
+      await other.addInitScript((stored) => window.localStorage.setItem("tavimore:settings", stored), JSON.stringify(looks[0][1]));
+      await other.goto(`${origin}/index.html`);
+      const shown = other.locator(".updateBanner").first();
+      await shown.waitFor({ state: "visible", timeout: 15_000 });
+      update.failing.file = true;
+      await shown.getByRole("button", { name: "Update now" }).click();
+      await shown.getByText("The update wasn't installed, and this copy is unchanged.").waitFor({ timeout: 10_000 });
+      expectEqual((await shown.locator(".updateBannerDetail").innerText()).trim(), "the update server answered HTTP 500 for the download", "reason");
+      update.failing.manifest = true;
+      await shown.getByRole("button", { name: "Retry" }).click();
+      await shown.getByText("Couldn't check for updates. Try again later.").waitFor({ timeout: 10_000 });
+      expectEqual(await shown.locator(".updateBannerDetail").count(), 0, "no transport text under a failed check");
+      update.failing.file = false;
+      update.failing.manifest = false;
+      await other.close();
+    });
+
+    // A copy that cannot replace itself (here an AppImage) hears where its updates come from and downloads nothing.
+    await check("a copy that cannot be replaced is told where updates come from and never downloads", async () => {
+      program.child.kill("SIGTERM");
+      const asked = update.requests.length;
+      // A fresh copy of the old program (the first one is the new version by now), run as an AppImage would be.
+      const copy = join(work, "appimage/tavimore");
+      mkdirSync(join(work, "appimage"));
+      copyFileSync(join(buildDir, "tavimore_update_e2e"), copy);
+      chmodSync(copy, 0o755);
+      const appImage = startProgram(join(work, "data2"), { APPIMAGE: copy }, copy);
+      program = appImage;
+      const started = await appImage.started;
+      const other = await context.newPage();
+      await other.goto(started.url);
+      // This copy's first start: the person closes the welcome tour first.
+      await other.goto(`${started.origin}/index.html`);
+      await other.getByRole("button", { name: "Skip — don't show again" }).click();
+      for (const [name, settings] of looks) {
+        await other.evaluate((stored) => window.localStorage.setItem("tavimore:settings", stored), JSON.stringify(settings));
+        await other.evaluate(() => window.localStorage.removeItem("tavimore:updateToldElsewhere"));
+        await other.goto(`${started.origin}/index.html`);
+        const shown = other.locator(".updateBanner").first();
+        await shown.waitFor({ state: "visible", timeout: 15_000 });
+        expectEqual(await shown.locator("button.primary").count(), 0, "no download offered");
+        await shoot(other, `managed-${name}`);
+      }
+      expectEqual(update.requests.slice(asked).filter((url) => !url.endsWith(".json")), [], "no file asked for");
+      await other.close();
+    });
   } finally {
     if (browser) await browser.close();
     program?.child.kill("SIGTERM");

@@ -59,7 +59,7 @@ net::Request anthropic_messages_request(const AiContext& app, std::string_view k
 }
 
 Result<std::string> anthropic_send_messages(const AiContext& app, std::string_view key, const Json& body) {
-    auto text = exchange(anthropic_messages_request(app, key, body), anthropic_errors());
+    auto text = exchange(app, anthropic_messages_request(app, key, body), anthropic_errors());
     if (!text) return fail(text.error());
     auto reply = parse_reply("Anthropic", *text);
     if (!reply) return fail(reply.error());

@@ -14,7 +14,7 @@ Result<std::string> test_anthropic(const AiContext& app) {
     const Json body{{"model", anthropic_model_or_default("auto")},
                     {"max_tokens", 1},
                     {"messages", Json::array({Json{{"role", "user"}, {"content", "ping"}}})}};
-    const auto reply = exchange(anthropic_messages_request(app, *key, body), anthropic_errors());
+    const auto reply = exchange(app, anthropic_messages_request(app, *key, body), anthropic_errors());
     if (!reply) return fail(reply.error());
     return std::string("Anthropic connection OK.");
 }
@@ -22,7 +22,7 @@ Result<std::string> test_anthropic(const AiContext& app) {
 Result<std::string> test_openai(const AiContext& app) {
     const auto key = load_api_key(app.credentials, "openai");
     if (!key) return fail(key.error());
-    const auto body = exchange(openai_request(app, "GET", "/v1/models", *key), openai_errors());
+    const auto body = exchange(app, openai_request(app, "GET", "/v1/models", *key), openai_errors());
     if (!body) return fail(body.error());
     std::size_t count = 0;
     if (const auto reply = parse_reply("OpenAI", *body)) {
@@ -33,7 +33,7 @@ Result<std::string> test_openai(const AiContext& app) {
 
 Result<std::string> test_ollama(const AiContext& app, const AiSettings& settings) {
     const std::string base = ollama_base_url(settings.ollama_base_url);
-    const auto body = exchange(ollama_tags_request(app, base), ollama_errors(base));
+    const auto body = exchange(app, ollama_tags_request(app, base), ollama_errors(base));
     if (!body) return fail(body.error());
     const auto reply = parse_reply("Ollama", *body);
     if (!reply) return fail(reply.error());

@@ -8,6 +8,7 @@
 
 #include "ai/managed_provider.h"
 #include "platform/clipboard.h"
+#include "net/http_client.h"
 #include "platform/credentials.h"
 
 namespace tavimore::ai {
@@ -17,8 +18,9 @@ using UsageSink = std::function<void(std::int64_t input_tokens, std::int64_t out
 // The UI language code as the front end last sent it.
 using LocaleSource = std::function<std::string()>;
 
-// Where the hosted providers live and how long a request may take. The product always uses the defaults;
-// only tests point these at loopback fakes and shorten the time-outs.
+// Where the hosted providers live and how long a request may take (the one place these limits are named; a
+// time-out's message names them too). The product always uses the defaults; only tests point these at
+// loopback fakes and shorten the time-outs.
 struct ProviderEndpoints {
     std::string openai_base = "https://api.openai.com";
     std::string anthropic_base = "https://api.anthropic.com";
@@ -34,6 +36,7 @@ struct AiContext {
     UsageSink record_usage = {};
     LocaleSource current_locale = {};
     ProviderEndpoints endpoints = {};
+    net::CancelFlag cancel = {};  // set when the person cancels the run this context serves
 
     void add_usage(std::int64_t input_tokens, std::int64_t output_tokens) const {
         if (record_usage) record_usage(input_tokens, output_tokens);

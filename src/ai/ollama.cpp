@@ -40,7 +40,7 @@ Result<std::string> run_chat(const AiContext& app, const std::string& action, Js
     request.timeout = app.endpoints.ollama_timeout;
     request.headers = {{"Content-Type", "application/json"}};
     request.body = dump_body(body);
-    auto text = exchange(request, ollama_errors(base));
+    auto text = exchange(app, request, ollama_errors(base));
     if (!text) return fail(text.error());
     const auto reply = parse_reply("Ollama", *text);
     if (!reply) return fail(reply.error());
@@ -68,8 +68,12 @@ std::string ollama_http_error(long status, std::string_view body) {
 }
 
 ProviderErrors ollama_errors(const std::string& base) {
+    // "Isn't running" only when nothing listens there: a wrong name or a broken network is something else.
     return ProviderErrors{"Ollama",
-                          [base](const net::Error&) { return "Ollama isn't running at " + base + " \u2014 start Ollama and try again."; },
+                          [base](const net::Error& error) {
+                              if (error.connection_refused) return "Ollama isn't running at " + base + " \u2014 start Ollama and try again.";
+                              return "Could not reach Ollama at " + base + ": " + error.message;
+                          },
                           &ollama_http_error};
 }
 
@@ -99,7 +103,7 @@ net::Request ollama_tags_request(const AiContext& app, const std::string& base) 
 
 Result<std::vector<std::string>> fetch_ollama_models(const AiContext& app, std::string_view base_url) {
     const std::string base = ollama_base_url(base_url);
-    auto text = exchange(ollama_tags_request(app, base), ollama_errors(base));
+    auto text = exchange(app, ollama_tags_request(app, base), ollama_errors(base));
     if (!text) return fail(text.error());
     const auto reply = parse_reply("Ollama", *text);
     if (!reply) return fail(reply.error());

@@ -19,7 +19,7 @@ Result<std::string> run_responses(const AiContext& app, std::string_view key, co
     net::Request request = openai_request(app, "POST", "/v1/responses", key);
     request.headers.push_back({"Content-Type", "application/json"});
     request.body = dump_body(body);
-    auto text = exchange(request, openai_errors());
+    auto text = exchange(app, request, openai_errors());
     if (!text) return fail(text.error());
     auto reply = parse_reply("OpenAI", *text);
     if (!reply) return fail(reply.error());
@@ -156,7 +156,7 @@ Result<std::string> openai_transcribe(const AiContext& app, const std::vector<st
     request.form.push_back({"model", openai_transcription_model(settings.model), {}, {}});
     request.form.push_back({"response_format", "json", {}, {}});
     if (language && !text::is_blank(*language)) request.form.push_back({"language", *language, {}, {}});
-    auto text = exchange(request, openai_errors());
+    auto text = exchange(app, request, openai_errors());
     if (!text) return fail(text.error());
     const auto reply = parse_reply("OpenAI", *text);
     const Json* transcript = reply ? find_member(*reply, "text") : nullptr;
@@ -167,7 +167,7 @@ Result<std::string> openai_transcribe(const AiContext& app, const std::vector<st
 Result<std::vector<std::string>> fetch_openai_models(const AiContext& app) {
     const auto key = load_api_key(app.credentials, "openai");
     if (!key) return fail(key.error());
-    auto text = exchange(openai_request(app, "GET", "/v1/models", *key), openai_errors());
+    auto text = exchange(app, openai_request(app, "GET", "/v1/models", *key), openai_errors());
     if (!text) return fail(text.error());
     const auto reply = parse_reply("OpenAI", *text);
     if (!reply) return fail(reply.error());

@@ -10,10 +10,20 @@ std::string could_not_reach(std::string_view name, const net::Error& error) {
     return "Could not reach " + std::string(name) + ": " + error.message;
 }
 
-Result<std::string> exchange(const net::Request& request, const ProviderErrors& errors) {
+std::string did_not_answer(std::string_view name, std::chrono::milliseconds timeout) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout).count();
+    return std::string(name) + " did not answer within " + std::to_string(seconds) + " seconds.";
+}
+
+Result<std::string> exchange(const AiContext& app, net::Request request, const ProviderErrors& errors) {
+    request.cancel = app.cancel;
     const auto reply = net::send(request);
     if (!reply) {
+        if (reply.error().kind == net::ErrorKind::Cancelled) return fail(kRequestCancelled);
+        if (reply.error().timed_out) return fail(did_not_answer(errors.name, request.timeout));
         switch (reply.error().kind) {
+        case net::ErrorKind::Cancelled:
+            return fail(kRequestCancelled);
         case net::ErrorKind::Setup:
             return fail("Could not create " + std::string(errors.name) + " client: " + reply.error().message);
         case net::ErrorKind::Body:

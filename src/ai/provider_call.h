@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ai/context.h"
 #include "framework/json.h"
 #include "framework/result.h"
 #include "net/http_client.h"
@@ -14,7 +15,7 @@ namespace tavimore::ai {
 
 struct ProviderErrors {
     std::string_view name;  // "OpenAI", "Anthropic", "Ollama"
-    // The text when the request could not be sent or got no reply.
+    // The text when the request could not be sent or got no reply (a time-out and a cancel have their own).
     std::function<std::string(const net::Error&)> unreachable;
     // The text for a reply whose status is not 2xx; body is already valid UTF-8.
     std::function<std::string(long status, std::string_view body)> http_error;
@@ -23,9 +24,15 @@ struct ProviderErrors {
 // "Could not reach {name}: {cause}".
 std::string could_not_reach(std::string_view name, const net::Error& error);
 
-// Sends the request once. Success: the body (ill-formed UTF-8 replaced) of a 2xx reply.
-// Failure: "Could not create {name} client: ", the unreachable text, "Could not read {name} response: ", or the HTTP text.
-Result<std::string> exchange(const net::Request& request, const ProviderErrors& errors);
+// "{name} did not answer within {N} seconds." for a request with that time-out.
+std::string did_not_answer(std::string_view name, std::chrono::milliseconds timeout);
+
+inline constexpr const char* kRequestCancelled = "The request was cancelled.";
+
+// Sends the request once, ended early when the run is cancelled. Success: the body (ill-formed UTF-8 replaced)
+// of a 2xx reply. Failure: "Could not create {name} client: ", the cancel text, the time-out text, the
+// unreachable text, "Could not read {name} response: ", or the HTTP text.
+Result<std::string> exchange(const AiContext& app, net::Request request, const ProviderErrors& errors);
 
 // The body parsed as JSON, or "{name} returned invalid JSON: " + the reader's message.
 Result<Json> parse_reply(std::string_view name, std::string_view body);

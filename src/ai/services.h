@@ -4,6 +4,7 @@
 // usage goes nowhere and the locale is empty.
 #include <memory>
 
+#include "ai/cancellation.h"
 #include "ai/context.h"
 #include "ai/managed_provider.h"
 
@@ -14,6 +15,7 @@ struct AiServices {
     UsageSink record_usage = {};
     LocaleSource current_locale = {};
     ProviderEndpoints endpoints = {};
+    std::shared_ptr<RunCancellation> cancellation = std::make_shared<RunCancellation>();
 
     AiContext context(platform::CredentialStore& credentials, platform::Clipboard& clipboard) const {
         static SignedOutManagedProvider signed_out;

@@ -19,6 +19,9 @@ DbResult<Db> open_history_database(const std::filesystem::path& app_data_dir) {
     if (app_data_dir.empty()) return std::unexpected(DbError::app_path_unavailable());
     if (auto made = create_private_directories(app_data_dir); !made) return std::unexpected(made.error());
     const std::filesystem::path file = app_data_dir / kDatabaseFileName;
+    // SQLite deletes the -wal and -shm files beside a file it cannot read when it lets go of it: such a file is
+    // refused before SQLite opens it, so all three stay as they were.
+    if (!begins_as_database(file)) return std::unexpected(DbError::database("file is not a database"));
     auto connection = Connection::open(
         file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
     if (!connection) return std::unexpected(connection.error());
@@ -105,6 +108,12 @@ DbResult<std::filesystem::path> ensure_images_dir(const std::filesystem::path& a
     std::filesystem::path dir = app_data_dir / kImagesDirName;
     if (auto made = create_private_directories(dir); !made) return std::unexpected(made.error());
     return dir;
+}
+
+DbResult<void> checkpoint_history_database(Db& db) {
+    auto guard = lock_db_connection(db);
+    if (!guard) return std::unexpected(guard.error());
+    return guard->connection().exec_batch("PRAGMA wal_checkpoint(TRUNCATE);");
 }
 
 std::int64_t count_history_rows(Connection& connection) {

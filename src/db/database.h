@@ -69,6 +69,10 @@ DbResult<std::filesystem::path> ensure_images_dir(const std::filesystem::path& a
 DbResult<std::filesystem::path> ensure_images_dir(const Db& db);
 std::filesystem::path images_dir(const Db& db);
 
+// Moves everything in the write-ahead log into the database file and empties the log, so the file alone
+// holds the whole history (a copy of the data folder is then a whole backup). Run when the program ends.
+DbResult<void> checkpoint_history_database(Db& db);
+
 // Rows of clipboard_history; 0 when the count cannot be read.
 std::int64_t count_history_rows(Connection& connection);
 

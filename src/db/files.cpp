@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tavimore::db {
@@ -74,5 +76,15 @@ DbResult<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path&
 }
 
 void remove_file_quietly(const std::filesystem::path& file) { (void)::unlink(file.c_str()); }
+
+bool begins_as_database(const std::filesystem::path& file) {
+    constexpr std::string_view kHeader{"SQLite format 3\0", 16};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    std::array<char, 16> head{};
+    const ssize_t got = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    return got == 0 || (got == static_cast<ssize_t>(head.size()) && std::string_view(head.data(), head.size()) == kHeader);
+}
 
 }  // namespace tavimore::db

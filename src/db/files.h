@@ -20,6 +20,10 @@ DbResult<void> write_private_file(const std::filesystem::path& file, std::span<c
 
 DbResult<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& file);
 
+// Whether a file begins as an SQLite database does, or is empty; true as well when it cannot be read (then
+// SQLite says why).
+bool begins_as_database(const std::filesystem::path& file);
+
 // Unlinks a file (never a directory); a failure leaves it behind and is not reported.
 void remove_file_quietly(const std::filesystem::path& file);
 

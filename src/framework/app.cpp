@@ -264,10 +264,11 @@ AppHandle App::handle() const { return AppHandle(core_); }
 int App::run() {
     auto core = core_;
     int fatal = 0;
-    core->desktop.loop->post([core, &fatal] {
+    core->desktop.loop->post([this, core, &fatal] {
         AppHandle app(core);
         auto fatal_stop = [&](const std::string& text) {
             std::fprintf(stderr, "Failed to setup app: %s\n", text.c_str());
+            failure_ = text;
             fatal = 101;
             core->ready_promise.set_value(false);
             core->desktop.loop->quit(101);

@@ -113,6 +113,8 @@ public:
     // Runs the event loop on the calling thread: creates the windows, runs the setup hook, serves
     // commands until exit() is asked. Returns the exit code (101 after a fatal start-up error).
     int run();
+    // After run() answered 101: the fatal start-up error as written to standard error, without its prefix.
+    const std::string& failure() const { return failure_; }
     AppHandle handle() const;
 
     // The answer to one call, for in-process callers (tests, benchmarks).
@@ -128,6 +130,7 @@ private:
     friend class AppBuilder;
     explicit App(std::shared_ptr<AppCore> core);
     std::shared_ptr<AppCore> core_;
+    std::string failure_;
 };
 
 class AppBuilder {

@@ -1,6 +1,7 @@
 #pragma once
-// A PNG writer for screenshots: rows filtered with "Up" and compressed in row bands on several threads into
-// one zlib stream (each band ends on a full flush, so the bands join into a standard stream).
+// A PNG writer for screenshots (RGB when the image is opaque): rows filtered with "Up" and compressed in row
+// bands on several threads into one zlib stream (each band ends on a full flush, so the bands join into a
+// standard stream); each band picks run-length or string-matching deflate by what its rows hold.
 #include <cstdint>
 #include <span>
 #include <vector>

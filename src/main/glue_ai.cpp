@@ -49,23 +49,32 @@ ai::AiContext ai_context(const Call& call) {
     return call.state<ai::AiServices>("services").context(credentials_of(call), clipboard_of(call));
 }
 
+// The run of a call that the page named with `requestId`: while it lasts, cancel_ai_action can end its request.
+std::unique_ptr<ai::RunCancellation::Run> cancellable_run(const Call& call, ai::AiContext& app) {
+    auto run = call.state<ai::AiServices>("services").cancellation->begin(call.optional_arg<std::string>("requestId"));
+    app.cancel = run->flag();
+    return run;
+}
+
 }  // namespace
 
 void add_ai_commands(CommandTable& table) {
     table.add("run_ai_action", CommandKind::Async, [](Call& call) -> Reply {
-        const auto app = ai_context(call);
+        auto app = ai_context(call);
         auto action = call.arg<std::string>("action");
         auto input = call.arg<std::string>("input");
         auto settings = call.arg<ai::AiSettings>("settings");
         auto instruction = call.optional_arg<std::string>("instruction");
         auto label = call.optional_arg<std::string>("actionLabel");
+        const auto run = cancellable_run(call, app);
         return reply_of(off_the_runtime<std::string>(call, [=] { return ai::run_text_action(app, action, input, settings, instruction, label); }));
     });
     table.add("run_image_ai_action", CommandKind::Async, [](Call& call) -> Reply {
-        const auto app = ai_context(call);
+        auto app = ai_context(call);
         auto action = call.arg<std::string>("action");
         auto settings = call.arg<ai::AiSettings>("settings");
         auto instruction = call.optional_arg<std::string>("instruction");
+        const auto run = cancellable_run(call, app);
         return reply_of(off_the_runtime<ai::ImageActionResult>(call, [=] { return ai::run_image_action(app, action, settings, instruction); }),
                         [](const ai::ImageActionResult& result) { return result.to_json(); });
     });
@@ -97,6 +106,13 @@ void add_ai_commands(CommandTable& table) {
         const auto app = ai_context(call);
         auto base = call.arg<std::string>("baseUrl");
         return reply_of(off_the_runtime<std::vector<std::string>>(call, [=] { return ai::fetch_ollama_models(app, base); }));
+    });
+
+    // Ends the provider request of the action run that the page named; a cancel that overtakes its run still counts.
+    table.add("cancel_ai_action", CommandKind::Sync, [](Call& call) -> Reply {
+        auto id = call.arg<std::string>("requestId");
+        call.state<ai::AiServices>("services").cancellation->cancel(id);
+        return null_reply();
     });
 
     table.add("set_api_key", CommandKind::Sync, [](Call& call) -> Reply {

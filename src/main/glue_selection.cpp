@@ -5,6 +5,7 @@
 #include "clipboard/auto_clear.h"
 #include "clipboard/commands.h"
 #include "clipboard/paste_back.h"
+#include "clipboard/watch.h"
 #include "inline/overlay_commands.h"
 #include "main/glue.h"
 #include "main/glue_shortcuts.h"
@@ -39,6 +40,9 @@ void add_clipboard_commands(CommandTable& table) {
         auto& state = call.state<clipboard::ClipboardClearState>("state");
         state.panel_open.store(call.arg<bool>("open"));
         return null_reply();
+    });
+    table.add("watch_clipboard", CommandKind::Sync, [](Call& call) -> Reply {
+        return Json(clipboard::start_clipboard_watch(call.app(), call.state<clipboard::ClipboardWatchState>("state")));
     });
     table.add("note_clipboard_copy", CommandKind::Sync, [](Call& call) -> Reply {
         clipboard::note_clipboard_copy(call.app(), call.state<clipboard::ClipboardClearState>("state"));

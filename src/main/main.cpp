@@ -1,4 +1,5 @@
 // The program's entry: picks the host and the desktop, then hands over to app_main.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -6,9 +7,11 @@
 #include <vector>
 
 #include "config/app_config.h"
+#include "db/data_folder_check.h"
 #include "main/launch.h"
 #include "main/single_instance.h"
 #include "main/startup.h"
+#include "main/startup_failure.h"
 #include "main/temporary_folder.h"
 #include "platform/browser/browser_host.h"
 #include "platform/sim/sim_desktop.h"
@@ -20,6 +23,7 @@
 #include "platform/gtk/dialog_plugin.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/process_plugin.h"
+#include "platform/gtk/startup_failure_dialog.h"
 #endif
 
 namespace {
@@ -60,12 +64,40 @@ int run_browser_on_sim(const app::Options& options) {
         std::fprintf(stderr, "tavimore: updates unavailable: %s\n", program.error().c_str());
     std::printf("tavimore: open %s\n", host.url().c_str());
     std::fflush(stdout);
-    int code = app::app_main(options, desktop.desktop(), std::move(plugins));
+    auto ended = app::app_main(options, desktop.desktop(), std::move(plugins));
     host.stop();
-    return code;
+    if (ended.exit_code == 101 && !ended.failure.empty()) {
+        const auto message = app::describe_startup_failure(ended.failure, db::check_data_folder(data_dir));
+        std::fprintf(stderr, "%s", app::startup_failure_text(message).c_str());
+    }
+    return ended.exit_code;
 }
 
 #ifdef TAVIMORE_HAVE_GTK
+// Says in a window why the program did not start, for a person who started it from a menu. Answers true when
+// they chose to start again with a new history and the damaged database has been kept aside.
+bool tell_startup_failure(platform::gtk::GtkDesktop& desktop, const std::filesystem::path& data_dir,
+                          const std::string& failure) {
+    namespace gtk = platform::gtk;
+    const auto message = app::describe_startup_failure(failure, db::check_data_folder(data_dir));
+    (void)desktop.windows().hide("main");
+    gtk::StartupFailureDialog dialog{message.title, message.headline, message.details, std::nullopt};
+    if (message.offer_new_history) {
+        dialog.details += "\n\n" + std::string(app::kNewHistoryOffer);
+        dialog.action = "_Start with a new history";
+    }
+    while (gtk::run_startup_failure_dialog(dialog)) {
+        auto kept = db::keep_damaged_database_aside(data_dir, std::chrono::system_clock::now());
+        if (kept) {
+            std::fprintf(stderr, "tavimore: the damaged history database is kept as %s; starting with a new one\n",
+                         kept->c_str());
+            return true;
+        }
+        dialog = {message.title, "The damaged file could not be moved aside.", kept.error().text(), std::nullopt};
+    }
+    return false;
+}
+
 int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>& argv) {
     namespace gtk = platform::gtk;
     auto program = updater::running_program();
@@ -77,8 +109,9 @@ int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>
         const char* value = std::getenv(name);
         return value != nullptr && std::string_view(value) == "1";
     };
+    const auto data_dir = options.data_dir.value_or(gtk::GtkDesktop::default_app_data_dir(identity().identifier));
     auto desktop = gtk::GtkDesktop::open({
-        .app_data_dir = options.data_dir.value_or(gtk::GtkDesktop::default_app_data_dir(identity().identifier)),
+        .app_data_dir = data_dir,
         .app_id = identity().identifier,
         .program_name = identity().package_name,
         .console_to_stderr = env_on("TAVIMORE_WEBVIEW_CONSOLE"),
@@ -100,8 +133,11 @@ int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>
     plugins.updater = std::make_unique<updater::UpdaterPlugin>(*program);
     auto relaunch = std::make_shared<gtk::RelaunchRequest>();
     plugins.process = std::make_unique<gtk::ProcessPlugin>(relaunch);
-    int code = app::app_main(options, (*desktop)->desktop(), std::move(plugins));
-    if (code == 0 && relaunch->requested) {
+    auto ended = app::app_main(options, (*desktop)->desktop(), std::move(plugins));
+    const int code = ended.exit_code;
+    bool start_again = code == 0 && relaunch->requested;
+    if (code == 101 && !ended.failure.empty()) start_again = tell_startup_failure(**desktop, data_dir, ended.failure);
+    if (start_again) {
         std::fflush(nullptr);
         std::fprintf(stderr, "tavimore: %s\n", gtk::relaunch_in_place(*program, argv).c_str());
         return 101;

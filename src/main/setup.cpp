@@ -1,5 +1,7 @@
 #include "main/setup.h"
 
+#include <cstdio>
+
 #include "ai/services.h"
 #include "apps/detect.h"
 #include "db/ai_usage.h"
@@ -23,6 +25,11 @@ Result<void> open_database(const framework::AppHandle& app) {
     auto database = db::open_history_database(*dir);
     if (!database) return fail(database.error().text());
     app.manage<db::Db>(std::move(*database));
+    // The connection is never closed (the process ends without it), so the log is folded in at the end.
+    app.on_teardown([db = app.try_state<db::Db>()] {
+        if (auto done = db::checkpoint_history_database(*db); !done)
+            std::fprintf(stderr, "tavimore: history not checkpointed at exit: %s\n", done.error().text().c_str());
+    });
     return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include "clipboard/auto_clear.h"
 #include "clipboard/paste_back.h"
+#include "clipboard/watch.h"
 #include "main/glue_shortcuts.h"
 #include "selection_watcher/copy_check.h"
 #include "selection_watcher/gestures.h"
@@ -12,7 +13,10 @@
 
 namespace tavimore::app {
 
-void register_clipboard_clear_state(const framework::AppHandle& app) { app.manage<clipboard::ClipboardClearState>(); }
+void register_clipboard_clear_state(const framework::AppHandle& app) {
+    app.manage<clipboard::ClipboardClearState>();
+    app.manage<clipboard::ClipboardWatchState>();
+}
 
 void register_default_shortcuts(const framework::AppHandle& app) {
     std::array<std::string, 4> defaults;

@@ -4,7 +4,8 @@
 
 namespace tavimore::app {
 
-// Managed state: ClipboardClearState (auto-clear off until the front end sets a delay).
+// Managed state: ClipboardClearState (auto-clear off until the front end sets a delay) and ClipboardWatchState
+// (the watch starts when the main window asks for it).
 void register_clipboard_clear_state(const framework::AppHandle& app);
 
 // The four default shortcuts; a failure is only reported ("global shortcuts unavailable: ...").

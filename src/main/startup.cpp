@@ -69,21 +69,22 @@ Assembled assemble_app(const Options& options, platform::Desktop desktop, HostPl
     auto context = build_context_on_thread();
     if (!context) {
         std::fprintf(stderr, "%s\n", context.error().c_str());
-        return {nullptr, 101};
+        return {nullptr, 101, context.error()};
     }
     auto built = builder.build(std::move(*context), std::move(desktop));
     if (!built) {
         std::fprintf(stderr, "error while building Bexona Tavimore: %s\n", built.error().c_str());
-        return {nullptr, 101};
+        return {nullptr, 101, "error while building Bexona Tavimore: " + built.error()};
     }
-    if (built->exit_code) return {nullptr, *built->exit_code};
-    return {std::move(built->app), 0};
+    if (built->exit_code) return {nullptr, *built->exit_code, {}};
+    return {std::move(built->app), 0, {}};
 }
 
-int app_main(const Options& options, platform::Desktop desktop, HostPlugins plugins) {
+Ended app_main(const Options& options, platform::Desktop desktop, HostPlugins plugins) {
     auto assembled = assemble_app(options, std::move(desktop), std::move(plugins));
-    if (!assembled.app) return assembled.exit_code;
-    return assembled.app->run();
+    if (!assembled.app) return {assembled.exit_code, std::move(assembled.failure)};
+    const int code = assembled.app->run();
+    return {code, assembled.app->failure()};
 }
 
 }  // namespace tavimore::app

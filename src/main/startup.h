@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "framework/app.h"
 #include "main/options.h"
@@ -22,11 +23,18 @@ struct HostPlugins {
 struct Assembled {
     std::unique_ptr<framework::App> app;
     int exit_code = 0;
+    std::string failure;  // with 101: the error written to standard error
 };
 Assembled assemble_app(const Options& options, platform::Desktop desktop, HostPlugins plugins = {});
 
-// Assembles and runs the application over the given desktop; returns the process's exit code
-// (0 normal exit or handed over to a running instance, 101 a fatal start-up error).
-int app_main(const Options& options, platform::Desktop desktop, HostPlugins plugins = {});
+// How a run ended: the process's exit code (0 normal exit or handed over to a running instance, 101 a fatal
+// start-up error) and, with 101, the error that was written to standard error, for the host to show.
+struct Ended {
+    int exit_code = 0;
+    std::string failure;
+};
+
+// Assembles and runs the application over the given desktop.
+Ended app_main(const Options& options, platform::Desktop desktop, HostPlugins plugins = {});
 
 }  // namespace tavimore::app

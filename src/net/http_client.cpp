@@ -40,12 +40,14 @@ struct Transfer {
     std::size_t max_body = 0;
     bool head_complete = false;
     bool over_bound = false;
+    std::size_t received = 0;
+    std::string sink_error;  // why the body sink refused the bytes
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t bytes = size * count;
-    if (transfer.response.body.size() + bytes > transfer.max_body) {
+    if (transfer.received + bytes > transfer.max_body) {
         transfer.over_bound = true;
         return 0;  // makes curl stop with CURLE_WRITE_ERROR
     }
@@ -61,9 +63,23 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
                                                       : std::nullopt);
         }
     }
-    transfer.response.body.append(data, bytes);
+    transfer.received += bytes;
+    if (request.body_sink) {
+        if (auto stored = request.body_sink(std::string_view(data, bytes)); !stored) {
+            transfer.sink_error = stored.error();
+            return 0;
+        }
+    } else {
+        transfer.response.body.append(data, bytes);
+    }
     if (request.on_body_chunk) request.on_body_chunk(bytes);
     return bytes;
+}
+
+// Non-zero ends the transfer with CURLE_ABORTED_BY_CALLBACK.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto& cancel = *static_cast<const std::atomic<bool>*>(user);
+    return cancel.load() ? 1 : 0;
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -96,22 +112,26 @@ Error classify(CURLcode code, CURL* curl, const Transfer& transfer, const char* 
     if (transfer.over_bound) {
         return Error{ErrorKind::Body, "reply body exceeds " + std::to_string(transfer.max_body) + " bytes"};
     }
+    if (!transfer.sink_error.empty()) return Error{ErrorKind::Body, transfer.sink_error};
+    if (code == CURLE_ABORTED_BY_CALLBACK) return Error{ErrorKind::Cancelled, "cancelled"};
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
         return Error{ErrorKind::Refused, std::move(message)};
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
         return Error{ErrorKind::Connect, std::move(message)};
+    case CURLE_COULDNT_CONNECT:
+        return Error{ErrorKind::Connect, std::move(message), false, true};
     default:
         break;
     }
-    if (transfer.head_complete) return Error{ErrorKind::Body, std::move(message)};
+    const bool timed_out = code == CURLE_OPERATION_TIMEDOUT;
+    if (transfer.head_complete) return Error{ErrorKind::Body, std::move(message), timed_out};
     long request_bytes = 0;
     curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &request_bytes);
     // Nothing of the request went out (a connect time-out, a failed TLS handshake): the server saw nothing.
-    return Error{request_bytes == 0 ? ErrorKind::Connect : ErrorKind::NoReply, std::move(message)};
+    return Error{request_bytes == 0 ? ErrorKind::Connect : ErrorKind::NoReply, std::move(message), timed_out};
 }
 
 }  // namespace
@@ -213,6 +233,16 @@ HttpResult send(const Request& request) {
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    if (request.low_speed) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.low_speed->bytes_per_second));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.low_speed->time.count()));
+    }
+    if (request.cancel) {
+        if (request.cancel->load()) return std::unexpected(Error{ErrorKind::Cancelled, "cancelled"});
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel.get()));
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
 
     std::unique_ptr<curl_slist, CurlDeleter> headers;
     auto add_header = [&](const std::string& line) -> bool {

@@ -2,6 +2,7 @@
 // A blocking HTTP client over libcurl. One call sends one request: no retries, no redirects unless asked,
 // a whole-transfer time-out and a bound on the reply body. Errors say how far the exchange got, so callers
 // can tell "never reached the server" (safe to retry) from a failure after the request went out.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,10 @@ struct FormPart {
 
 inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{8} << 20;
 
+// Set from another thread to end a transfer early. libcurl looks at it at least about once a second,
+// also while it waits for a server that says nothing.
+using CancelFlag = std::shared_ptr<const std::atomic<bool>>;
+
 // Open connections (and their TLS sessions) kept between the requests that name this pool, from any thread.
 class ConnectionPool {
 public:
@@ -57,10 +62,20 @@ struct Request {
     bool follow_redirects = false;  // credentialed calls leave this off
     std::string protocols = "http,https";  // the schemes the request and any redirect may use
     std::size_t max_body_bytes = kDefaultMaxBodyBytes;
+    CancelFlag cancel{};  // none: the transfer runs until it ends or times out
     // Told on the sending thread as the reply body arrives: the status and the announced length (none when
     // the server did not say) before the first bytes, then the size of each chunk.
     std::function<void(long status, std::optional<std::uint64_t> content_length)> on_body_start{};
     std::function<void(std::size_t bytes)> on_body_chunk{};
+    // When set, the reply body goes here as it arrives instead of into Response::body (still bounded by
+    // max_body_bytes); an error stops the transfer with that error's text.
+    std::function<std::expected<void, std::string>(std::string_view bytes)> body_sink{};
+    // A transfer slower than bytes_per_second over the whole of `time` fails instead of waiting on.
+    struct LowSpeed {
+        std::uint32_t bytes_per_second = 0;
+        std::chrono::seconds time{0};
+    };
+    std::optional<LowSpeed> low_speed{};
 };
 
 struct Response {
@@ -78,11 +93,14 @@ enum class ErrorKind {
     Connect,    // no connection was established: bad address, name not resolved, refused, time-out while connecting
     NoReply,    // connected, but no complete reply head arrived (time-out, reset, garbage)
     Body,       // the reply head arrived, but reading the body failed (cut short, time-out, over the bound)
+    Cancelled,  // the request's cancel flag was set while it ran
 };
 
 struct Error {
     ErrorKind kind;
     std::string message;  // libcurl's description, or ours for Setup and Refused
+    bool timed_out = false;           // the request's time-out (or its connect time-out) ran out
+    bool connection_refused = false;  // nothing listened at the address (or no route to it)
 
     // True when the server cannot have seen the request, so sending it again cannot do anything twice.
     bool never_sent() const { return kind == ErrorKind::Setup || kind == ErrorKind::Refused || kind == ErrorKind::Connect; }

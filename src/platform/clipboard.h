@@ -2,6 +2,7 @@
 // The system clipboard (CLIPBOARD selection on X11). Two routes side by side: whole text and image reads and
 // writes, and a raw route over every offered format, from which snapshots are taken and put back.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ public:
     virtual bool has_image() = 0;
     // Grows by at least one at every change of content, ours included.
     virtual std::uint64_t sequence_number() = 0;
+    // Calls on_change after every change of content, ours included (`ours`: this program wrote it), on a
+    // thread of the clipboard's own: it must only hand the news on, never use the clipboard there. The newest
+    // call replaces the one before. False when this clipboard cannot tell its changes; its users then look
+    // for themselves.
+    virtual bool watch_changes(std::function<void(bool ours)> on_change) = 0;
 };
 
 }  // namespace tavimore::platform

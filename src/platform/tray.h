@@ -39,6 +39,11 @@ public:
     // Creates the icon and its menu once; they live as long as the process.
     virtual Result<void> create(TraySpec spec) = 0;
     virtual Result<void> set_item_label(std::string_view item_id, std::string_view label) = 0;
+    // Whether a tray host shows the icon now. Without one, the icon cannot bring a hidden window back.
+    virtual bool shown() const = 0;
+    // A short message from the icon's program (a desktop notification). done hears on the event loop whether
+    // it was handed to something that shows it.
+    virtual void notify(std::string title, std::string body, std::function<void(Result<void>)> done) = 0;
 };
 
 }  // namespace tavimore::platform

@@ -1,13 +1,19 @@
 #include "shell/window_helpers.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "platform/clock.h"
 #include "platform/foreground.h"
 #include "platform/shell.h"
+#include "platform/tray.h"
 #include "shell/monitor_geometry.h"
 #include "shell/shell_state.h"
 #include "shell/url_check.h"
@@ -84,10 +90,41 @@ Result<void> open_url(const framework::AppHandle& app, std::string_view url) {
 
 void quit_app(const framework::AppHandle& app) { app.exit(0); }
 
+namespace {
+
+// Once per data folder: a file beside the history says that the person was told.
+constexpr const char* kToldWhereClosedFile = "told-closed-to-tray";
+
+void tell_once_where_closed(const framework::AppHandle& app) {
+    if (!app.desktop().app_data_dir) return;
+    auto dir = app.desktop().app_data_dir();
+    if (!dir) return;
+    const auto marker = *dir / kToldWhereClosedFile;
+    // Written before the message goes out, so a second close meanwhile does not tell twice; taken back when
+    // nothing showed it.
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ::close(fd);
+    app.desktop().tray->notify("Bexona Tavimore is still running",
+                               "Closing the window keeps it in the tray. Click the tray icon to open it again.",
+                               [marker](Result<void> shown) {
+                                   if (shown) return;
+                                   std::fprintf(stderr, "tavimore: %s\n", shown.error().c_str());
+                                   std::error_code ignored;
+                                   std::filesystem::remove(marker, ignored);
+                               });
+}
+
+}  // namespace
+
 void on_main_window_event(const framework::AppHandle& app, platform::WindowEvent event) {
     if (event != platform::WindowEvent::CloseRequested) return;
-    if (auto main = app.window("main")) (void)main->hide();
+    // Hidden, the window could come back only by the tray icon: without a tray host it is minimised instead.
+    auto* tray = app.desktop().tray;
+    const bool in_tray = tray != nullptr && tray->shown();
+    if (auto main = app.window("main")) (void)(in_tray ? main->hide() : main->minimize());
     shell_state(app).main_shown.store(false);
+    if (in_tray) tell_once_where_closed(app);
 }
 
 void start_overlay_topmost_keeper(const framework::AppHandle& app) {

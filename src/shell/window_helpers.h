@@ -30,7 +30,9 @@ Result<void> open_url(const framework::AppHandle& app, std::string_view url);
 
 void quit_app(const framework::AppHandle& app);
 
-// The main window's event handler: a close request hides the window instead of closing it.
+// The main window's event handler: a close request hides the window instead of closing it, while a tray host
+// shows the icon (the first time in a data folder, a notification says where it went); without one it
+// minimises the window.
 void on_main_window_event(const framework::AppHandle& app, platform::WindowEvent event);
 
 // Every 700 ms, while the inline overlay or the image palette is shown, asserts always-on-top on it, so it stays

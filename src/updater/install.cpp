@@ -2,29 +2,21 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace tavimore::updater {
 namespace {
 
 std::string os_reason() { return std::strerror(errno); }
-
-// Closes the descriptor and removes the temporary file unless the rename took it.
-struct TempFile {
-    int fd = -1;
-    std::string path;
-    bool kept = false;
-    ~TempFile() {
-        if (fd >= 0) ::close(fd);
-        if (!kept && !path.empty()) ::unlink(path.c_str());
-    }
-};
 
 Result<void> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -73,35 +65,82 @@ Result<void> check_elf(std::string_view candidate, std::string_view reference) {
     return {};
 }
 
-Result<void> replace_program(const std::filesystem::path& target, std::string_view bytes) {
-    auto refuse = [&](const std::string& reason) { return fail("cannot replace " + target.string() + ": " + reason); };
+Result<void> can_replace(const std::filesystem::path& program) {
+    if (const char* image = std::getenv("APPIMAGE"); image != nullptr && program == image)
+        return fail("this copy is an AppImage, which is updated by whoever published it");
     struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) return refuse(os_reason());
-    if (!S_ISREG(info.st_mode)) return refuse("not a regular file");
-    const auto folder = target.parent_path();
-
-    TempFile temp;
-    temp.path = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
-    temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
-    if (temp.fd < 0) {
-        auto reason = os_reason();
-        temp.path.clear();
-        return refuse(reason);
+    if (::stat(program.c_str(), &info) != 0) return fail(program.string() + ": " + os_reason());
+    if (!S_ISREG(info.st_mode)) return fail(program.string() + " is not a regular file");
+    // Both the folder (for the new file and the rename) and the file itself must be ours to change.
+    for (const auto& path : {program.parent_path(), program}) {
+        if (::access(path.c_str(), W_OK) != 0) return fail("cannot write to " + path.string() + ": " + os_reason());
     }
-    if (auto written = write_all(temp.fd, bytes); !written) return refuse(written.error());
-    if (::fchmod(temp.fd, info.st_mode & 07777) != 0 || ::fsync(temp.fd) != 0) return refuse(os_reason());
-    int fd = temp.fd;
-    temp.fd = -1;
+    return {};
+}
+
+Result<StagedFile> StagedFile::create_beside(const std::filesystem::path& target) {
+    StagedFile staged(target);
+    std::string path = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
+    int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return fail("cannot replace " + target.string() + ": " + os_reason());
+    staged.fd_ = fd;
+    staged.path_ = std::move(path);
+    return staged;
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : target_(std::move(other.target_)), path_(std::exchange(other.path_, {})), fd_(std::exchange(other.fd_, -1)) {}
+
+StagedFile::~StagedFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+Result<void> StagedFile::append(std::string_view bytes) {
+    if (auto written = write_all(fd_, bytes); !written)
+        return fail("cannot replace " + target_.string() + ": " + written.error());
+    return {};
+}
+
+Result<void> StagedFile::read(const std::function<Result<void>(std::string_view)>& use) const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return fail(os_reason());
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size == 0) return use({});
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (mapped == MAP_FAILED) return fail(os_reason());
+    auto result = use(std::string_view(static_cast<const char*>(mapped), size));
+    ::munmap(mapped, size);
+    return result;
+}
+
+Result<void> StagedFile::put_in_place() {
+    auto refuse = [&](const std::string& reason) { return fail("cannot replace " + target_.string() + ": " + reason); };
+    struct stat info {};
+    if (::stat(target_.c_str(), &info) != 0) return refuse(os_reason());
+    if (!S_ISREG(info.st_mode)) return refuse("not a regular file");
+    if (::fchmod(fd_, info.st_mode & 07777) != 0 || ::fsync(fd_) != 0) return refuse(os_reason());
+    int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) return refuse(os_reason());
-    if (::rename(temp.path.c_str(), target.c_str()) != 0) return refuse(os_reason());
-    temp.kept = true;
+    if (::rename(path_.c_str(), target_.c_str()) != 0) return refuse(os_reason());
+    path_.clear();
     // The rename is durable only once the folder's entry is on disk.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return {};
+}
+
+Result<void> replace_program(const std::filesystem::path& target, std::string_view bytes) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0) return fail("cannot replace " + target.string() + ": " + os_reason());
+    if (!S_ISREG(info.st_mode)) return fail("cannot replace " + target.string() + ": not a regular file");
+    auto staged = StagedFile::create_beside(target);
+    if (!staged) return fail(staged.error());
+    if (auto written = staged->append(bytes); !written) return written;
+    return staged->put_in_place();
 }
 
 }  // namespace tavimore::updater

@@ -29,6 +29,7 @@ Result<UpdateOffer> parse_manifest(std::string_view body, std::string_view targe
     auto version = text_field(doc, "version", "");
     if (!version) return fail(version.error());
     offer.version = *version;
+    offer.target = std::string(target);
     if (auto notes = doc.find("notes"); notes != doc.end() && !notes->is_null()) {
         if (!notes->is_string()) return fail("the update manifest's `notes` is not text");
         offer.notes = notes->get<std::string>();
@@ -50,6 +51,10 @@ Result<UpdateOffer> parse_manifest(std::string_view body, std::string_view targe
     offer.signature.assign(signature_text->begin(), signature_text->end());
     offer.raw = std::move(doc);
     return offer;
+}
+
+std::string release_comment(std::string_view version, std::string_view target) {
+    return "tavimore " + std::string(version) + " " + std::string(target);
 }
 
 std::string default_target() {

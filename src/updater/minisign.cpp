@@ -82,11 +82,20 @@ std::string key_id_text(const KeyId& id) {
     return first == std::string::npos ? "0" : text.substr(first);
 }
 
-Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signature, std::string_view data) {
+Result<void> verify_trusted_comment(const MinisignPublicKey& key, const MinisignSignature& signature) {
     if (sodium_init() < 0) return fail("libsodium could not be initialised");
     if (signature.key_id != key.key_id)
         return fail("the signature was made with key " + key_id_text(signature.key_id) + ", not with the update key " +
                     key_id_text(key.key_id));
+    std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
+    global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
+    if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(), key.key.data()) != 0)
+        return fail("the signature's trusted comment has been changed");
+    return {};
+}
+
+Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signature, std::string_view data) {
+    if (auto comment = verify_trusted_comment(key, signature); !comment) return comment;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     int rc = 0;
     if (signature.prehashed) {
@@ -97,10 +106,6 @@ Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signa
         rc = crypto_sign_verify_detached(signature.signature.data(), bytes, data.size(), key.key.data());
     }
     if (rc != 0) return fail("the signature does not match the file");
-    std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
-    global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
-    if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(), key.key.data()) != 0)
-        return fail("the signature's trusted comment has been changed");
     return {};
 }
 

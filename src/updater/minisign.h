@@ -34,8 +34,11 @@ Result<MinisignSignature> parse_signature(std::string_view text);
 // The key id as minisign prints it (upper-case hex of the little-endian number, no leading zeros).
 std::string key_id_text(const KeyId& id);
 
-// Checks the signature of data with the key: the key ids match, the signature verifies, and the global
-// signature verifies over the signature and the trusted comment.
+// Checks what can be checked before the file is at hand: the key ids match, and the global signature
+// verifies over the signature and the trusted comment (so the comment is the signer's).
+Result<void> verify_trusted_comment(const MinisignPublicKey& key, const MinisignSignature& signature);
+
+// Checks the signature of data with the key: the trusted comment as above, and the signature over data.
 Result<void> verify(const MinisignPublicKey& key, const MinisignSignature& signature, std::string_view data);
 
 }  // namespace tavimore::updater

@@ -1,6 +1,8 @@
 #include "updater/updater_plugin.h"
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -28,6 +30,7 @@ struct UpdaterPlugin::Shared {
     std::string current_version;
     Result<MinisignPublicKey> key = fail("the updater has not started");
     std::string own_header;  // the running program's first bytes, to tell an update for this machine
+    net::Request::LowSpeed stall;
     std::mutex install_mutex;
 };
 
@@ -35,10 +38,12 @@ namespace {
 
 struct OfferedUpdate final : framework::Resource {
     UpdateOffer offer;
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct DownloadedUpdate final : framework::Resource {
-    std::string bytes;  // already verified
+    explicit DownloadedUpdate(StagedFile file) : staged(std::move(file)) {}
+    StagedFile staged;  // already verified; removed unless installed
 };
 
 struct RequestOptions {
@@ -81,8 +86,9 @@ Result<net::Request> update_request(const std::string& url, const RequestOptions
     return request;
 }
 
-Json update_metadata(framework::ResourceId rid, const std::string& current, const UpdateOffer& offer) {
-    Json out = {{"rid", rid}, {"currentVersion", current}, {"version", offer.version}};
+Json update_metadata(framework::ResourceId rid, const std::string& current, const UpdateOffer& offer,
+                     bool installable) {
+    Json out = {{"rid", rid}, {"currentVersion", current}, {"version", offer.version}, {"installable", installable}};
     if (offer.date) out["date"] = *offer.date;
     out["body"] = offer.notes;
     out["rawJson"] = offer.raw;
@@ -111,12 +117,30 @@ Result<std::optional<UpdateOffer>> ask_endpoint(const UpdaterPlugin::Shared& sha
     return std::optional<UpdateOffer>(std::move(*offer));
 }
 
-// Downloads the program file, telling the channel how far it got, and verifies its signature.
-Result<std::string> download(const UpdaterPlugin::Shared& shared, const UpdateOffer& offer,
-                             const RequestOptions& options, const framework::Channel& channel) {
+// Everything that can refuse an update before its file is fetched: the program must be ours to replace, the
+// signature must be made with our key, and its signed comment must name the offered version and platform.
+Result<MinisignSignature> check_before_download(const UpdaterPlugin::Shared& shared, const UpdateOffer& offer) {
+    if (auto replaceable = can_replace(shared.program); !replaceable)
+        return fail("this copy cannot be updated here: " + replaceable.error());
     if (!shared.key) return fail(shared.key.error());
     auto signature = parse_signature(offer.signature);
     if (!signature) return fail("the update's signature is unusable: " + signature.error());
+    if (auto comment = verify_trusted_comment(*shared.key, *signature); !comment)
+        return fail("the update's signature does not verify: " + comment.error());
+    const auto expected = release_comment(offer.version, offer.target);
+    if (signature->trusted_comment != expected)
+        return fail("the update is signed as \"" + signature->trusted_comment + "\", not as \"" + expected + "\"");
+    return signature;
+}
+
+// Streams the program file beside the program, telling the channel how far it got, and verifies it there.
+Result<StagedFile> download(const UpdaterPlugin::Shared& shared, const OfferedUpdate& update,
+                            const RequestOptions& options, const framework::Channel& channel) {
+    const UpdateOffer& offer = update.offer;
+    auto signature = check_before_download(shared, offer);
+    if (!signature) return fail(signature.error());
+    auto staged = StagedFile::create_beside(shared.program);
+    if (!staged) return fail(staged.error());
     auto request = update_request(offer.url, options, kDownloadTimeout, kMaxUpdateBytes);
     if (!request) return fail(request.error());
     bool reporting = false;
@@ -130,21 +154,37 @@ Result<std::string> download(const UpdaterPlugin::Shared& shared, const UpdateOf
     request->on_body_chunk = [&](std::size_t bytes) {
         if (reporting) channel.send({{"event", "Progress"}, {"data", {{"chunkLength", bytes}}}});
     };
+    // Only a whole 200 reply is the program; an error page is never written.
+    request->body_sink = [&](std::string_view bytes) -> std::expected<void, std::string> {
+        if (!reporting) return {};
+        if (auto written = staged->append(bytes); !written) return std::unexpected(written.error());
+        return {};
+    };
+    request->low_speed = shared.stall;
+    request->cancel = update.cancelled;
     auto reply = net::send(*request);
+    if (update.cancelled->load()) return fail("the download was cancelled");
+    if (!reply && reply.error().message.starts_with("Operation too slow"))
+        return fail("the download stalled: less than " + std::to_string(shared.stall.bytes_per_second) +
+                    " bytes a second for " + std::to_string(shared.stall.time.count()) + " seconds");
     if (!reply) return fail("cannot download the update: " + reply.error().message);
     if (reply->status != 200)
         return fail("the update server answered HTTP " + std::to_string(reply->status) + " for the download");
-    if (auto verified = verify(*shared.key, *signature, reply->body); !verified)
-        return fail("the update's signature does not verify: " + verified.error());
+    auto verified = staged->read([&](std::string_view contents) -> Result<void> {
+        if (auto good = verify(*shared.key, *signature, contents); !good)
+            return fail("the update's signature does not verify: " + good.error());
+        if (auto elf = check_elf(contents, shared.own_header); !elf)
+            return fail("cannot replace " + shared.program.string() + ": " + elf.error());
+        return {};
+    });
+    if (!verified) return fail(verified.error());
     channel.send({{"event", "Finished"}});
-    return std::move(reply->body);
+    return std::move(*staged);
 }
 
-Result<void> install(UpdaterPlugin::Shared& shared, const std::string& bytes) {
-    if (auto elf = check_elf(bytes, shared.own_header); !elf)
-        return fail("cannot replace " + shared.program.string() + ": " + elf.error());
+Result<void> install(UpdaterPlugin::Shared& shared, StagedFile& staged) {
     std::lock_guard lock(shared.install_mutex);
-    return replace_program(shared.program, bytes);
+    return staged.put_in_place();
 }
 
 void answer(const framework::Responder& responder, const Result<Json>& result) {
@@ -154,8 +194,10 @@ void answer(const framework::Responder& responder, const Result<Json>& result) {
 
 }  // namespace
 
-UpdaterPlugin::UpdaterPlugin(std::filesystem::path program) : shared_(std::make_shared<Shared>()) {
+UpdaterPlugin::UpdaterPlugin(std::filesystem::path program, net::Request::LowSpeed stall)
+    : shared_(std::make_shared<Shared>()) {
     shared_->program = std::move(program);
+    shared_->stall = stall;
 }
 
 UpdaterPlugin::~UpdaterPlugin() = default;
@@ -184,6 +226,19 @@ bool UpdaterPlugin::handle(std::string_view command, Invocation& call, AppHandle
     auto shared = shared_;
     auto responder = call.responder;
 
+    if (command == "status") {
+        responder.resolve({{"configured", !shared->endpoints.empty()}});
+        return true;
+    }
+
+    if (command == "cancel") {
+        auto update = app.resources().get<OfferedUpdate>(args.get<framework::ResourceId>("rid"));
+        if (!update) return responder.reject(update.error()), true;
+        (*update)->cancelled->store(true);
+        responder.resolve(nullptr);
+        return true;
+    }
+
     if (command == "check") {
         auto options = request_options(args);
         auto target = args.optional<std::string>("target").value_or(default_target());
@@ -202,7 +257,8 @@ bool UpdaterPlugin::handle(std::string_view command, Invocation& call, AppHandle
                 auto held = std::make_shared<OfferedUpdate>();
                 held->offer = std::move(**offer);
                 auto rid = app.resources().add(held);
-                return responder.resolve(update_metadata(rid, shared->current_version, held->offer));
+                const bool installable = can_replace(shared->program).has_value();
+                return responder.resolve(update_metadata(rid, shared->current_version, held->offer, installable));
             }
             responder.reject(last_error);
         });
@@ -219,15 +275,13 @@ bool UpdaterPlugin::handle(std::string_view command, Invocation& call, AppHandle
             answer(responder, [&]() -> Result<Json> {
                 auto update = app.resources().get<OfferedUpdate>(rid);
                 if (!update) return fail(update.error());
-                auto bytes = download(*shared, (*update)->offer, *options, channel);
-                if (!bytes) return fail(bytes.error());
+                auto staged = download(*shared, **update, *options, channel);
+                if (!staged) return fail(staged.error());
                 if (and_install) {
-                    if (auto done = install(*shared, *bytes); !done) return fail(done.error());
+                    if (auto done = install(*shared, *staged); !done) return fail(done.error());
                     return nullptr;
                 }
-                auto held = std::make_shared<DownloadedUpdate>();
-                held->bytes = std::move(*bytes);
-                return app.resources().add(held);
+                return app.resources().add(std::make_shared<DownloadedUpdate>(std::move(*staged)));
             }());
         });
         return true;
@@ -241,7 +295,7 @@ bool UpdaterPlugin::handle(std::string_view command, Invocation& call, AppHandle
                 if (auto update = app.resources().get<OfferedUpdate>(update_rid); !update) return fail(update.error());
                 auto bytes = app.resources().get<DownloadedUpdate>(bytes_rid);
                 if (!bytes) return fail(bytes.error());
-                if (auto done = install(*shared, (*bytes)->bytes); !done) return fail(done.error());
+                if (auto done = install(*shared, (*bytes)->staged); !done) return fail(done.error());
                 // The bytes are spent; the page forgets their id once this answers.
                 (void)app.resources().close(bytes_rid);
                 return nullptr;

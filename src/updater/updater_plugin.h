@@ -1,19 +1,23 @@
 #pragma once
-// The framework plugin "updater": check asks the configured endpoints for a newer version; download,
-// install and download_and_install fetch the program file, verify its minisign signature with the
-// configured key before anything is written, and put it in place of the running program. Endpoints, key and
+// The framework plugin "updater": status says whether this build has an update server; check asks the
+// configured endpoints for a newer version and says whether this copy can take it; download, install and
+// download_and_install stream the program file beside the program, verify its minisign signature on that
+// file and put it in place of the running program; cancel stops a download. Endpoints, key and
 // install mode come only from the built-in configuration.
 #include <filesystem>
 #include <memory>
 
 #include "framework/app.h"
+#include "net/http_client.h"
+#include "updater/limits.h"
 
 namespace tavimore::updater {
 
 class UpdaterPlugin final : public framework::Plugin {
 public:
-    // program: the file an update replaces (see running_program()).
-    explicit UpdaterPlugin(std::filesystem::path program);
+    // program: the file an update replaces (see running_program()); stall: when a slow download gives up.
+    explicit UpdaterPlugin(std::filesystem::path program,
+                           net::Request::LowSpeed stall = {kStallBytesPerSecond, kStallTime});
     ~UpdaterPlugin() override;
 
     std::string_view group() const override { return "updater"; }

@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <future>
+#include <thread>
 
+#include "ai/provider_call.h"
 #include "ai/services.h"
 #include "ai/text_action.h"
 #include "harness.h"
 #include "main/glue.h"
 #include "support/glue_harness.h"
+#include "support/raw_socket_server.h"
 
 namespace tavimore::app {
 namespace {
@@ -94,6 +97,39 @@ TEST_F(AiGlue, OverlappingCallsAnswerIndependently) {
     EXPECT_EQ(fast.value, "fast done");
     second_answered.set_value();
     EXPECT_EQ(slow.get().value, "slow done");
+}
+
+// The page names a run and cancels it by that name: the stalled provider request ends and the call answers
+// the cancel text; a cancel that arrives before its run still counts, and other runs go on.
+TEST_F(AiGlue, CancelAiActionEndsTheNamedRun) {
+    test::RawSocketServer stalled("", test::RawSocketServer::After::Hold);
+    const auto run = [&](const char* id) {
+        Json args{{"action", "a"}, {"input", "x"}, {"settings", settings("ollama", stalled.url())}};
+        args["settings"]["model"] = "m";
+        args["requestId"] = id;
+        return call("run_ai_action", args);
+    };
+    auto first = std::async(std::launch::async, [&] { return run("run-1"); });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (stalled.connection_count() == 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(stalled.connection_count(), 1u);
+    EXPECT_TRUE(call("cancel_ai_action", Json{{"requestId", "other"}}).ok);
+    EXPECT_TRUE(call("cancel_ai_action", Json{{"requestId", "run-1"}}).ok);
+    const auto answer = first.get();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, ai::kRequestCancelled);
+
+    EXPECT_TRUE(call("cancel_ai_action", Json{{"requestId", "run-2"}}).ok);
+    EXPECT_EQ(run("run-2").value, ai::kRequestCancelled);
+    EXPECT_EQ(stalled.connection_count(), 1u);  // the early cancel sent nothing
+
+    const auto mock = call("run_ai_action", Json{{"action", "a"}, {"input", "x"}, {"settings", settings("mock", "")}, {"requestId", "other"}});
+    EXPECT_TRUE(mock.ok) << mock.value;  // "other" was cancelled before it began, but a mock run sends nothing to end
+    const auto bad = call("cancel_ai_action", Json{{"requestId", 7}});
+    EXPECT_FALSE(bad.ok);
+    EXPECT_TRUE(bad.value.get<std::string>().starts_with("invalid args `requestId` for command `cancel_ai_action`")) << bad.value;
 }
 
 TEST_F(AiGlue, WorkerErrorsPassUnchanged) {

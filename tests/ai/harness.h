@@ -62,10 +62,8 @@ struct Harness {
         return AiSettings{std::move(provider), std::move(model), "German", server.url()};
     }
     // Points every provider at base (a raw-socket fake or a closed port) with a short time-out.
-    void point_at(const std::string& base) {
-        app.endpoints = ProviderEndpoints{base, base, std::chrono::milliseconds(150), std::chrono::milliseconds(150),
-                                          std::chrono::milliseconds(150)};
-    }
+    void point_at(const std::string& base) { app.endpoints = ProviderEndpoints{base, base, point_timeout, point_timeout, point_timeout}; }
+    std::chrono::milliseconds point_timeout{150};
     nlohmann::json last_body() const { return nlohmann::json::parse(server.requests().back().body); }
 };
 

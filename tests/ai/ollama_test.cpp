@@ -115,13 +115,14 @@ TEST(OllamaPickModel, FirstInstalledOnlyForAutoOrBlank) {
     EXPECT_EQ(ollama_pick_model("", {}), std::nullopt);
 }
 
+// An address we will not speak to is no sign that Ollama is not running: the text names the address instead.
 TEST(OllamaAddress, OnlyHttpAndHttpsAreSpoken) {
     Harness h;
     for (const char* base : {"file:///etc", "ftp://127.0.0.1", "gopher://127.0.0.1:70"}) {
         AiSettings settings = h.settings("ollama", "m");
         settings.ollama_base_url = base;
-        EXPECT_EQ(ollama_run_text(h.app, "expand", "x", settings, std::nullopt).error(),
-                  "Ollama isn't running at " + std::string(base) + " \u2014 start Ollama and try again.");
+        const auto error = ollama_run_text(h.app, "expand", "x", settings, std::nullopt).error();
+        EXPECT_TRUE(error.starts_with("Could not reach Ollama at " + std::string(base) + ": ")) << error;
     }
 }
 

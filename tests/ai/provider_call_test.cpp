@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_http_server.h"
+#include "harness.h"
 
 namespace tavimore::ai {
 namespace {
@@ -11,21 +11,27 @@ const ProviderErrors kErrors{"Acme", [](const net::Error& e) { return could_not_
                              [](long status, std::string_view body) { return "HTTP " + std::to_string(status) + " " + std::string(body); }};
 
 TEST(Exchange, MapsEachStageToItsText) {
-    test::FakeHttpServer server;
+    testing::Harness h;
+    auto& server = h.server;
     server.script("GET", "/ok", test::Reply{200, "fine"});
     server.script("GET", "/teapot", test::Reply{418, "short and stout"});
     server.script("GET", "/big", test::Reply{200, std::string(100, 'x')});
 
-    EXPECT_EQ(exchange(net::Request{.url = server.url() + "/ok"}, kErrors), "fine");
-    EXPECT_EQ(exchange(net::Request{.url = server.url() + "/teapot"}, kErrors).error(), "HTTP 418 short and stout");
-    EXPECT_EQ(exchange(net::Request{.url = server.url() + "/big", .max_body_bytes = 10}, kErrors).error(),
+    EXPECT_EQ(exchange(h.app, net::Request{.url = server.url() + "/ok"}, kErrors), "fine");
+    EXPECT_EQ(exchange(h.app, net::Request{.url = server.url() + "/teapot"}, kErrors).error(), "HTTP 418 short and stout");
+    EXPECT_EQ(exchange(h.app, net::Request{.url = server.url() + "/big", .max_body_bytes = 10}, kErrors).error(),
               "Could not read Acme response: reply body exceeds 10 bytes");
 
     net::Request bad_form{.method = "POST", .url = server.url() + "/ok"};
     bad_form.form = {{"fi\r\nle", "x", {}, {}}};
-    EXPECT_TRUE(exchange(bad_form, kErrors).error().starts_with("Could not create Acme client: ")) << exchange(bad_form, kErrors).error();
-    EXPECT_TRUE(exchange(net::Request{.url = server.url() + "/ok", .headers = {{"x", "a\nb"}}}, kErrors).error().starts_with("Could not reach Acme: "));
+    EXPECT_TRUE(exchange(h.app, bad_form, kErrors).error().starts_with("Could not create Acme client: ")) << exchange(h.app, bad_form, kErrors).error();
+    EXPECT_TRUE(exchange(h.app, net::Request{.url = server.url() + "/ok", .headers = {{"x", "a\nb"}}}, kErrors).error().starts_with("Could not reach Acme: "));
     EXPECT_EQ(server.request_count(), 3u);
+}
+
+TEST(DidNotAnswer, NamesTheTimeOutInWholeSeconds) {
+    EXPECT_EQ(did_not_answer("Ollama", std::chrono::milliseconds(120'000)), "Ollama did not answer within 120 seconds.");
+    EXPECT_EQ(did_not_answer("OpenAI", std::chrono::milliseconds(150)), "OpenAI did not answer within 1 seconds.");
 }
 
 TEST(TokenCount, TakesOnlyIntegersThatFitSigned64Bits) {

@@ -1,11 +1,15 @@
 // Every provider call against the same broken servers: each failure maps to that provider's text.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <functional>
+#include <thread>
 
 #include "ai/anthropic.h"
 #include "ai/ollama.h"
 #include "ai/openai.h"
+#include "ai/provider_call.h"
 #include "harness.h"
 #include "support/raw_socket_server.h"
 
@@ -87,26 +91,58 @@ TEST(ProviderFailures, ClosedPortIsUnreachable) {
     }
 }
 
-TEST(ProviderFailures, ServerThatNeverAnswersTimesOutAsUnreachable) {
+TEST(ProviderFailures, ServerThatNeverAnswersSaysHowLongItWaited) {
     RawSocketServer raw("", RawSocketServer::After::Hold);
     for (const auto& p : providers()) {
         Harness h;
-        expect_unreachable(p, p.call(h, raw.url()), raw.url());
+        const auto result = p.call(h, raw.url());
+        ASSERT_FALSE(result.has_value()) << p.label;
+        EXPECT_EQ(result.error(), std::string(p.name) + " did not answer within 1 seconds.") << p.label;
     }
     EXPECT_EQ(raw.connection_count(), providers().size());  // each request was sent once, never retried
 }
 
-TEST(ProviderFailures, BodyCutShortOrStalledCannotBeRead) {
+TEST(ProviderFailures, BodyCutShortCannotBeReadAndStalledTimesOut) {
     RawSocketServer truncated(RawSocketServer::truncated_reply(R"({"output_text":"o)", 200), RawSocketServer::After::Close);
     RawSocketServer stalled(RawSocketServer::truncated_reply(R"({"output_text":"o)", 200), RawSocketServer::After::Hold);
-    for (const auto* raw : {&truncated, &stalled}) {
-        for (const auto& p : providers()) {
-            Harness h;
-            const auto result = p.call(h, raw->url());
-            ASSERT_FALSE(result.has_value()) << p.label;
-            EXPECT_TRUE(result.error().starts_with("Could not read " + std::string(p.name) + " response: ")) << p.label << ": " << result.error();
-        }
+    for (const auto& p : providers()) {
+        Harness h;
+        const auto cut = p.call(h, truncated.url());
+        ASSERT_FALSE(cut.has_value()) << p.label;
+        EXPECT_TRUE(cut.error().starts_with("Could not read " + std::string(p.name) + " response: ")) << p.label << ": " << cut.error();
+        EXPECT_EQ(p.call(h, stalled.url()), fail(std::string(p.name) + " did not answer within 1 seconds.")) << p.label;
     }
+}
+
+// A server that takes the request and says nothing: the person's cancel ends the wait, long before the time-out.
+TEST(ProviderFailures, CancelEndsAStalledRequest) {
+    RawSocketServer raw("", RawSocketServer::After::Hold);
+    std::size_t connections = 0;
+    for (const auto& p : providers()) {
+        Harness h;
+        h.point_timeout = std::chrono::minutes(10);  // only the cancel can end the wait
+        auto flag = std::make_shared<std::atomic<bool>>(false);
+        h.app.cancel = flag;
+        auto result = std::async(std::launch::async, [&] { return p.call(h, raw.url()); });
+        ++connections;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (raw.connection_count() < connections && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(raw.connection_count(), connections) << p.label;
+        flag->store(true);
+        EXPECT_EQ(result.get(), fail(kRequestCancelled)) << p.label;
+    }
+}
+
+TEST(ProviderFailures, ACancelledRunSendsNothing) {
+    RawSocketServer raw("", RawSocketServer::After::Hold);
+    for (const auto& p : providers()) {
+        Harness h;
+        h.app.cancel = std::make_shared<std::atomic<bool>>(true);
+        EXPECT_EQ(p.call(h, raw.url()), fail(kRequestCancelled)) << p.label;
+    }
+    EXPECT_EQ(raw.connection_count(), 0u);
 }
 
 TEST(ProviderFailures, MalformedJsonIsReported) {

@@ -52,9 +52,12 @@ TEST(GtkHost, CommandsAndEventsRoundTripThroughTheBridge) {
     HostScenario scenario{.name = "bridge"};
     // Sent while the pages are still loading: kept and delivered once main's page has loaded.
     scenario.on_setup = [](framework::AppHandle app) { app.emit_to("main", "early", Json{{"n", 1}}); };
+    // Hidden windows load their pages only once main is painted, so their labels may come after main has
+    // answered the ping: the run is complete when every page has said its label and main has answered.
+    std::atomic<std::size_t> awaited{kLabels.size() + 1};
     scenario.on_report = [&](const PageReport& report, framework::AppHandle app) {
         if (report.what == "listening") app.emit_to("main", "ping", Json{{"text", "pong \" </script> ${x}"}});
-        if (report.what == "ping") app.exit(0);
+        if ((report.what == "label" || report.what == "ping") && --awaited == 0) app.exit(0);
     };
     auto run = run_host(scenario, temp_dir("gtk-bridge"));
     ASSERT_EQ(run.exit_code, 0);

@@ -61,12 +61,14 @@ above() {
   [ -n "$first" ] && [ -n "$second" ] && [ "$first" -gt "$second" ]
 }
 # The box (WxH+X+Y) of the filled button in the theme's accent colour within a window (the one primary button
-# a view shows), thin outlines and text in that colour worn away; 0x0 when there is none.
+# a view shows), thin outlines and text in that colour worn away; 0x0 when there is none. A second argument
+# WxH looks only within that much of the window's top left corner.
 # Light mode fills buttons with the accent darkened to a quarter black, so white text reads on it.
 accent='srgb(163,89,50)'
 accent_box() {
   import -window "$1" png:- 2>/dev/null |
-    convert - -fuzz 6% -fill black +opaque "$accent" -fill white -opaque "$accent" -morphology Erode Square:3 -format '%@' info: 2>/dev/null
+    convert - ${2:+-crop "$2+0+0"} -fuzz 6% -fill black +opaque "$accent" -fill white -opaque "$accent" \
+      -morphology Erode Square:3 -format '%@' info: 2>/dev/null
 }
 click_box() {
   local w h x y

@@ -86,6 +86,29 @@ xdotool windowactivate --sync "$main" 2>/dev/null
 import -window "$main" "$root/artifacts/gtk-main-window.png" 2>/dev/null
 check "a screenshot of the main window is kept" test -s "$root/artifacts/gtk-main-window.png"
 
+# Quick copies in another program are each recorded once, in order: 20 texts copied 0.4 s apart with xclip
+# end up as 20 rows of the history, read with sqlite3 once it holds the last one. The panel is put away
+# first, and a copy is made until one is saved: a copy made while the panel takes or still holds the focus
+# is only loaded into its input, not saved.
+burst_rows() {
+  sqlite3 "$data/tavimore.sqlite3" "SELECT text FROM clipboard_history WHERE text LIKE 'burst copy %' ORDER BY id" 2>/dev/null
+}
+saved() { [ "$(sqlite3 "$data/tavimore.sqlite3" "SELECT count(*) FROM clipboard_history WHERE text = '$1'" 2>/dev/null)" = 1 ]; }
+if command -v sqlite3 >/dev/null && command -v xclip >/dev/null; then
+  xdotool windowminimize --sync "$main"
+  for n in $(seq 10); do
+    printf 'a copy before the burst %d' "$n" | xclip -selection clipboard -i
+    for _ in $(seq 20); do saved "a copy before the burst $n" && break 2; sleep 0.1; done
+  done
+  for i in $(seq 20); do
+    printf 'burst copy %02d of a quick hand' "$i" | xclip -selection clipboard -i
+    sleep 0.4
+  done
+  for _ in $(seq 100); do burst_rows | grep -q '^burst copy 20 ' && break; sleep 0.1; done
+  check "20 copies 0.4 s apart are 20 rows of the history, in order (found: $(burst_rows | cut -c12-13 | paste -sd' '))" \
+    test "$(burst_rows)" = "$(for i in $(seq 20); do printf 'burst copy %02d of a quick hand\n' "$i"; done)"
+fi
+
 # Without a compositor the capture overlay shows a frozen picture of the screen under its dimming veil, not
 # black: paint the desktop, open the overlay with its shortcut, and read a pixel far from its toolbar. The
 # picture is let go when the overlay hides, so a second showing over another colour shows that colour.
@@ -115,6 +138,48 @@ done
 [ -n "$overlay" ] && check "the capture overlay's icon is the brand mark" test "$(window_icon "$overlay")" = "$mark_icon"
 [ -n "$overlay" ] && check "the capture overlay's WM_CLASS is the main window's" test "$(wm_class "$overlay")" = "$(wm_class "$main")"
 
+# Without a compositor the voice pill's × leaves its small chip over what was below, not over black or over
+# a picture of another place: the pill is summoned (and centred) over the main window, its × is clicked, and
+# a corner of the chip's window, outside the rounded chip, shows the pixel the screen had there before.
+xdotool windowactivate --sync "$main" 2>/dev/null
+import -window root "$work/before-pill.png" 2>/dev/null
+xdotool key alt+shift+r
+pill=$(visible_window "Tavimore Voice" 30)
+check "the voice pill maps" test -n "$pill"
+corner_matches() {
+  local before after
+  eval "$(xdotool getwindowgeometry --shell "$pill")"
+  pixel="the pill is still $WIDTH px wide"
+  [ "$WIDTH" -lt 300 ] || return 1
+  import -window root "$work/after-pill.png" 2>/dev/null || return 1
+  local at="1x1+$((X + WIDTH - 2))+$((Y + HEIGHT - 2))" rgb='%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]'
+  before=$("$convert_bin" "$work/before-pill.png" -crop "$at" -format "$rgb" info: 2>/dev/null)
+  after=$("$convert_bin" "$work/after-pill.png" -crop "$at" -format "$rgb" info: 2>/dev/null)
+  pixel="$before -> $after at $at"
+  [ -n "$before" ] && [ -n "$after" ] || return 1
+  # the picture goes through the page's drawing, which may round a channel by a step or two
+  read -r r1 g1 b1 <<<"$before"
+  read -r r2 g2 b2 <<<"$after"
+  [ $(((r1 - r2) ** 2 + (g1 - g2) ** 2 + (b1 - b2) ** 2)) -le 48 ]
+}
+if [ -n "$pill" ]; then
+  # Bounded: the pill is centred again once its page has settled its size; wait until it stands still.
+  last=""
+  for _ in $(seq 40); do
+    geometry=$(xdotool getwindowgeometry --shell "$pill")
+    [ "$geometry" = "$last" ] && grep -q "WIDTH=[34][0-9][0-9]$" <<<"$geometry" && break
+    last=$geometry
+    sleep 0.25
+  done
+  eval "$geometry"
+  # the header's ×, at the card's top right
+  xdotool mousemove $((X + WIDTH - 38)) $((Y + 34)) click 1
+  for _ in $(seq 40); do corner_matches && break; sleep 0.25; done
+  check "the voice pill's × leaves a chip over what was below (pixel: $pixel)" corner_matches
+  import -window root "$root/artifacts/gtk-voice-pill-chip.png" 2>/dev/null
+  xdotool key alt+shift+r
+fi
+
 # The tray icon registered with the watcher; a host calls Activate on a left click, which shows the main
 # window, and reads the menu from the item's Menu property.
 bus() { gdbus call --session --timeout 5 "$@"; }
@@ -125,6 +190,19 @@ read -r name item_path <<<"$item"
 xdotool windowminimize --sync "$main"
 bus --dest "$name" --object-path "$item_path" --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
 check "a left click on the tray icon shows the main window" test -n "$(visible_window "Bexona Tavimore" 30)"
+
+# With a tray host the window manager's close (openbox's Alt+F4) hides the main window, and the first close
+# says once, in a notification, where the program went.
+notes() { grep -c "^notify Bexona Tavimore is still running: " "$work/watcher.log"; }
+for close in first second; do
+  xdotool windowactivate --sync "$main" 2>/dev/null
+  xdotool key alt+F4
+  check "the $close close with a tray host hides the main window" gone "Bexona Tavimore"
+  [ "$close" = first ] && for _ in $(seq 50); do [ "$(notes)" -ge 1 ] && break; sleep 0.1; done
+  check "after the $close close one notification has said where the program went" test "$(notes)" -eq 1
+  xdotool key alt+v
+  visible_window "Bexona Tavimore" 30 >/dev/null
+done
 
 # Quit from the tray menu, clicked through the menu's D-Bus interface.
 menu=$(bus --dest "$name" --object-path "$item_path" --method org.freedesktop.DBus.Properties.Get \
@@ -139,6 +217,9 @@ if [ -n "$quit_id" ]; then
   wait "$app"
   code=$?
   check "Quit in the tray menu ends the program with 0" test "$code" -eq 0
+  # The log is folded into the database at the end: the file alone is a whole copy of the history.
+  check "after Quit the history is in the database file, its log empty" \
+    bash -c 'test -s "$1/tavimore.sqlite3" && ! test -s "$1/tavimore.sqlite3-wal"' _ "$data"
 fi
 
 # The real front end under the real policy: every page got ready and no script failed.

@@ -38,6 +38,47 @@ GVariant* on_property(GDBusConnection*, const gchar*, const gchar*, const gchar*
     return g_variant_new_strv(nullptr, 0);
 }
 
+constexpr const char* kNotificationsName = "org.freedesktop.Notifications";
+constexpr const char* kNotificationsXml = R"(<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
+    </method>
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+    <method name="CloseNotification"><arg type="u" direction="in"/></method>
+  </interface>
+</node>)";
+
+void on_notifications_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    const std::string_view name = method;
+    if (name == "Notify") {
+        const gchar* summary = nullptr;
+        const gchar* body = nullptr;
+        g_variant_get_child(parameters, 3, "&s", &summary);
+        g_variant_get_child(parameters, 4, "&s", &body);
+        static_cast<FakeStatusWatcher*>(data)->add_note(std::string(summary) + ": " + body);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+    } else if (name == "GetCapabilities") {
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(@as)", g_variant_new_strv(nullptr, 0)));
+    } else {
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+}
+
+bool own(GDBusConnection* bus, const char* name, GError** error) {
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", name, 4u),
+                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error);
+    if (reply == nullptr) return false;
+    guint32 answer = 0;
+    g_variant_get(reply, "(u)", &answer);
+    g_variant_unref(reply);
+    return answer == 1;
+}
+
 }  // namespace
 
 FakeStatusWatcher::FakeStatusWatcher() {
@@ -66,23 +107,24 @@ void FakeStatusWatcher::run(std::promise<void>& ready) {
         g_free(address);
     }
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kXml, nullptr);
+    GDBusNodeInfo* notifications_node = g_dbus_node_info_new_for_xml(kNotificationsXml, nullptr);
     guint object = 0;
+    guint notifications = 0;
     if (bus_ != nullptr) {
         static const GDBusInterfaceVTable vtable = {on_method, on_property, nullptr, {}};
         object = g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", node->interfaces[0], &vtable, this,
                                                    nullptr, &error);
     }
     if (object != 0) {
-        GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "RequestName",
-                                                      g_variant_new("(su)", kName, 4u), G_VARIANT_TYPE("(u)"),
-                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-        guint32 answer = 0;
-        if (reply != nullptr) {
-            g_variant_get(reply, "(u)", &answer);
-            g_variant_unref(reply);
-            if (answer != 1) error_ = "the watcher's name is owned already";
-        }
+        static const GDBusInterfaceVTable vtable = {on_notifications_method, nullptr, nullptr, {}};
+        notifications = g_dbus_connection_register_object(bus_, "/org/freedesktop/Notifications",
+                                                          notifications_node->interfaces[0], &vtable, this, nullptr,
+                                                          &error);
+    }
+    if (notifications != 0) {
+        if (!own(bus_, kName, &error) && error == nullptr) error_ = "the watcher's name is owned already";
+        else if (error == nullptr && !own(bus_, kNotificationsName, &error) && error == nullptr)
+            error_ = "the notifications' name is owned already";
     }
     if (error != nullptr) {
         error_ = error->message;
@@ -95,11 +137,13 @@ void FakeStatusWatcher::run(std::promise<void>& ready) {
         g_main_loop_unref(loop_);
     }
     if (object != 0) g_dbus_connection_unregister_object(bus_, object);
+    if (notifications != 0) g_dbus_connection_unregister_object(bus_, notifications);
     if (bus_ != nullptr) {
         g_dbus_connection_close_sync(bus_, nullptr, nullptr);
         g_object_unref(bus_);
     }
     g_dbus_node_info_unref(node);
+    g_dbus_node_info_unref(notifications_node);
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
 }
@@ -108,6 +152,20 @@ void FakeStatusWatcher::add_item(RegisteredItem item) {
     std::lock_guard lock(mutex_);
     items_.push_back(std::move(item));
     changed_.notify_all();
+}
+
+void FakeStatusWatcher::add_note(std::string note) {
+    std::lock_guard lock(mutex_);
+    notes_.push_back(std::move(note));
+    changed_.notify_all();
+}
+
+std::optional<std::string> FakeStatusWatcher::next_note(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, timeout, [&] { return !notes_.empty(); })) return std::nullopt;
+    auto note = notes_.front();
+    notes_.pop_front();
+    return note;
 }
 
 std::optional<RegisteredItem> FakeStatusWatcher::next_item(std::chrono::milliseconds timeout) {

@@ -1,6 +1,7 @@
 #pragma once
 // A StatusNotifierWatcher as a tray host runs one: it owns org.kde.StatusNotifierWatcher on the session bus,
-// on a thread of its own, and records the items that register with it.
+// on a thread of its own, and records the items that register with it. Like a desktop with a panel it also
+// shows notifications: it owns org.freedesktop.Notifications and records each as "summary: body".
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -35,7 +36,11 @@ public:
     // The watcher's own connection, for calls a host makes on an item; any thread may use it.
     GDBusConnection* connection() const { return bus_; }
 
+    // The next notification shown, waiting up to the timeout.
+    std::optional<std::string> next_note(std::chrono::milliseconds timeout);
+
     void add_item(RegisteredItem item);  // from the bus
+    void add_note(std::string note);     // from the bus
 
 private:
     void run(std::promise<void>& ready);
@@ -47,6 +52,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<RegisteredItem> items_;
+    std::deque<std::string> notes_;
 };
 
 }  // namespace tavimore::test

@@ -1,6 +1,6 @@
 # Sourced by the desktop test and benchmark scripts: starts a private X session (Xvfb on a free display,
 # a session bus, openbox) and a scratch folder $work, all ended and removed on exit. Puts HOME and the XDG
-# folders in $work so nothing of the user's is touched.
+# folders in $work so nothing of the user's is touched. The screen is x_screen (default 1280x1024x24).
 work=$(mktemp -d /tmp/tavimore-gtk-XXXXXX)
 session_pids=()
 end_x_session() {
@@ -15,7 +15,7 @@ trap end_x_session EXIT
 
 # Xvfb tells its display number through a pipe once it accepts clients.
 mkfifo "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+Xvfb -displayfd 5 -screen 0 "${x_screen:-1280x1024x24}" -nolisten tcp 5>"$work/display" 2>/dev/null &
 session_pids+=($!)
 read -r display <"$work/display"
 export DISPLAY=":$display"

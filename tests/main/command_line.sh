@@ -5,6 +5,7 @@
 #   command_line.sh PROGRAM
 set -uo pipefail
 program=$1
+version=$(cat "$(dirname "$0")/../../VERSION")
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -55,8 +56,8 @@ wait_end() {
 }
 
 out=$("$program" --version); code=$?
-check "--version prints the name and version and exits 0" test "$out/$code" = "Bexona Tavimore 0.9.19/0"
-check "-V does the same" test "$("$program" -V)" = "Bexona Tavimore 0.9.19"
+check "--version prints the name and version and exits 0" test "$out/$code" = "Bexona Tavimore $version/0"
+check "-V does the same" test "$("$program" -V)" = "Bexona Tavimore $version"
 "$program" --host=browser --port >"$work/missing.out" 2>"$work/missing.err"; code=$?
 check "a missing value exits 2" test "$code" = 2
 check "... with the error and the usage" grep -q "^tavimore: option \`--port\` needs a value" "$work/missing.err"

@@ -31,6 +31,7 @@ const std::vector<Row>& contract() {
     {"set_inline_shortcut_enabled", CommandKind::Sync, {"enabled"}},
     {"set_clipboard_clear_secs", CommandKind::Sync, {"secs"}},
     {"set_panel_open", CommandKind::Sync, {"open"}},
+    {"watch_clipboard", CommandKind::Sync, {}},
     {"note_clipboard_copy", CommandKind::Sync, {}},
     {"write_clipboard", CommandKind::Sync, {"text"}},
     {"read_clipboard_snapshot", CommandKind::Sync, {}},
@@ -60,8 +61,9 @@ const std::vector<Row>& contract() {
     {"app_from_path", CommandKind::Sync, {"path"}},
     {"list_running_apps", CommandKind::Sync, {}},
     {"list_installed_apps", CommandKind::Sync, {}},
-    {"run_ai_action", CommandKind::Async, {"action", "input", "settings", "instruction?", "actionLabel?"}},
-    {"run_image_ai_action", CommandKind::Async, {"action", "settings", "instruction?"}},
+    {"run_ai_action", CommandKind::Async, {"action", "input", "settings", "instruction?", "actionLabel?", "requestId?"}},
+    {"run_image_ai_action", CommandKind::Async, {"action", "settings", "instruction?", "requestId?"}},
+    {"cancel_ai_action", CommandKind::Sync, {"requestId"}},
     {"run_audio_transcription", CommandKind::Async, {"audioBase64", "mimeType", "settings", "language?"}},
     {"test_ai_connection", CommandKind::Async, {"settings"}},
     {"generate_action_instructions", CommandKind::Async, {"settings", "actionName", "actionHint"}},
@@ -116,7 +118,7 @@ TEST(CommandTable, HoldsExactlyTheContractsNamesWithTheirKinds) {
         ASSERT_NE(command, nullptr) << row.name;
         EXPECT_EQ(command->kind, row.kind) << row.name;
     }
-    EXPECT_EQ(contract_names.size(), 77u);
+    EXPECT_EQ(contract_names.size(), 79u);
     for (const auto& name : table.names()) EXPECT_TRUE(contract_names.contains(name)) << name << " is not in the contract";
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "config/brand_icon.h"
+#include "db/sqlite.h"
 #include "support/sim_app.h"
 
 namespace tavimore {
@@ -126,6 +127,29 @@ TEST(Startup, ASecondLaunchHandsOverAndTheFirstShowsItsMainWindow) {
 
     EXPECT_EQ(first.desktop().windows().visible_front_to_back(), std::vector<std::string>{"main"});
     EXPECT_EQ(first.desktop().windows().focused(), "main");
+}
+
+// After a clean end the database file alone holds the history: a copy of it without its log is a whole backup.
+TEST(Startup, AQuitLeavesTheHistoryInTheDatabaseFileNotInItsLog) {
+    testing::TempDir temp;
+    const auto data = temp.path() / "data";
+    {
+        SimApp sim({.data_dir = data, .before_start = {}});
+        ASSERT_TRUE(sim.call("save_history", {{"text", "kept at quit"}, {"sensitive", false}}).ok);
+        sim.app().invoke("main", "quit_app", Json::object());
+        ASSERT_EQ(sim.wait_exit(), 0);
+        sim.app_ended();
+        const auto wal = data / "tavimore.sqlite3-wal";
+        EXPECT_TRUE(!std::filesystem::exists(wal) || std::filesystem::file_size(wal) == 0);
+        std::filesystem::create_directories(temp.path() / "copy");
+        std::filesystem::copy_file(data / "tavimore.sqlite3", temp.path() / "copy" / "tavimore.sqlite3");
+    }
+    auto copy = db::Connection::open((temp.path() / "copy" / "tavimore.sqlite3").string(), SQLITE_OPEN_READONLY);
+    ASSERT_TRUE(copy);
+    auto rows = copy->prepare("SELECT text FROM clipboard_history");
+    ASSERT_TRUE(rows) << rows.error().text();
+    ASSERT_EQ(rows->step().value(), db::Statement::Step::Row);
+    EXPECT_EQ(rows->text(0).value(), "kept at quit");
 }
 
 TEST(Startup, QuitEndsWithZero) {

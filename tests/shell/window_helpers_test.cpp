@@ -135,6 +135,46 @@ TEST(MainWindow, CloseHidesItAndShowBringsItBack) {
     EXPECT_FALSE(*sim.desktop().windows().is_always_on_top("main")) << "on top only while it comes forward";
 }
 
+// With a tray host the first close in a data folder says where the window went, once; a failed message is
+// tried again at the next close.
+TEST(MainWindow, TheFirstCloseIntoTheTraySaysOnceWhereItWent) {
+    testing::TempDir temp;
+    const auto data = temp.path() / "data";
+    const std::string note =
+        "Bexona Tavimore is still running: Closing the window keeps it in the tray. Click the tray icon to open it "
+        "again.";
+    {
+        testing::SimApp sim({.data_dir = data, .before_start = {}});
+        auto& tray = sim.desktop().tray();
+        tray.failures().inject("notify", "no notification daemon", 1);
+        for (int close = 0; close < 3; ++close) {
+            ASSERT_TRUE(sim.call("show_main_window").ok);
+            sim.desktop().windows().raise_event("main", platform::WindowEvent::CloseRequested);
+            ASSERT_TRUE(sim.call("get_platform").ok);
+            EXPECT_FALSE(*sim.desktop().windows().is_visible("main"));
+        }
+        EXPECT_EQ(tray.notes(), std::vector<std::string>{note}) << "the failed one is tried again, then never";
+    }
+    testing::SimApp again({.data_dir = data, .before_start = {}});
+    again.desktop().windows().raise_event("main", platform::WindowEvent::CloseRequested);
+    ASSERT_TRUE(again.call("get_platform").ok);
+    EXPECT_TRUE(again.desktop().tray().notes().empty()) << "once per data folder";
+}
+
+// Without a tray host nothing could bring a hidden window back: it is minimised, still mapped, and says nothing.
+TEST(MainWindow, CloseWithoutATrayHostMinimisesIt) {
+    testing::SimApp sim({.data_dir = {}, .before_start = [](platform::sim::SimDesktop& d) { d.tray().set_shown(false); }});
+    ASSERT_TRUE(sim.call("show_main_window").ok);
+    sim.desktop().windows().raise_event("main", platform::WindowEvent::CloseRequested);
+    ASSERT_TRUE(sim.call("get_platform").ok);
+    EXPECT_TRUE(*sim.desktop().windows().is_visible("main"));
+    EXPECT_TRUE(*sim.desktop().windows().is_minimized("main"));
+    EXPECT_FALSE(shell_state(sim.handle()).main_shown);
+    EXPECT_TRUE(sim.desktop().tray().notes().empty());
+    ASSERT_TRUE(sim.call("show_main_window").ok);
+    EXPECT_FALSE(*sim.desktop().windows().is_minimized("main"));
+}
+
 TEST(TopmostKeeper, ReassertsOnTopEvery700MsOnTheShownPopup) {
     testing::SimApp sim;
     ASSERT_TRUE(sim.call("get_platform").ok);

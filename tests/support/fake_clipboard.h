@@ -34,6 +34,7 @@ public:
     bool replace_formats(const std::vector<platform::ClipboardFormat>&) override { return true; }
     bool has_image() override { return image.has_value(); }
     std::uint64_t sequence_number() override { return 0; }
+    bool watch_changes(std::function<void(bool)>) override { return false; }
 };
 
 }  // namespace tavimore::test

@@ -39,6 +39,8 @@ public:
                                 const std::string& window = "main");
     // Waits for the event loop to end and answers the exit code (the start-up's own code when it never ran).
     int wait_exit();
+    // Tears the application down as the program does once its loop has ended (after wait_exit()).
+    void app_ended() { app_.reset(); }
 
 private:
     TempDir temp_;

@@ -1,9 +1,12 @@
 // The updater plugin through its commands, against a fake update server on 127.0.0.1 and keys made by
 // Debian's minisign.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <numeric>
 #include <thread>
 
@@ -14,6 +17,7 @@
 #include "support/fake_http_server.h"
 #include "support/raw_socket_server.h"
 #include "support/temp_dir.h"
+#include "updater/manifest.h"
 #include "updater/minisign_keys.h"
 #include "updater/updater_plugin.h"
 
@@ -33,12 +37,13 @@ std::string base64(std::string_view text) {
 // The application with only the updater plugin, its settings pointing at the given endpoints and key.
 class UpdaterApp {
 public:
-    UpdaterApp(std::vector<std::string> endpoints, const std::string& public_key_text, std::filesystem::path program)
+    UpdaterApp(std::vector<std::string> endpoints, const std::string& public_key_text, std::filesystem::path program,
+               net::Request::LowSpeed stall = {kStallBytesPerSecond, kStallTime})
         : desktop_({.virtual_time = true, .app_data_dir = data_.path(), .web = nullptr}) {
         auto context = config::build_generated_context(framework::AssetSet{});
         context.updater = {std::move(endpoints), base64(public_key_text), "quiet"};
         AppBuilder builder;
-        builder.plugin(std::make_unique<UpdaterPlugin>(std::move(program)));
+        builder.plugin(std::make_unique<UpdaterPlugin>(std::move(program), stall));
         auto built = builder.build(std::move(context), desktop_.desktop());
         if (!built || !built->app) throw std::runtime_error("build failed");
         app_ = std::move(built->app);
@@ -91,13 +96,24 @@ protected:
             return test::Reply{200, file_, "application/octet-stream"};
         });
     }
-    // The payload signed by the update key.
-    std::string signed_payload(bool legacy = false) {
+    // The payload signed by the update key as the release of version for platform.
+    std::string signed_payload(bool legacy = false, const std::string& version = "0.9.20",
+                               const std::string& platform = "linux-x86_64") {
         auto file = temp_.path() / "payload";
         write_text(file, payload_);
-        return keys_.sign(file, legacy);
+        return keys_.sign(file, legacy, release_comment(version, platform));
     }
     UpdaterApp app() { return UpdaterApp({server_.url() + "/tavimore/latest.json"}, keys_.public_text(), program_); }
+    // Whether the program file was asked for after the first `since` requests.
+    bool file_was_asked(std::size_t since = 0) const {
+        auto requests = server_.requests();
+        for (std::size_t i = since; i < requests.size(); ++i)
+            if (requests[i].path == "/files/tavimore") return true;
+        return false;
+    }
+    std::size_t files_beside_program() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(program_.parent_path()), {}));
+    }
 
     tavimore::testing::TempDir temp_;
     test::FakeHttpServer server_;
@@ -130,6 +146,7 @@ TEST_F(Updater, CheckOffersOnlyANewerVersion) {
         answer.value.erase("rid");
         EXPECT_EQ(answer.value, Json({{"currentVersion", "0.9.19"},
                                       {"version", c.offered},
+                                      {"installable", true},
                                       {"date", "2026-12-01T10:00:00Z"},
                                       {"body", "Faster rewrites"},
                                       {"rawJson", manifest_}}));
@@ -137,7 +154,7 @@ TEST_F(Updater, CheckOffersOnlyANewerVersion) {
 }
 
 TEST_F(Updater, CheckFailuresAnswerAClearText) {
-    publish("0.9.20", payload_, signed_payload(), "linux-aarch64");
+    publish("0.9.20", payload_, signed_payload(false, "0.9.20", "linux-aarch64"), "linux-aarch64");
     auto updater = app();
     struct Case {
         Json args;
@@ -227,7 +244,7 @@ TEST_F(Updater, AnyFailureRefusesTheUpdateAndWritesNothing) {
     edited_comment.insert(edited_comment.find("\ntrusted comment: ") + 18, "x");
     auto text_file = temp_.path() / "script";
     write_text(text_file, "#!/bin/sh\necho 0.9.20\n");
-    auto text_signature = keys_.sign(text_file);
+    auto text_signature = keys_.sign(text_file, false, release_comment("0.9.20", "linux-x86_64"));
     test::RawSocketServer truncated(test::RawSocketServer::truncated_reply(payload_.substr(0, 1000), payload_.size()),
                                     test::RawSocketServer::After::Close);
 
@@ -236,19 +253,27 @@ TEST_F(Updater, AnyFailureRefusesTheUpdateAndWritesNothing) {
         std::string file;
         std::string signature;
         std::string error_start;
-        bool downloaded = false;  // the file came whole and verified; only putting it in place failed
         std::string url = "";
+        bool fetched = true;  // the file was asked for: what could be refused before was not
     };
     const Case cases[] = {
-        {"another key", payload_, other.sign(payload_file), "the update's signature does not verify: the signature was made with key"},
+        {"another key", payload_, other.sign(payload_file, false, release_comment("0.9.20", "linux-x86_64")),
+         "the update's signature does not verify: the signature was made with key", "", false},
+        // A genuine older release offered under a newer version: its signed comment gives it away.
+        {"replayed old release", payload_, keys_.sign(payload_file, false, release_comment("0.9.19", "linux-x86_64")),
+         "the update is signed as \"tavimore 0.9.19 linux-x86_64\", not as \"tavimore 0.9.20 linux-x86_64\"", "", false},
+        {"release for another platform", payload_, keys_.sign(payload_file, false, release_comment("0.9.20", "linux-aarch64")),
+         "the update is signed as \"tavimore 0.9.20 linux-aarch64\"", "", false},
+        {"unnamed signature", payload_, keys_.sign(payload_file), "the update is signed as \"tavimore test\"", "", false},
         {"changed file", changed, good, "the update's signature does not verify: the signature does not match the file"},
         {"changed trusted comment", payload_, edited_comment,
-         "the update's signature does not verify: the signature's trusted comment has been changed"},
+         "the update's signature does not verify: the signature's trusted comment has been changed", "", false},
         {"not a program", "#!/bin/sh\necho 0.9.20\n", text_signature,
-         "cannot replace " + program_.string() + ": the update is not an ELF program", true},
-        {"truncated download", payload_, good, "cannot download the update: ", false, truncated.url() + "/files/tavimore"},
+         "cannot replace " + program_.string() + ": the update is not an ELF program"},
+        {"truncated download", payload_, good, "cannot download the update: ", truncated.url() + "/files/tavimore"},
     };
     for (const auto& c : cases) {
+        const auto since = server_.request_count();
         publish("0.9.20", c.file, c.signature, "linux-x86_64", c.url);
         auto updater = app();
         auto update = updater.call("plugin:updater|check");
@@ -258,10 +283,109 @@ TEST_F(Updater, AnyFailureRefusesTheUpdateAndWritesNothing) {
         ASSERT_FALSE(done.ok) << c.name;
         EXPECT_TRUE(done.value.get<std::string>().starts_with(c.error_start)) << c.name << ": " << done.value;
         EXPECT_EQ(read_text(program_), "the old program") << c.name;
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program_.parent_path()), {}), 1) << c.name;
+        EXPECT_EQ(files_beside_program(), 1u) << c.name;
         auto events = updater.events("main", "channel:1");
-        EXPECT_EQ(!events.empty() && events.back()["event"] == "Finished", c.downloaded) << c.name;
+        EXPECT_TRUE(events.empty() || events.back()["event"] != "Finished") << c.name << ": finished only when verified";
+        if (c.url.empty()) {
+            EXPECT_EQ(file_was_asked(since), c.fetched) << c.name;
+        }
     }
+}
+
+// A server that sends the first bytes and then nothing: the download gives up after the stall time with the
+// program untouched and nothing left beside it.
+TEST_F(Updater, AStalledDownloadFailsWithinItsStallTimeAndLeavesNothing) {
+    test::RawSocketServer stalled(test::RawSocketServer::truncated_reply(payload_.substr(0, 20), payload_.size()),
+                                  test::RawSocketServer::After::Hold);
+    publish("0.9.20", payload_, signed_payload(), "linux-x86_64", stalled.url() + "/files/tavimore");
+    const net::Request::LowSpeed stall{1024, std::chrono::seconds(2)};
+    UpdaterApp updater({server_.url() + "/tavimore/latest.json"}, keys_.public_text(), program_, stall);
+    auto update = updater.call("plugin:updater|check");
+    ASSERT_TRUE(update.ok) << update.value;
+    const auto started = std::chrono::steady_clock::now();
+    auto done = updater.call("plugin:updater|download_and_install", {{"onEvent", {{"channel", 1}}}, {"rid", update.value["rid"]}});
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(done.ok);
+    EXPECT_EQ(done.value, "the download stalled: less than 1024 bytes a second for 2 seconds");
+    // An upper bound only, far above the stall time: the download must not wait for the half-hour limit.
+    EXPECT_LT(waited, std::chrono::seconds(60));
+    EXPECT_EQ(read_text(program_), "the old program");
+    EXPECT_EQ(files_beside_program(), 1u);
+}
+
+TEST_F(Updater, ADownloadCanBeCancelled) {
+    test::RawSocketServer stalled(test::RawSocketServer::truncated_reply(payload_.substr(0, 20), payload_.size()),
+                                  test::RawSocketServer::After::Hold);
+    publish("0.9.20", payload_, signed_payload(), "linux-x86_64", stalled.url() + "/files/tavimore");
+    auto updater = app();
+    auto update = updater.call("plugin:updater|check");
+    ASSERT_TRUE(update.ok) << update.value;
+    auto done = std::async(std::launch::async, [&] {
+        return updater.call("plugin:updater|download_and_install", {{"onEvent", {{"channel", 1}}}, {"rid", update.value["rid"]}});
+    });
+    // Cancel once the download has begun (its first bytes are reported).
+    for (int i = 0; i < 2000 && updater.events("main", "channel:1").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(updater.call("plugin:updater|cancel", {{"rid", update.value["rid"]}}).ok);
+    auto answer = done.get();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, "the download was cancelled");
+    EXPECT_EQ(read_text(program_), "the old program");
+    EXPECT_EQ(files_beside_program(), 1u);
+}
+
+// A copy this user cannot replace (a packaged /usr/bin, a root-owned copy, an AppImage) is told so by the
+// check, and a download is refused before the file is asked for. The folder case runs as an ordinary user
+// in a child process, since root may write anywhere.
+TEST_F(Updater, ACopyThatCannotBeReplacedIsNeverDownloaded) {
+    publish("0.9.20", payload_, signed_payload());
+    auto attempt = [&] {
+        auto updater = app();
+        auto update = updater.call("plugin:updater|check");
+        if (!update.ok) return "check: " + update.value.dump();
+        auto done = updater.call("plugin:updater|download_and_install", {{"onEvent", {{"channel", 1}}}, {"rid", update.value["rid"]}});
+        return "installable=" + update.value["installable"].dump() + " " + (done.ok ? "installed" : done.value.get<std::string>());
+    };
+
+    ::setenv("APPIMAGE", program_.c_str(), 1);
+    EXPECT_EQ(attempt(), "installable=false this copy cannot be updated here: this copy is an AppImage, which is "
+                         "updated by whoever published it");
+    ::unsetenv("APPIMAGE");
+    EXPECT_FALSE(file_was_asked());
+
+    ::chmod(program_.parent_path().c_str(), 0555);
+    ::chmod(temp_.path().c_str(), 0755);
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        auto text = attempt();
+        [[maybe_unused]] auto n = ::write(pipe_fds[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::chmod(program_.parent_path().c_str(), 0755);
+    EXPECT_EQ(text, "installable=false this copy cannot be updated here: cannot write to " +
+                        program_.parent_path().string() + ": Permission denied");
+    EXPECT_FALSE(file_was_asked()) << "the program file was never asked for";
+    EXPECT_EQ(read_text(program_), "the old program");
+    EXPECT_EQ(files_beside_program(), 1u);
+}
+
+TEST_F(Updater, StatusSaysWhetherThisBuildHasAnUpdateServer) {
+    EXPECT_EQ(app().call("plugin:updater|status").value, Json({{"configured", true}}));
+    UpdaterApp without({}, keys_.public_text(), program_);
+    EXPECT_EQ(without.call("plugin:updater|status").value, Json({{"configured", false}}));
 }
 
 TEST_F(Updater, DownloadThenInstallAndTheResourceTable) {

@@ -2,5 +2,6 @@
 
 interface ImportMetaEnv {
   readonly VITE_BUILD_COMMIT?: string;
+  readonly VITE_APP_VERSION: string;
   readonly VITE_MAKER_SITE?: string;
 }

@@ -96,6 +96,7 @@ struct GtkTray::Parts {
     std::map<std::string, GtkWidget*, std::less<>> menu_items;
     GtkStatusIcon* status_icon = nullptr;
     GdkPixbuf* pixbuf = nullptr;
+    bool registered = false;  // a StatusNotifierWatcher took the item
 
     ~Parts() {
         g_cancellable_cancel(cancellable);
@@ -197,6 +198,7 @@ void on_registered(GObject* bus, GAsyncResult* result, gpointer data) {
         return;  // the tray is gone
     }
     auto* parts = static_cast<Parts*>(data);
+    parts->registered = error == nullptr;
     parts->show_status_icon(error != nullptr);
     if (error != nullptr) g_error_free(error);
 }
@@ -209,7 +211,24 @@ void on_watcher_appeared(GDBusConnection* bus, const gchar*, const gchar*, gpoin
 }
 
 void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
-    static_cast<Parts*>(data)->show_status_icon(true);
+    auto* parts = static_cast<Parts*>(data);
+    parts->registered = false;
+    parts->show_status_icon(true);
+}
+
+struct NotifyCall {
+    std::function<void(Result<void>)> done;
+};
+
+void on_notified(GObject* bus, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<NotifyCall> call(static_cast<NotifyCall*>(data));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+    if (reply != nullptr) g_variant_unref(reply);
+    if (error == nullptr) return call->done({});
+    std::string text = error->message;
+    g_error_free(error);
+    call->done(fail("no notification shown: " + text));
 }
 
 std::string error_text(GError* error) {
@@ -303,6 +322,34 @@ Result<void> GtkTray::create(TraySpec spec) {
     }
     parts_ = std::move(parts);
     return {};
+}
+
+bool GtkTray::shown() const {
+    if (parts_ == nullptr) return false;
+    if (parts_->registered) return true;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    return parts_->status_icon != nullptr && gtk_status_icon_is_embedded(parts_->status_icon);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void GtkTray::notify(std::string title, std::string body, std::function<void(Result<void>)> done) {
+    if (!loop_.on_loop_thread()) {
+        loop_.post([this, title = std::move(title), body = std::move(body), done = std::move(done)]() mutable {
+            notify(std::move(title), std::move(body), std::move(done));
+        });
+        return;
+    }
+    if (parts_ == nullptr || parts_->bus == nullptr) return done(fail("no session bus for a notification"));
+    GVariantBuilder actions;
+    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    g_dbus_connection_call(parts_->bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                           "org.freedesktop.Notifications", "Notify",
+                           g_variant_new("(susssasa{sv}i)", parts_->spec.tooltip.c_str(), 0u, "", title.c_str(),
+                                         body.c_str(), &actions, &hints, -1),
+                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, parts_->cancellable, on_notified,
+                           new NotifyCall{std::move(done)});
 }
 
 Result<void> GtkTray::set_item_label(std::string_view item_id, std::string_view label) {

@@ -17,9 +17,12 @@ namespace {
 constexpr const char* kHandlerName = "tavimore";
 constexpr const char* kReadyHandlerName = "tavimoreReady";
 constexpr const char* kPaintedHandlerName = "tavimorePainted";
-// Captured at document start, before any page script could replace what it reaches.
+// Captured at document start, before any page script could replace what it reaches. The message travels as
+// JSON text, as over the browser host's HTTP: WebKit's own copy of an object would skip toJSON (a channel
+// argument) and cannot copy functions at all.
 constexpr std::string_view kTransportJs =
-    "((handler) => (message) => handler.postMessage(message))(window.webkit.messageHandlers.tavimore)";
+    "((handler, stringify) => (message) => handler.postMessage(stringify(message)))"
+    "(window.webkit.messageHandlers.tavimore, JSON.stringify)";
 // The page says when its document is parsed and its module scripts have run: events sent before that would
 // find no listener (the view's own "load finished" was seen to come earlier under load). It says again when
 // its first frame is on screen: a frame callback asked for inside another runs once that frame is drawn. A
@@ -194,11 +197,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         webkit_script_message_reply_return_error_message(reply, "not allowed from this page");
         return TRUE;
     }
-    gchar* raw = jsc_value_to_json(value, 0);
-    if (raw == nullptr) {
-        webkit_script_message_reply_return_error_message(reply, "invalid IPC message: not JSON");
+    if (!jsc_value_is_string(value)) {
+        webkit_script_message_reply_return_error_message(reply, "invalid IPC message: not JSON text");
         return TRUE;
     }
+    gchar* raw = jsc_value_to_string(value);
     std::string message(raw);
     g_free(raw);
     auto pending = std::make_shared<PendingReply>(*view->loop, reply, jsc_value_get_context(value));

@@ -350,6 +350,9 @@ Result<void> GtkWindows::set_size(std::string_view label, LogicalSize size) {
     const int width = static_cast<int>(std::lround(std::min(size.width, 32767.0)));
     const int height = static_cast<int>(std::lround(std::min(size.height, 32767.0)));
     GtkWindow* win = GTK_WINDOW((*window)->widget);
+    const int scale = scale_of((*window)->widget);
+    refreeze(**window, std::nullopt,
+             PhysicalSize{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)});
     // A window the user cannot resize takes its size from its request, not from resize().
     if (!(*window)->spec.resizable) gtk_widget_set_size_request((*window)->widget, width, height);
     gtk_window_resize(win, width, height);
@@ -361,6 +364,7 @@ Result<void> GtkWindows::set_position(std::string_view label, PhysicalPosition p
     auto window = get(label);
     if (!window) return fail(window.error());
     const int scale = scale_of((*window)->widget);
+    refreeze(**window, position, std::nullopt);
     const std::pair place{to_logical(position.x, scale), to_logical(position.y, scale)};
     // A window still drawing off-screen takes its new place when it is shown.
     if ((*window)->reveal_at) (*window)->reveal_at = place;
@@ -379,9 +383,23 @@ Result<void> GtkWindows::center(std::string_view label) {
     int width = 0;
     int height = 0;
     gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
-    gtk_window_move(GTK_WINDOW(widget), work.x + std::max(0, (work.width - width) / 2),
-                    work.y + std::max(0, (work.height - height) / 2));
+    const int x = work.x + std::max(0, (work.width - width) / 2);
+    const int y = work.y + std::max(0, (work.height - height) / 2);
+    const int scale = scale_of(widget);
+    refreeze(**window, PhysicalPosition{to_physical(x, scale), to_physical(y, scale)}, std::nullopt);
+    gtk_window_move(GTK_WINDOW(widget), x, y);
     return {};
+}
+
+void GtkWindows::refreeze(const Window& window, std::optional<PhysicalPosition> origin, std::optional<PhysicalSize> size) {
+    if (!window.frozen_backdrop || !backdrop_hook_ || !gtk_widget_get_visible(window.widget)) return;
+    const auto position = outer_position(window.spec.label);
+    const auto current = outer_size(window.spec.label);
+    if (!position || !current) return;
+    const PhysicalPosition to = origin.value_or(*position);
+    const PhysicalSize covers = size.value_or(*current);
+    if (to == *position && covers == *current) return;
+    backdrop_hook_(window.spec.label, to, covers);
 }
 
 Result<void> GtkWindows::set_focusable(std::string_view label, bool focusable) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/windows.h"
@@ -76,6 +77,8 @@ private:
     void reveal(const std::string& label, std::uint64_t generation, bool bound_reached);
 
     Window* find(std::string_view label) const;
+    // A shown window over a frozen picture that is about to move or change size has its new area taken first.
+    void refreeze(const Window& window, std::optional<PhysicalPosition> origin, std::optional<PhysicalSize> size);
     Result<Window*> get(std::string_view label) const;
 
     BackdropHook backdrop_hook_;

@@ -45,7 +45,9 @@ CredentialResult<void> SecretServiceCredentials::write(std::string_view service,
     GError* error = nullptr;
     const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
                                                        &error, "service", s.c_str(), "user", u.c_str(), nullptr);
-    if (!stored || error != nullptr) return std::unexpected(failure(error));
+    if (error != nullptr) return std::unexpected(failure(error));
+    // A dismissed unlock prompt ends the store with no error of its own.
+    if (!stored) return std::unexpected(CredentialError{CredentialError::Kind::Failure, "the keyring did not store it (its unlock prompt was dismissed or the request refused)"});
     return {};
 }
 

@@ -126,6 +126,13 @@ std::string X11Clipboard::atom_name(Atom value) {
 void X11Clipboard::dispatch(XEvent& event) {
     if (event.type == xfixes_event_base_ + XFixesSelectionNotify) {
         ++sequence_;
+        const bool ours = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event).owner == window_;
+        std::function<void(bool)> on_change;
+        {
+            std::lock_guard lock(watch_mutex_);
+            on_change = on_change_;
+        }
+        if (on_change) on_change(ours);
         return;
     }
     switch (event.type) {
@@ -464,6 +471,12 @@ std::uint64_t X11Clipboard::sequence_number() {
         settle();
         return sequence_;
     });
+}
+
+bool X11Clipboard::watch_changes(std::function<void(bool ours)> on_change) {
+    std::lock_guard lock(watch_mutex_);
+    on_change_ = std::move(on_change);
+    return true;
 }
 
 std::optional<std::string> X11Clipboard::read_primary_text() {

@@ -44,6 +44,7 @@ public:
     bool replace_formats(const std::vector<ClipboardFormat>& formats) override;
     bool has_image() override;
     std::uint64_t sequence_number() override;
+    bool watch_changes(std::function<void(bool ours)> on_change) override;
 
     // The text selected now (the PRIMARY selection); none when nothing is selected or it cannot be read.
     std::optional<std::string> read_primary_text();
@@ -104,6 +105,8 @@ private:
     std::optional<XSelectionEvent> notify_;        // the answer to our last conversion
     std::optional<XPropertyEvent> new_property_;   // a new value on our own window
     std::uint64_t sequence_ = 1;
+    std::mutex watch_mutex_;
+    std::function<void(bool)> on_change_;  // called on this thread at every XFixes owner change
 
     std::mutex tasks_mutex_;
     std::deque<std::function<void()>> tasks_;

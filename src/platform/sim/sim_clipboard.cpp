@@ -9,9 +9,21 @@ std::vector<ClipboardFormat> SimClipboard::text_formats(std::string_view text) {
     return {{std::string(kSimTextFormat), bytes}, {std::string(kSimMimeTextFormat), bytes}};
 }
 
-void SimClipboard::replace_locked(std::vector<ClipboardFormat> formats) {
-    formats_ = std::move(formats);
-    ++sequence_;
+void SimClipboard::replace(std::vector<ClipboardFormat> formats, bool ours) {
+    std::function<void(bool)> on_change;
+    {
+        std::lock_guard lock(mutex_);
+        formats_ = std::move(formats);
+        ++sequence_;
+        on_change = on_change_;
+    }
+    if (on_change) on_change(ours);
+}
+
+bool SimClipboard::watch_changes(std::function<void(bool ours)> on_change) {
+    std::lock_guard lock(mutex_);
+    on_change_ = std::move(on_change);
+    return true;
 }
 
 const ClipboardFormat* SimClipboard::find_locked(std::string_view name) const {
@@ -31,8 +43,7 @@ Result<std::string> SimClipboard::read_text() {
 
 Result<void> SimClipboard::write_text(std::string_view text) {
     if (auto injected = failures_.take("write_text")) return fail(*injected);
-    std::lock_guard lock(mutex_);
-    replace_locked(text_formats(text));
+    replace(text_formats(text), true);
     return {};
 }
 
@@ -54,8 +65,7 @@ Result<void> SimClipboard::write_image(const RgbaImage& image) {
     std::memcpy(bytes.data(), &image.width, 4);
     std::memcpy(bytes.data() + 4, &image.height, 4);
     std::memcpy(bytes.data() + 8, image.rgba.data(), image.rgba.size());
-    std::lock_guard lock(mutex_);
-    replace_locked({{std::string(kSimImageFormat), std::move(bytes)}});
+    replace({{std::string(kSimImageFormat), std::move(bytes)}}, true);
     return {};
 }
 
@@ -79,8 +89,7 @@ std::optional<std::vector<std::uint8_t>> SimClipboard::read_format(std::string_v
 
 bool SimClipboard::replace_formats(const std::vector<ClipboardFormat>& formats) {
     if (failures_.take("replace_formats")) return false;
-    std::lock_guard lock(mutex_);
-    replace_locked(formats);
+    replace(formats, true);
     return true;
 }
 
@@ -95,13 +104,11 @@ std::uint64_t SimClipboard::sequence_number() {
 }
 
 void SimClipboard::put_text(std::string_view text) {
-    std::lock_guard lock(mutex_);
-    replace_locked(text_formats(text));
+    replace(text_formats(text), false);
 }
 
 void SimClipboard::put_formats(std::vector<ClipboardFormat> formats) {
-    std::lock_guard lock(mutex_);
-    replace_locked(std::move(formats));
+    replace(std::move(formats), false);
 }
 
 std::vector<ClipboardFormat> SimClipboard::content() const {

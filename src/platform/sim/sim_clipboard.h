@@ -25,6 +25,7 @@ public:
     bool replace_formats(const std::vector<ClipboardFormat>& formats) override;
     bool has_image() override;
     std::uint64_t sequence_number() override;
+    bool watch_changes(std::function<void(bool ours)> on_change) override;
 
     // ---- the test's side (another program using the clipboard; no failure injection)
     void put_text(std::string_view text);
@@ -36,12 +37,14 @@ public:
     static std::vector<ClipboardFormat> text_formats(std::string_view text);
 
 private:
-    void replace_locked(std::vector<ClipboardFormat> formats);
+    // Replaces the content and tells the watcher, outside the lock; ours: written through the interface.
+    void replace(std::vector<ClipboardFormat> formats, bool ours);
     const ClipboardFormat* find_locked(std::string_view name) const;
 
     mutable std::mutex mutex_;
     std::vector<ClipboardFormat> formats_;
     std::uint64_t sequence_ = 1;
+    std::function<void(bool)> on_change_;
     SimFailures failures_;
 };
 

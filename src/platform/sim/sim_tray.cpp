@@ -22,6 +22,30 @@ Result<void> SimTray::set_item_label(std::string_view item_id, std::string_view 
     return fail("no menu item `" + std::string(item_id) + "`");
 }
 
+bool SimTray::shown() const {
+    std::lock_guard lock(mutex_);
+    return spec_.has_value() && host_;
+}
+
+void SimTray::notify(std::string title, std::string body, std::function<void(Result<void>)> done) {
+    if (auto injected = failures_.take("notify")) return done(fail(*injected));
+    {
+        std::lock_guard lock(mutex_);
+        notes_.push_back(title + ": " + body);
+    }
+    done({});
+}
+
+void SimTray::set_shown(bool shown) {
+    std::lock_guard lock(mutex_);
+    host_ = shown;
+}
+
+std::vector<std::string> SimTray::notes() const {
+    std::lock_guard lock(mutex_);
+    return notes_;
+}
+
 bool SimTray::exists() const {
     std::lock_guard lock(mutex_);
     return spec_.has_value();

@@ -12,6 +12,8 @@ class SimTray final : public Tray {
 public:
     Result<void> create(TraySpec spec) override;
     Result<void> set_item_label(std::string_view item_id, std::string_view label) override;
+    bool shown() const override;
+    void notify(std::string title, std::string body, std::function<void(Result<void>)> done) override;
 
     // ---- the test's side
     bool exists() const;
@@ -20,11 +22,17 @@ public:
     RgbaImage icon() const;
     void choose(std::string_view item_id);
     void icon_event(const TrayIconEvent& event);
-    SimFailures& failures() { return failures_; }
+    SimFailures& failures() { return failures_; }  // "create", "set_item_label", "notify"
+    // A desktop with a tray host, unless the test says there is none.
+    void set_shown(bool shown);
+    // The notifications shown, as "title: body".
+    std::vector<std::string> notes() const;
 
 private:
     mutable std::mutex mutex_;
     std::optional<TraySpec> spec_;
+    bool host_ = true;
+    std::vector<std::string> notes_;
     SimFailures failures_;
 };
 

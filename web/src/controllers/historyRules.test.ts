@@ -58,6 +58,9 @@ describe("poll status and recent events", () => {
     ["kept without a source", null, { kept: true, reason: null }, "status.clipboardUpdated"],
     ["skipped with a reason", "Gedit", { kept: false, reason: "duplicate" }, 'status.skippedFrom{"source":"Gedit","reason":" (duplicate)"}'],
     ["skipped without a reason", null, { kept: false, reason: null }, 'status.skipped{"reason":""}'],
+    // the front end's own refusal and the back end's, which names the size
+    ["too long to keep", "Gedit", { kept: false, reason: "oversized" }, `status.skippedOversized{"limit":"${(102_400).toLocaleString()}"}`],
+    ["too long for the database", null, { kept: false, reason: "oversized (5243116 bytes)" }, `status.skippedOversized{"limit":"${(102_400).toLocaleString()}"}`],
   ])("%s", (_name, source, result, expected) => {
     expect(pollStatus(t, source, result)).toBe(expected);
   });

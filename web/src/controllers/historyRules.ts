@@ -1,3 +1,4 @@
+import { formatCount } from "../shared/dailyCap";
 import { looksSensitiveText } from "../sensitive/sensitive";
 import type { AppSettings, IgnoredAppEntry } from "../settings/types";
 
@@ -98,6 +99,8 @@ export function pollStatus(
   result: Pick<SaveResult, "kept" | "reason">,
 ): string {
   if (result.kept) return sourceName ? t("status.savedFrom", { source: sourceName }) : t("status.clipboardUpdated");
+  // a copy too long to keep says so in words, not in the reason's shorthand
+  if (result.reason?.startsWith("oversized")) return t("status.skippedOversized", { limit: formatCount(maxHistoryTextLength) });
   const reason = result.reason ? ` (${result.reason})` : "";
   return sourceName ? t("status.skippedFrom", { source: sourceName, reason }) : t("status.skipped", { reason });
 }

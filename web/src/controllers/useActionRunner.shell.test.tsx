@@ -5,6 +5,7 @@ import { translations } from "../i18n/i18n";
 import { defaultSettings } from "../settings/settings";
 import type { AppSettings } from "../settings/types";
 import { mockBridge } from "../test/mockBridge";
+import type { ConfirmRequest } from "../views/main/useConfirmDialog";
 import type { SaveResult } from "./historyRules";
 import { headsUpPercent, useActionRunner } from "./useActionRunner";
 
@@ -15,6 +16,7 @@ interface Options {
   input?: string;
   hasClipboardImage?: boolean;
   saveHistory?: (text: string, source?: string) => Promise<SaveResult>;
+  confirm?: (request: ConfirmRequest) => Promise<boolean>;
 }
 
 function renderRunner(options: Options = {}) {
@@ -28,6 +30,7 @@ function renderRunner(options: Options = {}) {
     const [selected, setSelectedAction] = useState("fix_grammar");
     const [working, setWorking] = useState(false);
     const [thumbnail, setImageThumbnail] = useState<string | undefined>("data:old");
+    const [notice, setNotice] = useState("");
     const input = options.input ?? "Please fix this sentence.";
     const runner = useActionRunner({
       input,
@@ -42,11 +45,13 @@ function renderRunner(options: Options = {}) {
       setSelectedAction,
       setWorking,
       setStatus,
+      setNotice,
+      confirm: options.confirm ?? (async () => true),
       refreshAccountStatus: () => {
         accountRefreshes.count++;
       },
     });
-    return { runner, result, status, selected, working, thumbnail };
+    return { runner, result, status, selected, working, thumbnail, notice };
   });
   return { ...hook, saves, accountRefreshes };
 }
@@ -91,6 +96,73 @@ describe("action runs in the desktop shell", () => {
     await act(async () => result.current.runner.runAction(action));
     expect(result.current.status).toBe(status);
     expect(mockBridge.calls).toEqual([]);
+  });
+
+  it("says beside the actions why a blank input ran nothing, and forgets it on the next run", async () => {
+    mockBridge.handle("run_ai_action", "ok").handle("get_ai_usage", usage(0));
+    const { result } = renderRunner({ input: "  " });
+    await act(async () => result.current.runner.runAction("fix_grammar"));
+    expect(result.current.notice).toBe("Nothing ran: the text box is empty. Copy some text or type it above, then pick an action.");
+  });
+
+  it.each<[string, number, boolean, number]>([
+    ["at the limit: no question", 100_000, true, 1],
+    ["one over, confirmed", 100_001, true, 1],
+    ["one over, declined", 100_001, false, 0],
+  ])("a long input %s", async (_name, length, answer, runs) => {
+    mockBridge.handle("run_ai_action", "ok").handle("get_ai_usage", usage(0));
+    const asked: ConfirmRequest[] = [];
+    const { result } = renderRunner({ input: "a".repeat(length), confirm: async (request) => (asked.push(request), answer) });
+    await act(async () => result.current.runner.runAction("fix_grammar"));
+    expect(asked.map((r) => r.message)).toEqual(
+      length > 100_000 ? ["This text is 100,001 characters long, more than 100,000. Send all of it to the AI provider?"] : [],
+    );
+    expect(mockBridge.callsOf("run_ai_action")).toHaveLength(runs);
+    if (runs === 0) expect(result.current.status).toBe("Not sent.");
+  });
+
+  it("a cancelled run asks the back end to end its request and drops the late answer", async () => {
+    let finish: (value: string) => void = () => {};
+    mockBridge
+      .handle("run_ai_action", () => new Promise<string>((resolve) => (finish = resolve)))
+      .handle("cancel_ai_action", null)
+      .handle("get_ai_usage", usage(0));
+    const { result } = renderRunner();
+    let run: Promise<void> = Promise.resolve();
+    act(() => {
+      run = result.current.runner.runAction("fix_grammar");
+    });
+    expect(result.current.working).toBe(true);
+    act(() => result.current.runner.cancelRun());
+    const [started] = mockBridge.callsOf("run_ai_action");
+    expect(mockBridge.callsOf("cancel_ai_action")).toEqual([{ requestId: started.requestId }]);
+    expect(typeof started.requestId).toBe("string");
+    expect(result.current.working).toBe(false);
+    expect(result.current.status).toBe("Cancelled.");
+    await act(async () => {
+      finish("too late");
+      await run;
+    });
+    expect(result.current.result).toBe("");
+    expect(result.current.status).toBe("Cancelled.");
+    // the next run is not blocked by the one that was cancelled
+    mockBridge.handle("run_ai_action", "next");
+    await act(async () => result.current.runner.runAction("fix_grammar"));
+    expect(result.current.result).toBe("next");
+  });
+
+  it.each([
+    ["Ollama did not answer within 120 seconds.", "Ollama did not answer within 120 seconds."],
+    ["Could not reach OpenAI: Could not resolve host: api.openai.com", "Could not reach OpenAI. Check your internet connection and try again."],
+    [
+      "Ollama isn't running at http://127.0.0.1:9 \u2014 start Ollama and try again.",
+      "Ollama isn't running at http://127.0.0.1:9. Start Ollama and try again.",
+    ],
+  ])("a transport failure %j is one plain sentence", async (error, shown) => {
+    mockBridge.fail("run_ai_action", error);
+    const { result } = renderRunner();
+    await act(async () => result.current.runner.runAction("fix_grammar"));
+    expect(result.current.result).toBe(`Error:\n${shown}`);
   });
 
   it("an image action runs on a sensitive text input and keeps a sensitive result out of history", async () => {
@@ -164,6 +236,17 @@ describe("action runs in the desktop shell", () => {
     expect(result.current.status).toBe(`Something went wrong: ${error}`);
     expect(result.current.runner.needsSignIn).toBe(false);
     expect(result.current.working).toBe(false);
+    expect(result.current.runner.resultFailed).toBe(true);
+  });
+
+  it("an error is never copied or pasted as a result", async () => {
+    mockBridge.fail("run_ai_action", "HTTP 500 from provider").handle("write_clipboard", null).handle("popup_paste_back", null);
+    const { result } = renderRunner();
+    await act(async () => result.current.runner.runAction("fix_grammar"));
+    await act(async () => result.current.runner.copyResult());
+    await act(async () => result.current.runner.copyAndPasteResult());
+    expect(mockBridge.callsOf("write_clipboard")).toEqual([]);
+    expect(mockBridge.callsOf("popup_paste_back")).toEqual([]);
   });
 
   it("a failed history save keeps the good result", async () => {

@@ -24,6 +24,8 @@ function renderRunner(writeText: (text: string) => Promise<void>) {
       setSelectedAction: () => {},
       setWorking: () => {},
       setStatus,
+      setNotice: () => {},
+      confirm: async () => true,
       refreshAccountStatus: () => {},
     });
     return { runner, result, status };

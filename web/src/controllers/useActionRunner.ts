@@ -7,10 +7,13 @@ import { checkSensitive } from "../sensitive/sensitiveCheck";
 import type { AppSettings } from "../settings/types";
 import { writeWebClipboard } from "../shared/clipboard";
 import { playCompletionSound } from "../shared/completionSound";
-import { dailyCapText, type AiUsage } from "../shared/dailyCap";
+import { dailyCapText, formatCount, type AiUsage } from "../shared/dailyCap";
 import { runErrorText } from "../shared/managedDeployment";
 import { offlineSampleResult } from "../shared/offlineSample";
+import { largeInputChars } from "../shared/limits";
 import { dailyCapReached, isTokenCapped } from "../shared/providers";
+import { cancelRunRequest, newRequestId } from "../shared/runRequest";
+import type { ConfirmRequest } from "../views/main/useConfirmDialog";
 import type { SaveResult } from "./historyRules";
 
 interface ImageActionResult {
@@ -31,6 +34,9 @@ export interface ActionRunnerInputs {
   setSelectedAction: (id: string) => void;
   setWorking: (working: boolean) => void;
   setStatus: (text: string) => void;
+  /** Why nothing ran, shown where the person is looking (beside the actions); "" clears it. */
+  setNotice: (text: string) => void;
+  confirm: (request: ConfirmRequest) => Promise<boolean>;
   refreshAccountStatus: () => Promise<unknown> | void;
 }
 
@@ -52,6 +58,10 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
   latest.current = inputs;
   const usageRef = useRef<AiUsage>(zeroUsage);
   const busy = useRef(false);
+  // The request id of the run on screen; a cancelled or replaced run finds it changed and leaves the screen alone.
+  const activeRun = useRef<string | undefined>(undefined);
+  // A failed run's text: shown like a result, but never copied or pasted as one.
+  const [failure, setFailure] = useState<string | undefined>(undefined);
 
   const setAiUsage = useCallback((usage: AiUsage) => {
     usageRef.current = usage;
@@ -95,8 +105,10 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
       }
       if (!image && input.trim() === "") {
         run.setStatus(t("status.nothingToProcess"));
+        run.setNotice(t("panel.emptyInputNotice"));
         return;
       }
+      run.setNotice("");
       // The verdict on screen may still wait for a pause in typing; the run waits for the input's own.
       const sensitive = !image && checkSensitive(input);
       if (sensitive === true || (sensitive instanceof Promise && (await sensitive))) {
@@ -109,7 +121,21 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
         run.setStatus(dailyCapText(used, settings.dailyTokenCap));
         return;
       }
+      if (!image && input.length > largeInputChars) {
+        busy.current = true;
+        const send = await run.confirm({
+          message: t("panel.largeInputConfirm", { length: formatCount(input.length), limit: formatCount(largeInputChars) }),
+          confirmLabel: t("panel.largeInputSend"),
+        });
+        busy.current = false;
+        if (!send) {
+          run.setStatus(t("status.largeInputNotSent"));
+          return;
+        }
+      }
 
+      const requestId = newRequestId();
+      activeRun.current = requestId;
       busy.current = true;
       setNeedsSignIn(false);
       run.setSelectedAction(id);
@@ -124,8 +150,10 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
                 action: id,
                 settings: runSettings,
                 instruction: action?.instructions,
+                requestId,
               })
             : { result: offlineSampleResult(id, input, runSettings), thumbnailDataUrl: "" };
+          if (activeRun.current !== requestId) return;
           run.setResult(reply.result);
           run.setImageThumbnail(reply.thumbnailDataUrl || undefined);
           if (settings.playCompletionSounds) playCompletionSound();
@@ -139,8 +167,10 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
                 settings: runSettings,
                 instruction: action?.instructions,
                 actionLabel: action?.label,
+                requestId,
               })
             : offlineSampleResult(id, input, runSettings);
+          if (activeRun.current !== requestId) return;
           run.setResult(result);
           if (settings.playCompletionSounds) playCompletionSound();
           await saveQuietly(input, "user");
@@ -152,6 +182,7 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
         else if (action?.label) run.setStatus(t("status.resultReadyNamed", { action: action.label }));
         else run.setStatus(t("status.resultReady"));
       } catch (error) {
+        if (activeRun.current !== requestId) return;
         const message = runErrorText(error, t);
         if (message.toLowerCase().includes("not signed in")) {
           setNeedsSignIn(true);
@@ -160,16 +191,33 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
         } else {
           setNeedsSignIn(false);
           run.setStatus(t("status.genericError", { detail: message }));
+          setFailure(`Error:\n${message}`);
           run.setResult(`Error:\n${message}`);
         }
       } finally {
-        run.setWorking(false);
-        busy.current = false;
-        if (settings.provider === "managed") void Promise.resolve(run.refreshAccountStatus()).catch(() => {});
+        if (activeRun.current === requestId) {
+          activeRun.current = undefined;
+          run.setWorking(false);
+          busy.current = false;
+          if (settings.provider === "managed") void Promise.resolve(run.refreshAccountStatus()).catch(() => {});
+        }
       }
     },
     [refreshAiUsage, saveQuietly, t],
   );
+
+  /** Stops the run on screen: the back end ends its request, and whatever it answers later is dropped. */
+  const cancelRun = useCallback(() => {
+    const requestId = activeRun.current;
+    if (requestId === undefined) return;
+    activeRun.current = undefined;
+    busy.current = false;
+    cancelRunRequest(requestId);
+    latest.current.setWorking(false);
+    latest.current.setStatus(t("status.runCancelled"));
+  }, [t]);
+
+  const resultFailed = failure !== undefined && inputs.result === failure;
 
   const runActionRef = useRef(runAction);
   runActionRef.current = runAction;
@@ -178,9 +226,13 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
     if (latest.current.settings.clipboardClearSeconds > 0) invoke("note_clipboard_copy").catch(() => {});
   }, []);
 
+  const failureRef = useRef(failure);
+  failureRef.current = failure;
+  const isFailure = useCallback((text: string) => failureRef.current !== undefined && text === failureRef.current, []);
+
   const copyResult = useCallback(async () => {
     const { result, setStatus, lastClipboardRef } = latest.current;
-    if (!result) return;
+    if (!result || isFailure(result)) return;
     lastClipboardRef.current = result;
     try {
       if (inDesktopShell) {
@@ -193,11 +245,11 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
     } catch (error) {
       setStatus(t("status.genericError", { detail: errorText(error) }));
     }
-  }, [noteCopy, t]);
+  }, [isFailure, noteCopy, t]);
 
   const copyAndPasteResult = useCallback(async () => {
     const { result, setStatus, lastClipboardRef } = latest.current;
-    if (!result) return;
+    if (!result || isFailure(result)) return;
     lastClipboardRef.current = result;
     if (!inDesktopShell) {
       try {
@@ -226,11 +278,13 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
       }
       setStatus(t("status.copiedCantPaste"));
     }
-  }, [noteCopy, t]);
+  }, [isFailure, noteCopy, t]);
 
   return {
     runAction,
     runActionRef,
+    cancelRun,
+    resultFailed,
     copyResult,
     copyAndPasteResult,
     refreshAiUsage,

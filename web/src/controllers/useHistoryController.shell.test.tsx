@@ -154,15 +154,29 @@ describe("clipboard poll", () => {
     const backEnd = fakeBackEnd();
     const { result } = renderWatch();
     backEnd.text = "copied while focusing";
+    vi.spyOn(document, "hasFocus").mockReturnValue(true);
     await act(async () => {
       window.dispatchEvent(new Event("focus"));
       await vi.advanceTimersByTimeAsync(0);
     });
+    vi.restoreAllMocks();
     expect(result.current.input).toBe("copied while focusing");
     expect(result.current.status).toBe("Clipboard loaded");
     await tick();
     expect(mockBridge.callsOf("save_history")).toEqual([]);
     expect(mockBridge.callsOf("set_panel_open")).toContainEqual({ open: true });
+  });
+
+  it("a late focus event on a window that has lost the focus again does not swallow the next copy", async () => {
+    const backEnd = fakeBackEnd();
+    renderWatch();
+    backEnd.text = "copied after the panel was put away";
+    await act(async () => {
+      window.dispatchEvent(new Event("focus"));
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    await tick();
+    expect(mockBridge.callsOf("save_history").map((c) => c.text)).toEqual(["copied after the panel was put away"]);
   });
 
   it("read failures are silent", async () => {
@@ -171,6 +185,58 @@ describe("clipboard poll", () => {
     const { result } = renderWatch();
     await tick();
     expect(result.current.status).toBe("");
+  });
+});
+
+describe("clipboard changes told by the back end", () => {
+  async function watched(initial: Partial<AppSettings> = {}) {
+    const backEnd = fakeBackEnd();
+    mockBridge.handle("watch_clipboard", true);
+    const view = renderWatch(initial);
+    await act(async () => vi.advanceTimersByTimeAsync(0));
+    return { backEnd, ...view };
+  }
+  const change = (text: string, sourceApp: AppInfo | null = gedit) => mockBridge.deliver("clipboard-changed", { text, sourceApp });
+
+  it("records every copy of a quick burst once, in order, and reads nothing while nothing changes", async () => {
+    const { result } = await watched();
+    const reads = mockBridge.callsOf("read_clipboard_snapshot").length;
+    const copies = Array.from({ length: 20 }, (_, i) => `copied text number ${i + 1}`);
+    await act(async () => {
+      for (const text of copies) change(text);
+      change(copies[19]);
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(mockBridge.callsOf("save_history").map((c) => c.text)).toEqual(copies);
+    expect(result.current.history.history.map((e) => e.text)).toEqual([...copies].reverse());
+    expect(result.current.input).toBe(copies[19]);
+    expect(result.current.status).toBe("Saved from Gedit");
+    await act(async () => vi.advanceTimersByTimeAsync(clipboardPollInterval * 10));
+    expect(mockBridge.callsOf("read_clipboard_snapshot")).toHaveLength(reads);
+    expect(mockBridge.callsOf("save_history")).toHaveLength(20);
+  });
+
+  it("leaves our own writes, ignored apps and empty texts out as the poll does", async () => {
+    const { result } = await watched({ clipboardClearSeconds: 30 });
+    await act(async () => {
+      mockBridge.deliver("clipboard-self-write", "restored user text");
+      change("restored user text");
+      change("hunter2-master-password", keepass);
+      change("");
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(mockBridge.callsOf("save_history")).toEqual([]);
+    expect(result.current.status).toBe("Ignored clipboard from KeePassXC.");
+    expect(mockBridge.callsOf("note_clipboard_copy")).toHaveLength(1);
+  });
+
+  it("records what was on the clipboard at start once, as the first poll would", async () => {
+    const backEnd = fakeBackEnd();
+    backEnd.text = "on the clipboard before start";
+    mockBridge.handle("watch_clipboard", true);
+    renderWatch();
+    await act(async () => vi.advanceTimersByTimeAsync(clipboardPollInterval * 3));
+    expect(mockBridge.callsOf("save_history").map((c) => c.text)).toEqual(["on the clipboard before start"]);
   });
 });
 

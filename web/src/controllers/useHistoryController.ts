@@ -131,7 +131,9 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
     return result;
   }, [refreshHistory]);
 
-  const refreshClipboard = useCallback(async () => {
+  // whileFocused: the load that the window's focus starts, dropped when the focus has gone by the time the
+  // text arrives (the window was put away at once): that text may be the next copy, which must be saved.
+  const loadClipboard = useCallback(async (whileFocused: boolean) => {
     if (!inDesktopShell) {
       try {
         const text = await navigator.clipboard.readText();
@@ -145,6 +147,7 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
     }
     try {
       const snapshot = await invoke<ClipboardSnapshot>("read_clipboard_snapshot");
+      if (whileFocused && !document.hasFocus()) return;
       const text = snapshot?.text ?? "";
       lastClipboardRef.current = text;
       setInput(text);
@@ -155,46 +158,90 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
       setStatus(noText ? t("status.clipboardEmptyOrNonText") : t("status.clipboardReadFailed"));
     }
   }, [setInput, setStatus, t]);
+  const refreshClipboard = useCallback(() => loadClipboard(false), [loadClipboard]);
 
-  const pollOnce = useCallback(async () => {
-    void refreshImage(false).catch(() => {});
-    try {
-      const snapshot = await invoke<ClipboardSnapshot>("read_clipboard_snapshot");
+  // Copies are recorded one after another, in the order they came.
+  const recording = useRef<Promise<void>>(Promise.resolve());
+
+  // One look at the clipboard (a poll's read or a change the back end told). lastClipboardRef is set here,
+  // as the reply arrives, so a text is handled once however the looks overlap; the saves wait in line.
+  const noteClipboard = useCallback(
+    (snapshot: ClipboardSnapshot | null | undefined) => {
       const text = snapshot?.text ?? "";
       if (!text || text === lastClipboardRef.current) return;
       lastClipboardRef.current = text;
       const current = settingsRef.current;
-      const sourceName = snapshot.sourceApp?.name ?? null;
+      const sourceName = snapshot?.sourceApp?.name ?? null;
       if (current.clipboardClearSeconds > 0) invoke("note_clipboard_copy").catch(() => {});
-      if (matchesIgnoredApp(snapshot.sourceApp, current.ignoredApps)) {
+      if (matchesIgnoredApp(snapshot?.sourceApp, current.ignoredApps)) {
         setStatus(t("status.ignoredClipboard", { source: sourceName ?? "ignored app" }));
         setRecentEvents((events) => withRecentEvent(events, sourceName, false));
         return;
       }
-      setInput(text);
-      const result = await saveHistory(text, "user");
-      setStatus(pollStatus(t, sourceName, result));
-      setRecentEvents((events) => withRecentEvent(events, sourceName, result.kept));
+      recording.current = recording.current
+        .then(async () => {
+          setInput(text);
+          const result = await saveHistory(text, "user");
+          setStatus(pollStatus(t, sourceName, result));
+          setRecentEvents((events) => withRecentEvent(events, sourceName, result.kept));
+        })
+        .catch(() => {
+          // a failed save ends this copy silently
+        });
+    },
+    [saveHistory, setInput, setStatus, t],
+  );
+
+  const pollOnce = useCallback(async () => {
+    void refreshImage(false).catch(() => {});
+    try {
+      noteClipboard(await invoke<ClipboardSnapshot>("read_clipboard_snapshot"));
     } catch {
       // a locked or non-text clipboard is simply no new copy
     }
-  }, [refreshImage, saveHistory, setInput, setStatus, t]);
+  }, [noteClipboard, refreshImage]);
 
-  // The poll and the focus handling are re-created with the settings, so each tick uses them.
+  // Where the back end tells every change of the clipboard, nothing is read while nothing changes; elsewhere
+  // the page looks every clipboardPollInterval. undefined until the back end has answered.
+  const [backEndWatches, setBackEndWatches] = useState<boolean | undefined>(undefined);
+  useEffect(() => {
+    if (!inDesktopShell) return;
+    invoke<boolean>("watch_clipboard")
+      .then((watching) => setBackEndWatches(watching === true))
+      .catch(() => setBackEndWatches(false));
+  }, []);
+
+  useBridgeEvent<ClipboardSnapshot | null>("clipboard-changed", (change) => {
+    void refreshImage(false).catch(() => {});
+    noteClipboard(change);
+  });
+
+  // The poll and the focus handling are re-created with the settings, so each look uses them. The page
+  // polls until the back end has said it tells the changes.
+  useEffect(() => {
+    if (!inDesktopShell || backEndWatches) return undefined;
+    const timer = setInterval(() => void pollOnce(), clipboardPollInterval);
+    return () => clearInterval(timer);
+  }, [backEndWatches, pollOnce, settings]);
+
   useEffect(() => {
     if (!inDesktopShell) return undefined;
-    const timer = setInterval(() => void pollOnce(), clipboardPollInterval);
-    const offFocus = currentWindow.onFocusChanged((focused) => {
-      if (!focused) return;
-      void refreshClipboard();
+    return currentWindow.onFocusChanged((focused) => {
+      // A focus event can reach a page whose window has already lost the focus again (minimised at once);
+      // loading the clipboard then would take the next copy for one the user saw, and never save it.
+      if (!focused || !document.hasFocus()) return;
+      void loadClipboard(true);
       void refreshHistory().catch(() => {});
       void refreshImage(true).catch(() => {});
     });
-    return () => {
-      clearInterval(timer);
-      offFocus();
-    };
-  }, [pollOnce, refreshClipboard, refreshHistory, refreshImage, settings]);
+  }, [loadClipboard, refreshHistory, refreshImage, settings]);
+
+  // What was on the clipboard when the page started is looked at once, as the first poll would.
+  const pollOnceRef = useRef(pollOnce);
+  pollOnceRef.current = pollOnce;
+  useEffect(() => {
+    if (backEndWatches) void pollOnceRef.current();
+  }, [backEndWatches]);
 
   // Tell the back end whether the panel has focus: its timed clipboard clearing waits on it.
   useEffect(() => {

@@ -37,15 +37,16 @@ describe("translation tables", () => {
       common: 5,
       settings: 201,
       overlay: 56,
-      status: 86,
-      panel: 60,
-      welcomeTour: 20,
+      status: 91,
+      panel: 64,
+      welcomeTour: 22,
       actions: 39,
       actionDisplay: 7,
-      updates: 15,
+      updates: 18,
       signIn: 18,
       account: 2,
-      voice: 19,
+      voice: 20,
+      errors: 6,
     });
     expect([...pluralKeys(en).keys()]).toEqual(["overlay.inline.character"]);
   });

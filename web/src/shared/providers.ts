@@ -16,6 +16,7 @@ export const providerList: readonly ProviderEntry[] = [
 ];
 
 const tokenCappedProviders: readonly string[] = ["openai", "anthropic"];
+const voiceProviders: readonly string[] = ["openai", "managed"];
 const modelProviders: readonly string[] = ["openai", "anthropic", "ollama"];
 
 export function toAiSettings(settings: AppSettings): AiSettings {
@@ -44,4 +45,17 @@ export function dailyCapReached(provider: string, usedTokens: number, cap: numbe
 
 export function isTokenCapped(provider: string): boolean {
   return tokenCappedProviders.includes(provider);
+}
+
+/**
+ * Whether a provider is chosen. The stored default is the managed service; in a build without a managed
+ * deployment that default is no choice at all (nothing could answer), so the person is asked to choose.
+ */
+export function providerChosen(provider: string, managedDeployment: boolean | undefined): boolean {
+  return !(provider === "managed" && managedDeployment === false);
+}
+
+/** Voice notes need OpenAI or the managed service, and the managed service only in a build that has it. */
+export function supportsVoice(provider: string, managedDeployment: boolean | undefined): boolean {
+  return providerChosen(provider, managedDeployment) && voiceProviders.includes(provider);
 }

@@ -22,6 +22,7 @@ interface UpdateMetadata {
   rid: number;
   currentVersion: string;
   version: string;
+  installable: boolean;
   date?: string;
   body?: string;
   rawJson: Record<string, unknown>;
@@ -36,6 +37,8 @@ export class Update extends Resource {
   readonly available = true;
   readonly currentVersion: string;
   readonly version: string;
+  /** False where this copy cannot be replaced (a packaged or read-only copy, an AppImage). */
+  readonly installable: boolean;
   readonly date?: string;
   readonly body?: string;
   readonly rawJson: Record<string, unknown>;
@@ -45,6 +48,7 @@ export class Update extends Resource {
     super(metadata.rid);
     this.currentVersion = metadata.currentVersion;
     this.version = metadata.version;
+    this.installable = metadata.installable;
     this.date = metadata.date;
     this.body = metadata.body;
     this.rawJson = metadata.rawJson;
@@ -85,6 +89,11 @@ export class Update extends Resource {
     }
   }
 
+  /** Stops a running download; the download's call then fails. */
+  async cancel(): Promise<void> {
+    await invoke("plugin:updater|cancel", { rid: this.rid });
+  }
+
   override async close(): Promise<void> {
     await this.downloadedBytes?.close();
     this.downloadedBytes = undefined;
@@ -98,4 +107,9 @@ export async function check(options?: CheckOptions): Promise<Update | null> {
     headers: headerPairs(options?.headers),
   });
   return metadata ? new Update(metadata) : null;
+}
+
+/** Whether this build has an update server at all. */
+export async function status(): Promise<{ configured: boolean }> {
+  return invoke<{ configured: boolean }>("plugin:updater|status");
 }

@@ -40,7 +40,7 @@ describe("plugin wrappers", () => {
 
   it("install before download fails", async () => {
     const { Update } = await import("./updater");
-    const update = new Update({ rid: 1, currentVersion: "a", version: "b", rawJson: {} });
+    const update = new Update({ rid: 1, currentVersion: "a", version: "b", installable: true, rawJson: {} });
     await expect(update.install()).rejects.toThrow("Update.install called before Update.download");
   });
 });

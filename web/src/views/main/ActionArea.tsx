@@ -4,7 +4,9 @@ import type { ActionDisplay } from "../../catalogues/appearance";
 import { actionDisplayModes } from "../../catalogues/appearance";
 import type { ConfiguredAction } from "../../catalogues/actions";
 import type { AppSettings } from "../../settings/types";
-import { ArrowRightIcon, CameraIcon, CaretDownIcon, MicrophoneIcon, XIcon } from "./icons";
+import { providerDisplayName } from "../../shared/providers";
+import { ArrowRightIcon, CameraIcon, CaretDownIcon, InfoIcon, MicrophoneIcon, XIcon } from "./icons";
+import { providerBannerKey } from "./panelRules";
 import { TranslateMenu } from "./TranslateMenu";
 
 export interface ActionAreaProps {
@@ -17,9 +19,17 @@ export interface ActionAreaProps {
   needsSetup: boolean;
   /** The provider's state is not known yet: actions wait, without a setup hint. */
   providerPending: boolean;
+  /** Say what the provider needs (or that one must be chosen), with the way to Settings → AI. */
+  showSetupBanner: boolean;
+  providerChosen: boolean;
+  openAiSettings: () => void;
+  /** Why the last action did not run; "" when there is nothing to say. */
+  notice: string;
   imageThumbnail: string | undefined;
   showTextGrid: boolean;
   voiceSupported: boolean;
+  /** False in a build without the managed service: nothing then points at it. */
+  managedAvailable: boolean;
   runAction: (id: string, target?: string) => void;
   openCaptureOverlay: () => void;
   openVoicePill: () => void;
@@ -53,7 +63,7 @@ export function ActionArea(props: ActionAreaProps) {
   const [menuOpen, setMenuOpen] = useState(false);
   const splitChip = useRef<HTMLDivElement>(null);
   const captionOf = (action: ConfiguredAction) => settings.actionShortcuts[action.id] || action.hint;
-  const voiceTip = props.voiceSupported ? t("voice.recordButton") : t("voice.needsProvider");
+  const voiceTip = props.voiceSupported ? t("voice.recordButton") : t(props.managedAvailable ? "voice.needsProvider" : "voice.needsOpenAi");
 
   const imageTip = (action: ConfiguredAction) => {
     if (!imageThumbnail) return t("status.noClipboardImage");
@@ -89,6 +99,24 @@ export function ActionArea(props: ActionAreaProps) {
           ))}
         </div>
       </div>
+      {props.showSetupBanner && (
+        <div className="banner" role="status" data-section="provider-setup">
+          <InfoIcon />
+          <span>
+            {t(providerBannerKey(settings.provider, props.providerChosen), {
+              provider: providerDisplayName(settings.provider) ?? settings.provider,
+            })}
+          </span>
+          <button type="button" className="linkButton" onClick={props.openAiSettings}>
+            {t("panel.openSettingsAi")}
+          </button>
+        </div>
+      )}
+      {props.notice !== "" && (
+        <div className="warning" role="alert" data-section="action-notice">
+          {props.notice}
+        </div>
+      )}
       <div className="actionAreaBody" data-density={settings.actionDisplay}>
         {props.showTextGrid && (
           <div className="actionGrid" data-tour-anchor="action-grid">

@@ -1,11 +1,9 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorText, inDesktopShell, invoke } from "../../bridge";
 import type { AppSettings } from "../../settings/types";
 import { writeWebClipboard } from "../../shared/clipboard";
-import { providerDisplayName } from "../../shared/providers";
 import { CaretDownIcon, CaretUpIcon, CheckCircleIcon, CopyIcon, InfoIcon } from "./icons";
-import { providerBannerKey } from "./panelRules";
 
 const copiedMarkMs = 1200;
 
@@ -14,23 +12,34 @@ export interface InputSectionProps {
   input: string;
   setInput: (text: string) => void;
   sensitive: boolean;
-  needsSetup: boolean;
   imagePreviewShown: boolean;
   textSectionExpanded: boolean;
   setTextSectionExpanded: (expanded: boolean) => void;
   elevatedApp: string | undefined;
   acknowledgeElevatedApp: () => void;
-  openAiSettings: () => void;
   lastClipboardRef: { current: string };
   setStatus: (text: string) => void;
 }
 
 export function InputSection(props: InputSectionProps) {
-  const { settings, input, sensitive, needsSetup, imagePreviewShown, textSectionExpanded, setStatus } = props;
+  const { settings, input, sensitive, imagePreviewShown, textSectionExpanded, setStatus } = props;
   const { t } = useTranslation();
   const [copied, setCopied] = useState(false);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(copiedTimer.current), []);
+
+  // The text area keeps its own text while the user types: a long text handed back through React at every
+  // keystroke is read and compared whole, and written again as the element's default text. Only a text set
+  // from elsewhere (a copy, a history card, clearing) is written into it.
+  const area = useRef<HTMLTextAreaElement>(null);
+  const typed = useRef<{ element: HTMLTextAreaElement; text: string } | undefined>(undefined);
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (element && (typed.current?.element !== element || typed.current.text !== input)) {
+      element.value = input;
+      typed.current = { element, text: input };
+    }
+  });
 
   const copyInput = async () => {
     props.lastClipboardRef.current = input;
@@ -68,13 +77,16 @@ export function InputSection(props: InputSectionProps) {
         <>
           <div className="inputWrap">
             <textarea
+              ref={area}
               dir="auto"
               autoComplete="off"
-              value={input}
               placeholder={t("panel.textPlaceholder")}
-              onChange={(event) => props.setInput(event.target.value)}
+              onChange={(event) => {
+                typed.current = { element: event.target, text: event.target.value };
+                props.setInput(typed.current.text);
+              }}
             />
-            {input.trim() !== "" && (
+            {/\S/.test(input) && (
               <button
                 type="button"
                 className="inputCopy iconButton"
@@ -87,17 +99,6 @@ export function InputSection(props: InputSectionProps) {
             )}
           </div>
           {sensitive && <div className="warning">{t("panel.sensitiveWarning")}</div>}
-          {!sensitive && needsSetup && (
-            <div className="banner" role="status">
-              <InfoIcon />
-              <span>
-                {t(providerBannerKey(settings.provider), { provider: providerDisplayName(settings.provider) ?? settings.provider })}
-              </span>
-              <button type="button" className="linkButton" onClick={props.openAiSettings}>
-                {t("panel.openSettingsAi")}
-              </button>
-            </div>
-          )}
           {props.elevatedApp !== undefined && (
             <div className="banner" role="status">
               <InfoIcon />

@@ -124,21 +124,34 @@ describe("a build without a managed deployment", () => {
     expect(signInButtons()).toEqual([]);
     expect(document.querySelector(".signInBanner")).toBeNull();
     const tour = screen.getByRole("dialog", { name: "Welcome to Bexona Tavimore" });
-    expect(tour.textContent).toContain("Step 1 of 6");
-    for (let step = 1; step < 6; step++) fireEvent.click(within(tour).getByRole("button", { name: "Next" }));
-    expect(within(tour).getByRole("button", { name: "Done" })).toBeTruthy();
+    // the last step asks for a provider instead of a sign-in
+    expect(tour.textContent).toContain("Step 1 of 7");
+    for (let step = 1; step < 7; step++) fireEvent.click(within(tour).getByRole("button", { name: "Next" }));
+    expect(tour.textContent).toContain("Choose your AI provider");
+    await act(async () => fireEvent.click(within(tour).getByRole("button", { name: "Open Settings → AI" })));
+    expect(screen.queryByRole("dialog", { name: "Welcome to Bexona Tavimore" })).toBeNull();
+    expect(await screen.findByRole("tab", { name: "AI", selected: true })).toBeTruthy();
     expect(signInButtons()).toEqual([]);
   });
 
-  it("adds where to choose another provider to a managed run's failure", async () => {
-    mockBridge.handle("has_managed_deployment", false).fail("run_ai_action", "Tavimore Managed AI isn't configured in this build.");
+  it("has no provider chosen by default: the actions say so and lead to Settings → AI in one click", async () => {
+    mockBridge.handle("has_managed_deployment", false);
     await renderMain({ provider: "managed" });
     typeInput("rewrite this for me");
-    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
-    const hint = "Choose another provider in Settings → AI: OpenAI, Anthropic or a local Ollama.";
-    expect(document.querySelector(".resultText")?.textContent).toBe(`Error:\nTavimore Managed AI isn't configured in this build.\n${hint}`);
-    expect(statusText()).toContain(hint);
+    expect(screen.getByText("Choose an AI provider to run actions: OpenAI, Anthropic or a local Ollama.")).toBeTruthy();
+    expect((screen.getByRole("button", { name: "Rewrite" }) as HTMLButtonElement).disabled).toBe(true);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Open Settings → AI" })));
+    expect(await screen.findByRole("tab", { name: "AI", selected: true })).toBeTruthy();
+    expect(mockBridge.callsOf("run_ai_action")).toEqual([]);
     expect(signInButtons()).toEqual([]);
+  });
+
+  it.each(["openai", "ollama", "mock"])("keeps a provider the person chose (%s): no choice is asked for", async (provider) => {
+    mockBridge.handle("has_managed_deployment", false).handle("has_api_key", true).handle("list_ollama_models", ["llama3.2"]);
+    await renderMain({ provider }, { tour: true });
+    expect(screen.queryByText(/Choose an AI provider/)).toBeNull();
+    expect(screen.getByRole("dialog", { name: "Welcome to Bexona Tavimore" }).textContent).toContain("Step 1 of 6");
+    expect(JSON.parse(window.localStorage.getItem(storageKeys.settings) ?? "{}").provider).toBe(provider);
   });
 });
 
@@ -326,7 +339,25 @@ describe("panel in the desktop shell", () => {
     expect(document.querySelector(".resultText")?.textContent).toBe("Choose an action to generate clipboard-ready text.");
   });
 
-  it("shows an Error pill and still allows Regenerate and Copy", async () => {
+  it.each(["the Cancel button", "Escape"])("a slow run can be stopped with %s, and the window stays", async (how) => {
+    mockBridge
+      .handle("run_ai_action", () => new Promise(() => {}))
+      .handle("cancel_ai_action", null)
+      .handle("plugin:window|hide", null);
+    await renderMain();
+    typeInput("rewrite this for me");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
+    const working = screen.getByRole("status", { name: "Working" });
+    if (how === "Escape") await act(async () => fireEvent.keyDown(window, { key: "Escape" }));
+    else await act(async () => fireEvent.click(within(working).getByRole("button", { name: "Cancel" })));
+    expect(document.querySelector(".workingOverlay")).toBeNull();
+    const [run] = mockBridge.callsOf("run_ai_action");
+    expect(mockBridge.callsOf("cancel_ai_action")).toEqual([{ requestId: run.requestId }]);
+    expect(mockBridge.callsOf("plugin:window|hide")).toEqual([]);
+    expect(statusText()).toBe("Cancelled.");
+  });
+
+  it("shows an Error pill and allows Regenerate, never Copy or Copy & Paste", async () => {
     mockBridge.fail("run_ai_action", "provider exploded");
     await renderMain();
     typeInput("rewrite this for me");
@@ -334,8 +365,8 @@ describe("panel in the desktop shell", () => {
     expect(document.querySelector(".resultStatus")?.getAttribute("data-tone")).toBe("broken");
     expect(document.querySelector(".resultStatus")?.textContent).toBe("Error");
     expect((screen.getByText("Regenerate").closest("button") as HTMLButtonElement).disabled).toBe(false);
-    expect((screen.getByText("Copy").closest("button") as HTMLButtonElement).disabled).toBe(false);
-    expect((screen.getByText("Copy & Paste").closest("button") as HTMLButtonElement).disabled).toBe(false);
+    expect((screen.getByText("Copy").closest("button") as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByText("Copy & Paste").closest("button") as HTMLButtonElement).disabled).toBe(true);
     expect(document.querySelector(".footerWordCount")).toBeNull();
   });
 

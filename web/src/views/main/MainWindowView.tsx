@@ -12,7 +12,8 @@ import { switchLanguage } from "../../i18n/i18n";
 import { useSensitiveVerdict } from "../../sensitive/sensitiveCheck";
 import { readStorage, storageKeys, writeStorage } from "../../settings/storage";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { providerModelLabel } from "../../shared/providers";
+import { providerChosen, providerModelLabel, supportsVoice } from "../../shared/providers";
+import { useManagedDeployment } from "../../shared/useManagedDeployment";
 import { oppositeTheme } from "../../theme/theme";
 import { useTheme } from "../../theme/useTheme";
 import { appVersion } from "../../brand/constants";
@@ -30,7 +31,7 @@ import { ActivityStrip } from "./ActivityStrip";
 import { historyCards } from "./historyFormat";
 import { HistoryStrip } from "./HistoryStrip";
 import { InputSection } from "./InputSection";
-import { needsProviderSetup, providerKeyPending, voiceSupported } from "./panelRules";
+import { needsProviderSetup, providerKeyPending } from "./panelRules";
 import { ResultPanel } from "./ResultPanel";
 import { StatusFooter } from "./StatusFooter";
 import { TopBar } from "./TopBar";
@@ -40,7 +41,6 @@ import { useElevatedAppWarning } from "./useElevatedAppWarning";
 import { useHistoryOperations } from "./useHistoryOperations";
 import { useMainWindowKeys } from "./useMainWindowKeys";
 import { useManagedAccount } from "./useManagedAccount";
-import { useManagedDeployment } from "./useManagedDeployment";
 import { useSettingsNavigation } from "./useSettingsNavigation";
 import { WelcomeTour } from "./WelcomeTour";
 
@@ -61,6 +61,7 @@ export function MainWindowView() {
   const [tourOpen, setTourOpen] = useState(shouldShowTour);
   const [search, setSearch] = useState("");
   const [highlight, setHighlight] = useState(-1);
+  const [notice, setNotice] = useState("");
 
   const { effectiveTheme, setThemeSetting, setColorTheme } = useTheme(settings.theme, settings.colorTheme, updateSettings);
   const { confirm, confirmModal } = useConfirmDialog();
@@ -111,6 +112,8 @@ export function MainWindowView() {
     setSelectedAction,
     setWorking,
     setStatus,
+    setNotice,
+    confirm,
     refreshAccountStatus: refreshAccount,
   });
   const ai = useAiSettingsController({
@@ -132,11 +135,13 @@ export function MainWindowView() {
       onRelaunch={updater.onRelaunch}
       onDismiss={updater.onDismiss}
       onRetry={updater.onRetry}
+      onCancel={updater.onCancel}
     />
   );
 
+  const chosen = providerChosen(settings.provider, managedDeployment);
   const providerPending = providerKeyPending(settings.provider, ai.apiKeyKnown);
-  const needsSetup = !providerPending && needsProviderSetup(settings.provider, ai.hasApiKey, ai.ollamaModels);
+  const needsSetup = !providerPending && needsProviderSetup(settings.provider, ai.hasApiKey, ai.ollamaModels, chosen);
   const textActionsAllowed = !sensitive && !needsSetup && !providerPending;
   const imagePreviewShown = image.imageThumbnail !== undefined;
   const cards = useMemo(() => historyCards(history.history, search), [history.history, search]);
@@ -164,6 +169,8 @@ export function MainWindowView() {
     textActions,
     textActionsAllowed,
     setStatus,
+    working,
+    cancelRun: runner.cancelRun,
   });
 
   // Start-up: the clipboard text, the history, today's usage; the voice pill when asked for.
@@ -179,6 +186,8 @@ export function MainWindowView() {
   }, []);
 
   useEffect(() => setHighlight(-1), [view, search]);
+  // the note on why nothing ran is about the text as it was
+  useEffect(() => setNotice(""), [input]);
 
   const openSignIn = useCallback(() => setSignInOpen(true), []);
   const { setNeedsSignIn } = runner;
@@ -214,7 +223,7 @@ export function MainWindowView() {
   const footer = useRef<HTMLElement>(null);
   useFitMainWindow(topBar, panelContent, footer, [
     view,
-    input,
+    input === "",
     result,
     history.history.length,
     settings.historyCardsCollapsed,
@@ -224,6 +233,7 @@ export function MainWindowView() {
     elevatedApp,
     needsSetup,
     sensitive,
+    notice,
     history.recentEvents.length,
     settings.showRecentActivity,
     settings.actionDisplay,
@@ -273,13 +283,11 @@ export function MainWindowView() {
               input={input}
               setInput={setInput}
               sensitive={sensitive}
-              needsSetup={needsSetup}
               imagePreviewShown={imagePreviewShown}
               textSectionExpanded={image.textSectionExpanded}
               setTextSectionExpanded={image.setTextSectionExpanded}
               elevatedApp={elevatedApp}
               acknowledgeElevatedApp={acknowledgeElevatedApp}
-              openAiSettings={navigation.openAiSettings}
               lastClipboardRef={history.lastClipboardRef}
               setStatus={setStatus}
             />
@@ -291,9 +299,14 @@ export function MainWindowView() {
               textActionsDisabled={!textActionsAllowed}
               needsSetup={needsSetup}
               providerPending={providerPending}
+              showSetupBanner={!sensitive && needsSetup}
+              providerChosen={chosen}
+              openAiSettings={navigation.openAiSettings}
+              notice={notice}
               imageThumbnail={image.imageThumbnail}
               showTextGrid={!imagePreviewShown || image.textSectionExpanded}
-              voiceSupported={voiceSupported(settings.provider)}
+              voiceSupported={supportsVoice(settings.provider, managedDeployment)}
+              managedAvailable={managedDeployment !== false}
               runAction={runAction}
               openCaptureOverlay={() => void controller.openCaptureOverlay()}
               openVoicePill={() => {
@@ -306,6 +319,7 @@ export function MainWindowView() {
               result={result}
               working={working}
               actionLabel={actionById[selectedAction]?.label}
+              failed={runner.resultFailed}
               needsSignIn={runner.needsSignIn}
               onSignIn={openSignIn}
               onRegenerate={() => runAction(selectedAction)}
@@ -355,6 +369,9 @@ export function MainWindowView() {
           <div className="workingSpinner" />
           <div>{t("status.workingLabel")}</div>
           <div className="workingProvider">{providerModelLabel(settings)}</div>
+          <button type="button" className="workingCancel" onClick={runner.cancelRun}>
+            {t("status.cancelRun")}
+          </button>
         </div>
       )}
       {confirmModal}
@@ -366,6 +383,7 @@ export function MainWindowView() {
           shortcuts={{ panel: settings.globalShortcut, inline: settings.inlineShortcut }}
           onSignIn={signInOffered ? openSignIn : undefined}
           signedIn={account !== undefined}
+          onChooseProvider={chosen ? undefined : navigation.openAiSettings}
         />
       )}
     </div>

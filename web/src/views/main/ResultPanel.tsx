@@ -8,6 +8,8 @@ export interface ResultPanelProps {
   working: boolean;
   /** The selected action's label, or undefined when the id has no configured action. */
   actionLabel: string | undefined;
+  /** The text shown is a failed run's error: it can be run again, never copied or pasted. */
+  failed: boolean;
   needsSignIn: boolean;
   onSignIn: () => void;
   onRegenerate: () => void;
@@ -49,11 +51,11 @@ export function ResultPanel(props: ResultPanelProps) {
             <ArrowsClockwiseIcon />
             {t("panel.regenerate")}
           </button>
-          <button type="button" disabled={empty} onClick={props.onCopy}>
+          <button type="button" disabled={empty || props.failed} onClick={props.onCopy}>
             {t("panel.copy")}
           </button>
           {inDesktopShell && (
-            <button type="button" className="primary" data-tip={t("panel.copyAndPasteTip")} disabled={empty} onClick={props.onCopyAndPaste}>
+            <button type="button" className="primary" data-tip={t("panel.copyAndPasteTip")} disabled={empty || props.failed} onClick={props.onCopyAndPaste}>
               {t("panel.copyAndPaste")}
             </button>
           )}

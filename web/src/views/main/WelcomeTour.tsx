@@ -9,6 +9,8 @@ export interface WelcomeTourProps {
   shortcuts: { panel: string; inline: string };
   onSignIn?: () => void;
   signedIn: boolean;
+  /** Set while no provider is chosen: the tour's provider step leads to Settings → AI. */
+  onChooseProvider?: () => void;
 }
 
 function anchorRect(selector: string | undefined): Rect | undefined {
@@ -19,10 +21,10 @@ function anchorRect(selector: string | undefined): Rect | undefined {
   return { top, left, width, height };
 }
 
-export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeTourProps) {
+export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn, onChooseProvider }: WelcomeTourProps) {
   const { t } = useTranslation();
   // without a sign-in handler there is nothing to sign in to
-  const steps = tourSteps(signedIn, onSignIn !== undefined);
+  const steps = tourSteps(signedIn, onSignIn !== undefined, onChooseProvider !== undefined);
   const [index, setIndex] = useState(0);
   const [anchor, setAnchor] = useState<Rect | undefined>(undefined);
   const [cardSize, setCardSize] = useState<{ width: number; height: number } | undefined>(undefined);
@@ -103,6 +105,18 @@ export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn }: WelcomeT
                 }}
               >
                 {t("welcomeTour.steps.signin.cta")}
+              </button>
+            ) : step.id === "provider" && onChooseProvider ? (
+              <button
+                ref={primary}
+                type="button"
+                className="primary"
+                onClick={() => {
+                  finish();
+                  onChooseProvider();
+                }}
+              >
+                {t("panel.openSettingsAi")}
               </button>
             ) : last ? (
               <button ref={primary} type="button" className="primary" onClick={finish}>

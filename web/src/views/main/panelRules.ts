@@ -1,5 +1,6 @@
-/** Whether the current provider cannot run actions until the user sets it up. */
-export function needsProviderSetup(provider: string, hasApiKey: boolean, ollamaModels: readonly string[]): boolean {
+/** Whether the current provider cannot run actions until the user sets it up (or chooses one). */
+export function needsProviderSetup(provider: string, hasApiKey: boolean, ollamaModels: readonly string[], chosen = true): boolean {
+  if (!chosen) return true;
   if (provider === "ollama") return ollamaModels.length === 0;
   if (provider === "openai" || provider === "anthropic") return !hasApiKey;
   return false;
@@ -11,7 +12,8 @@ export function providerKeyPending(provider: string, apiKeyKnown: boolean): bool
 }
 
 /** The provider banner's text key; any provider without its own text is "coming soon". */
-export function providerBannerKey(provider: string): string {
+export function providerBannerKey(provider: string, chosen = true): string {
+  if (!chosen) return "panel.chooseProvider";
   switch (provider) {
     case "openai":
       return "panel.openaiKeyMissing";
@@ -24,9 +26,6 @@ export function providerBannerKey(provider: string): string {
   }
 }
 
-export function voiceSupported(provider: string): boolean {
-  return provider === "openai" || provider === "managed";
-}
 
 /** Words of the trimmed result; a failure text counts none. */
 export function resultWordCount(result: string): number {

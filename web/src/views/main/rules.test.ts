@@ -1,5 +1,6 @@
 import { actionForCombo, digitActionIndex, isTypingTarget, movedHighlight } from "./keyRules";
-import { needsProviderSetup, providerBannerKey, resultTone, resultWordCount, voiceSupported } from "./panelRules";
+import { providerChosen, supportsVoice } from "../../shared/providers";
+import { needsProviderSetup, providerBannerKey, resultTone, resultWordCount } from "./panelRules";
 import { placeTourCard, spotlightRect, tourSteps } from "./tourSteps";
 import { translateMenuPlacement } from "./translateMenuPlacement";
 
@@ -24,11 +25,28 @@ describe("provider readiness", () => {
   ])("banner of %s", (provider, key) => expect(providerBannerKey(provider)).toBe(key));
 
   it.each([
-    ["openai", true],
-    ["managed", true],
-    ["anthropic", false],
-    ["mock", false],
-  ] as const)("voice with %s: %s", (provider, expected) => expect(voiceSupported(provider)).toBe(expected));
+    ["openai", true, true],
+    ["openai", false, true],
+    ["managed", true, true],
+    ["managed", undefined, true],
+    ["managed", false, false],
+    ["anthropic", true, false],
+    ["mock", true, false],
+  ] as const)("voice with %s, managed deployment %s: %s", (provider, deployed, expected) =>
+    expect(supportsVoice(provider, deployed)).toBe(expected),
+  );
+
+  it.each([
+    ["managed", false, false],
+    ["managed", true, true],
+    ["managed", undefined, true],
+    ["openai", false, true],
+    ["ollama", false, true],
+  ] as const)("%s with managed deployment %s is a chosen provider: %s", (provider, deployed, expected) => {
+    expect(providerChosen(provider, deployed)).toBe(expected);
+    expect(needsProviderSetup(provider, true, ["m"], expected)).toBe(!expected);
+    if (!expected) expect(providerBannerKey(provider, expected)).toBe("panel.chooseProvider");
+  });
 });
 
 describe("result", () => {

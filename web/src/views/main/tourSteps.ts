@@ -14,11 +14,17 @@ const allSteps: readonly TourStep[] = [
   { id: "inline", placement: "center" },
   { id: "settings", anchor: "[data-tour-anchor='settings-button']", placement: "bottom" },
   { id: "signin", anchor: "[data-tour-anchor='account-control']", placement: "bottom" },
+  { id: "provider", anchor: "[data-tour-anchor='settings-button']", placement: "bottom" },
 ];
 
-/** The sign-in step is left out once an account is signed in, and when there is nothing to sign in to. */
-export function tourSteps(signedIn: boolean, signInOffered: boolean): TourStep[] {
-  return allSteps.filter((step) => !((signedIn || !signInOffered) && step.id === "signin"));
+/**
+ * The sign-in step is left out once an account is signed in, and when there is nothing to sign in to; the
+ * provider step shows only while no provider is chosen.
+ */
+export function tourSteps(signedIn: boolean, signInOffered: boolean, providerNeeded = false): TourStep[] {
+  return allSteps.filter(
+    (step) => !((signedIn || !signInOffered) && step.id === "signin") && !(!providerNeeded && step.id === "provider"),
+  );
 }
 
 export interface Rect {

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { storageKeys } from "../../settings/storage";
 import type { AppSettings } from "../../settings/types";
 import { mockBridge } from "../../test/mockBridge";
@@ -149,6 +149,7 @@ describe("inline palette", () => {
         settings: { provider: "ollama", model: "llama3", translateTo: "English", ollamaBaseUrl: "http://localhost:11434" },
         instruction: expect.stringMatching(/^Shorten the text/),
         actionLabel: "Shorten",
+        requestId: expect.any(String),
       },
     ]);
     expect((screen.getByRole("textbox", { name: "Shorten result" }) as HTMLTextAreaElement).value).toBe("Short.");
@@ -260,6 +261,19 @@ describe("inline palette", () => {
     expect(hides()).toBe(1);
     await deliver("inline-overlay-hidden");
     expect(document.querySelector(".inlinePalette")).toBeNull();
+  });
+
+  it.each(["Escape", "Close"])("%s while a run works closes the palette and ends its request", async (how) => {
+    mockBridge.handle("run_ai_action", () => new Promise(() => {})).handle("cancel_ai_action", null);
+    await renderOverlay();
+    await openPalette("text");
+    await click("Rewrite");
+    const resultClose = () => within(document.querySelector(".inlineResultButtons") as HTMLElement).getByRole("button", { name: "Close" });
+    if (how === "Escape") await escape();
+    else await act(async () => void fireEvent.click(resultClose()));
+    const [run] = mockBridge.callsOf("run_ai_action");
+    expect(mockBridge.callsOf("cancel_ai_action")).toEqual([{ requestId: run.requestId }]);
+    expect(hides()).toBe(1);
   });
 
   it("closes after 45 s without input, not while a run works, and input restarts the wait", async () => {

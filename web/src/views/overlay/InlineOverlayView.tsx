@@ -10,6 +10,7 @@ import { copyTextWithFallback } from "../../shared/clipboard";
 import { playCompletionSound } from "../../shared/completionSound";
 import { dailyCapPreCheck } from "../../shared/dailyCap";
 import { runErrorText } from "../../shared/managedDeployment";
+import { cancelRunRequest, newRequestId } from "../../shared/runRequest";
 import { providerDisplayName, toAiSettings } from "../../shared/providers";
 import { warmManagedIfDue } from "../../shared/warmManaged";
 import { useEscapeKey } from "../../shared/windowChrome";
@@ -102,6 +103,8 @@ export function InlineOverlayView() {
   iconIdRef.current = iconId;
   const settingsRef = useRef(settings);
   const runRef = useRef(run);
+  // The request id of the run in flight; a run left behind (closed, cancelled, replaced) finds it changed.
+  const pendingRun = useRef<string | undefined>(undefined);
   const pickerOpenRef = useRef(pickerOpen);
   const hoveredRef = useRef(hovered);
   hoveredRef.current = hovered;
@@ -123,6 +126,16 @@ export function InlineOverlayView() {
     runRef.current = next;
     setRunState(next);
   }, []);
+  /** Ends the provider request of a run still working: the palette is closed or moves on without it. */
+  const abandonRun = useCallback(() => {
+    const requestId = pendingRun.current;
+    pendingRun.current = undefined;
+    if (requestId !== undefined) cancelRunRequest(requestId);
+  }, []);
+  const closePalette = useCallback(() => {
+    abandonRun();
+    hideInlineOverlay();
+  }, [abandonRun]);
   const setPickerOpen = useCallback((open: boolean) => {
     pickerOpenRef.current = open;
     setPickerOpenState(open);
@@ -160,6 +173,7 @@ export function InlineOverlayView() {
       if (payload && Object.hasOwn(payload, "sourceApp")) setSourceApp(payload.sourceApp ?? null);
       setView("palette");
       setExpanded(false);
+      abandonRun();
       setRun(null);
       setPickerOpen(false);
       setMode("palette");
@@ -167,7 +181,7 @@ export function InlineOverlayView() {
       hintTimer.clear();
       setHintShown(false);
     },
-    [autoHideTimer, freshSettings, hintTimer, setMode, setPickerOpen, setRun, setText],
+    [abandonRun, autoHideTimer, freshSettings, hintTimer, setMode, setPickerOpen, setRun, setText],
   );
 
   const showIcon = useCallback(
@@ -339,6 +353,9 @@ export function InlineOverlayView() {
       setView("result");
       setRun({ action, status: "working", text: "" });
       const aiSettings = toAiSettings(current);
+      abandonRun();
+      const requestId = newRequestId();
+      pendingRun.current = requestId;
       try {
         const answer = await invoke<string>("run_ai_action", {
           action: action.id,
@@ -346,23 +363,28 @@ export function InlineOverlayView() {
           settings: language ? { ...aiSettings, translateTo: language } : aiSettings,
           instruction: action.instructions,
           actionLabel: action.label,
+          requestId,
         });
+        if (pendingRun.current !== requestId) return;
+        pendingRun.current = undefined;
         recordInlineFavorite(action.id);
         setFavoriteIds(loadInlineFavorites());
         if (current.playCompletionSounds) playCompletionSound();
         setRun({ action, status: "done", text: answer });
       } catch (error) {
+        if (pendingRun.current !== requestId) return;
+        pendingRun.current = undefined;
         setRun({ action, status: "error", text: runErrorText(error, t) });
       }
     },
-    [setRun, t],
+    [abandonRun, setRun, t],
   );
 
   useEscapeKey(() => {
     if (modeRef.current === "hidden") return;
     if (modeRef.current === "icon") dismissIcon();
     else if (pickerOpenRef.current) setPickerOpen(false);
-    else hideInlineOverlay();
+    else closePalette();
   });
 
   if (mode === "hidden") return <div hidden />;
@@ -416,6 +438,7 @@ export function InlineOverlayView() {
       onPickerChange={setPickerOpen}
       onRun={(action, language) => void runAction(action, language)}
       onBack={() => {
+        abandonRun();
         setView("palette");
         setRun(null);
       }}
@@ -428,7 +451,7 @@ export function InlineOverlayView() {
           hideInlineOverlay();
         }
       }}
-      onClose={hideInlineOverlay}
+      onClose={closePalette}
       onCopy={async () => {
         if (answer === undefined) return;
         await copyTextWithFallback(answer);

@@ -5,6 +5,7 @@ import { Logo } from "../../brand/Logo";
 import { usePlatform } from "../../brand/platform";
 import { openExternalUrl, quitApplication } from "../../brand/shellRoutines";
 import { writeWebClipboard } from "../../shared/clipboard";
+import { recentTechnicalErrors } from "../../shared/transportError";
 import { SecurityNote } from "./blocks";
 import { diagnosticsText, supportMailLink } from "./diagnostics";
 
@@ -26,7 +27,7 @@ export function AboutPane({ replayWelcomeTour, onCheckForUpdates, checkingUpdate
   const copyDiagnostics = async () => {
     let ok = true;
     try {
-      await writeWebClipboard(diagnosticsText(appVersion, buildCommit, platform));
+      await writeWebClipboard(diagnosticsText(appVersion, buildCommit, platform, recentTechnicalErrors()));
     } catch {
       ok = false;
     }

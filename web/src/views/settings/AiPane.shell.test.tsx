@@ -42,6 +42,43 @@ describe("AI pane in the desktop shell", () => {
     expect(probe.status).toBe("API key saved to keyring.");
   });
 
+  it("a refused store (the keyring prompt cancelled) says so beside the field, which keeps the typed key", async () => {
+    mockBridge.handle("has_api_key", false);
+    mockBridge.fail("set_api_key", "keyring set error: the keyring did not store it");
+    const { probe } = await openAi({ provider: "openai" });
+    const field = screen.getByLabelText("API key") as HTMLInputElement;
+    fireEvent.change(field, { target: { value: "sk-typed" } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save key" })));
+    expect(field.value).toBe("sk-typed");
+    expect(screen.getByRole("alert").textContent).toBe("The key was not saved: keyring set error: the keyring did not store it");
+    expect(probe.status).toBe("Something went wrong: keyring set error: the keyring did not store it");
+    expect(screen.queryByText("✓ Key stored in OS keyring")).toBeNull();
+    // Saved on a second try: the line goes and the field empties.
+    mockBridge.handle("set_api_key", null);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save key" })));
+    expect(field.value).toBe("");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("the status under the provider is the chosen provider's, not the previous one's", async () => {
+    mockBridge.handle("has_api_key", true);
+    mockBridge.handle("test_ai_connection", "OpenAI connection OK.");
+    mockBridge.fail("set_api_key", "keyring set error: refused");
+    await openAi({ provider: "openai" });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Test Connection" })));
+    expect(screen.getByText("OpenAI connection OK.", { selector: "[role=status]" })).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: /^Anthropic/ })));
+    expect(screen.queryByText("OpenAI connection OK.", { selector: "[role=status]" })).toBeNull();
+    // An answer that arrives after the switch is not shown under the new provider.
+    let answer: (text: string) => void = () => {};
+    mockBridge.handle("test_ai_connection", () => new Promise<string>((resolve) => (answer = resolve)));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Test Connection" })));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: /^OpenAI/ })));
+    await act(async () => answer("Anthropic connection OK."));
+    expect(screen.queryByText("Anthropic connection OK.")).toBeNull();
+    expect(mockBridge.callsOf("test_ai_connection")).toHaveLength(2);
+  });
+
   it("declining Remove key keeps the key and the status", async () => {
     mockBridge.handle("has_api_key", true);
     const confirm = vi.fn(async () => false);

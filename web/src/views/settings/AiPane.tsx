@@ -62,8 +62,7 @@ export function AiPane(props: AiPaneProps) {
 
   const saveKey = async () => {
     const key = apiKeyDraft;
-    await ai.saveApiKey(key);
-    setApiKeyDraft("");
+    if (await ai.saveApiKey(key)) setApiKeyDraft("");
   };
 
   return (
@@ -218,6 +217,11 @@ export function AiPane(props: AiPaneProps) {
                   </>
                 )}
               </div>
+              {ai.apiKeyStatus && (
+                <p className="warning" role="alert">
+                  {ai.apiKeyStatus}
+                </p>
+              )}
             </>
           )}
           <div className="field">

@@ -92,6 +92,10 @@ describe("sign-in dialog in the desktop shell", () => {
   it.each([
     [{ status: "error", message: null }, "Sign-in failed."],
     [{ status: "error", message: "Sign-in failed: accept: reset" }, "Sign-in failed: accept: reset"],
+    [
+      { status: "error", message: "Sign-in failed: network: Could not resolve host: auth.example" },
+      "Could not reach the Tavimore service. Check your internet connection and try again.",
+    ],
     [{ status: "timeout" }, "Didn't hear back from the browser. Try again or use email."],
     [{ status: "canceled" }, undefined],
   ])("oauth-result %j shows %j and the e-mail form again", async (payload, shown) => {

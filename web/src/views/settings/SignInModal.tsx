@@ -1,7 +1,8 @@
 import { useEffect, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorText, inDesktopShell, invoke, listen, type UnlistenFn } from "../../bridge";
+import { inDesktopShell, invoke, listen, type UnlistenFn } from "../../bridge";
 import { writeWebClipboard } from "../../shared/clipboard";
+import { plainErrorText } from "../../shared/transportError";
 import { useModal } from "../../shared/useModal";
 import { initialSignInState, signInReducer, type OAuthProvider } from "./signInReducer";
 import type { ManagedAccount } from "./types";
@@ -40,6 +41,8 @@ export function SignInModal({ open, email, onClose, onSignedIn }: SignInModalPro
   const [authorizeUrl, setAuthorizeUrl] = useState<string | undefined>(undefined);
   const callbacks = useRef({ onClose, onSignedIn });
   callbacks.current = { onClose, onSignedIn };
+  const tRef = useRef(t);
+  tRef.current = t;
 
   useEffect(() => setEmailField(email ?? ""), [email]);
 
@@ -53,7 +56,8 @@ export function SignInModal({ open, email, onClose, onSignedIn }: SignInModalPro
       listen<OAuthResultPayload>("oauth-result", (event) => {
         const payload = event.payload ?? {};
         const status = typeof payload.status === "string" ? payload.status : "";
-        const message = typeof payload.message === "string" ? payload.message : null;
+        const raw = typeof payload.message === "string" ? payload.message : null;
+        const message = raw !== null && status === "error" ? plainErrorText(raw, tRef.current) : raw;
         dispatch({ type: "OAUTH_RESULT", status, message });
         if (status === "success" && payload.account) {
           callbacks.current.onSignedIn(payload.account);
@@ -101,7 +105,7 @@ export function SignInModal({ open, email, onClose, onSignedIn }: SignInModalPro
       await invoke("managed_request_code", { email: address });
       dispatch({ type: "CODE_SENT", email: address });
     } catch (error) {
-      dispatch({ type: "ERROR", message: errorText(error) });
+      dispatch({ type: "ERROR", message: plainErrorText(error, t) });
     }
   };
 
@@ -112,7 +116,7 @@ export function SignInModal({ open, email, onClose, onSignedIn }: SignInModalPro
       callbacks.current.onSignedIn(account);
       callbacks.current.onClose();
     } catch (error) {
-      dispatch({ type: "ERROR", message: errorText(error) });
+      dispatch({ type: "ERROR", message: plainErrorText(error, t) });
     }
   };
 
@@ -122,7 +126,7 @@ export function SignInModal({ open, email, onClose, onSignedIn }: SignInModalPro
     try {
       await invoke("managed_oauth_signin", { provider: oauthProviderArg[provider], email: emailField === "" ? null : emailField });
     } catch (error) {
-      dispatch({ type: "OAUTH_RESULT", status: "error", message: errorText(error) });
+      dispatch({ type: "OAUTH_RESULT", status: "error", message: plainErrorText(error, t) });
     }
   };
 

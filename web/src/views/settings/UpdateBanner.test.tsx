@@ -11,6 +11,7 @@ function renderBanner(state: UpdateState) {
     onRelaunch: vi.fn(),
     onDismiss: vi.fn(),
     onRetry: vi.fn(),
+    onCancel: vi.fn(),
   };
   const view = render(<UpdateBanner state={state} {...callbacks} />);
   return { ...view, callbacks };
@@ -24,9 +25,11 @@ describe("update banner", () => {
 
   it.each<[UpdateState, string, string[], boolean]>([
     [{ phase: "available", version: "1.0.0", notes: "Fixes" }, "↑", ["Update now", "Later", "Dismiss"], true],
-    [{ phase: "downloading", version: "1.0.0", percent: 42 }, "↑", [], false],
+    [{ phase: "downloading", version: "1.0.0", percent: 42 }, "↑", ["Cancel"], false],
     [{ phase: "ready", version: "1.0.0" }, "✓", ["Relaunch now", "On next launch", "Dismiss"], false],
-    [{ phase: "error", message: "boom" }, "!", ["Retry", "Dismiss", "Dismiss"], false],
+    [{ phase: "managed", version: "1.0.0" }, "i", ["Dismiss"], false],
+    [{ phase: "error", stage: "check", detail: "boom" }, "!", ["Retry", "Dismiss", "Dismiss"], false],
+    [{ phase: "error", stage: "install", detail: "boom" }, "!", ["Retry", "Dismiss", "Dismiss"], false],
     [{ phase: "uptodate", version: "0.9.19" }, "✓", ["Dismiss"], false],
   ])("%j", (state, symbol, buttons, notes) => {
     const { container } = renderBanner(state);
@@ -52,17 +55,38 @@ describe("update banner", () => {
     expect(screen.getByText("Update 1.0.0 available")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Update now" }));
     fireEvent.click(screen.getByRole("button", { name: "Later" }));
-    rerender(<UpdateBanner state={{ phase: "error", message: "boom" }} {...callbacks} />);
+    rerender(<UpdateBanner state={{ phase: "downloading", version: "1.0.0", percent: 3 }} {...callbacks} />);
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    rerender(<UpdateBanner state={{ phase: "error", stage: "install", detail: "boom" }} {...callbacks} />);
     fireEvent.click(screen.getByRole("button", { name: "Retry" }));
     rerender(<UpdateBanner state={{ phase: "ready", version: "1.0.0" }} {...callbacks} />);
-    expect(screen.getByText("1.0.0 downloaded — relaunch to apply")).toBeTruthy();
+    expect(screen.getByText("Update installed")).toBeTruthy();
+    expect(screen.getByText("1.0.0 is installed — relaunch to start using it")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Relaunch now" }));
     fireEvent.click(screen.getByRole("button", { name: "On next launch" }));
     expect(callbacks.onUpdateNow).toHaveBeenCalledTimes(1);
     expect(callbacks.onLater).toHaveBeenCalledTimes(1);
     expect(callbacks.onRetry).toHaveBeenCalledTimes(1);
+    expect(callbacks.onCancel).toHaveBeenCalledTimes(1);
     expect(callbacks.onRelaunch).toHaveBeenCalledTimes(1);
     expect(callbacks.onDismiss).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("update failures", () => {
+  it.each<[UpdateState, string[]]>([
+    // A failed check is one plain line; the transport's text stays in the log.
+    [{ phase: "error", stage: "check", detail: "Could not resolve host: updates.example" }, ["Update failed", "Couldn't check for updates. Try again later."]],
+    // A refused or failed install starts with the plain sentence, the reason after it.
+    [
+      { phase: "error", stage: "install", detail: "the update is signed as \"tavimore 0.9.19 linux-x86_64\"" },
+      ["Update failed", "The update wasn't installed, and this copy is unchanged.", "the update is signed as \"tavimore 0.9.19 linux-x86_64\""],
+    ],
+    [{ phase: "managed", version: "1.0.0" }, ["Update 1.0.0 is available. This copy is updated by your package manager or whoever installed it."]],
+  ])("%j", (state, lines) => {
+    const { container } = renderBanner(state);
+    const body = container.querySelector(".updateBannerBody")!;
+    expect([...body.children].filter((e) => e.tagName !== "DIV").map((e) => e.textContent)).toEqual(lines);
   });
 });
 

@@ -9,15 +9,17 @@ export interface UpdateBannerProps {
   onRelaunch: () => void;
   onDismiss: () => void;
   onRetry: () => void;
+  onCancel: () => void;
 }
 
 function symbolFor(phase: UpdateState["phase"]): string {
   if (phase === "ready" || phase === "uptodate") return "✓";
   if (phase === "error") return "!";
+  if (phase === "managed") return "i";
   return "↑";
 }
 
-function BannerBody({ state, onUpdateNow, onLater, onRelaunch, onDismiss, onRetry }: UpdateBannerProps) {
+function BannerBody({ state, onUpdateNow, onLater, onRelaunch, onDismiss, onRetry, onCancel }: UpdateBannerProps) {
   const { t } = useTranslation();
   switch (state.phase) {
     case "available":
@@ -45,8 +47,20 @@ function BannerBody({ state, onUpdateNow, onLater, onRelaunch, onDismiss, onRetr
         <>
           <strong>{t("updates.downloading.title")}</strong>
           <span>{t("updates.downloading.progress", { version: state.version, percent: state.percent })}</span>
-          <div className="updateProgress" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={state.percent}>
+          <div
+            className="updateProgress"
+            role="progressbar"
+            aria-label={t("updates.downloading.title")}
+            aria-valuemin={0}
+            aria-valuemax={100}
+            aria-valuenow={state.percent}
+          >
             <span style={{ width: `${state.percent}%` }} />
+          </div>
+          <div>
+            <button type="button" onClick={onCancel}>
+              {t("common.cancel")}
+            </button>
           </div>
         </>
       );
@@ -65,11 +79,16 @@ function BannerBody({ state, onUpdateNow, onLater, onRelaunch, onDismiss, onRetr
           </div>
         </>
       );
+    case "managed":
+      return <span>{t("updates.managed", { version: state.version })}</span>;
     case "error":
+      // One plain sentence; a failed check says no more (its text is in the log), a failed install gives the
+      // technical reason after it.
       return (
         <>
           <strong>{t("updates.error.title")}</strong>
-          <span>{state.message}</span>
+          <span>{t(state.stage === "check" ? "updates.error.check" : "updates.error.install")}</span>
+          {state.stage === "install" && <small className="updateBannerDetail">{state.detail}</small>}
           <div>
             <button type="button" className="primary" onClick={onRetry}>
               {t("updates.actions.retry")}

@@ -11,8 +11,15 @@ async function advance(ms: number) {
   });
 }
 
-function offer(version = "1.0.0", body = "Fixes") {
-  return { rid: 5, currentVersion: "0.9.19", version, body, rawJson: {} };
+function offer(version = "1.0.0", body = "Fixes", installable = true) {
+  return { rid: 5, currentVersion: "0.9.19", version, body, installable, rawJson: {} };
+}
+
+// The hook, once it has asked whether this build has an update server.
+async function renderUpdater(on = true) {
+  const hook = renderHook(({ on }) => useUpdater(on, "0.9.19"), { initialProps: { on } });
+  await act(async () => {});
+  return hook;
 }
 
 beforeAll(async () => {
@@ -21,6 +28,8 @@ beforeAll(async () => {
 });
 
 beforeEach(() => {
+  mockBridge.handle("plugin:updater|status", { configured: true });
+  window.localStorage.clear();
   vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
 });
 
@@ -31,7 +40,7 @@ afterEach(() => {
 describe("update checks in the desktop shell", () => {
   it("a failing automatic check stays silent and tries again on the next hourly tick", async () => {
     mockBridge.fail("plugin:updater|check", notFound);
-    const { result } = renderHook(() => useUpdater(true, "0.9.19"));
+    const { result } = await renderUpdater();
     await advance(4_999);
     expect(mockBridge.callsOf("plugin:updater|check")).toHaveLength(0);
     await advance(1);
@@ -41,16 +50,67 @@ describe("update checks in the desktop shell", () => {
     expect(mockBridge.callsOf("plugin:updater|check")).toHaveLength(2);
   });
 
-  it("a manual check that fails shows the framework's text", async () => {
+  it("a manual check that fails says so; the transport's text is kept for the log", async () => {
     mockBridge.fail("plugin:updater|check", notFound);
-    const { result } = renderHook(() => useUpdater(false, "0.9.19"));
+    const { result } = await renderUpdater(false);
     await act(async () => result.current.checkNow());
-    expect(result.current.state).toEqual({ phase: "error", message: notFound });
+    expect(result.current.state).toEqual({ phase: "error", stage: "check", detail: notFound });
+  });
+
+  it("a build without an update server never checks and offers no check", async () => {
+    mockBridge.handle("plugin:updater|status", { configured: false });
+    mockBridge.handle("plugin:updater|check", offer());
+    const { result } = await renderUpdater();
+    await advance(25 * hour);
+    await act(async () => result.current.checkNow());
+    await act(async () => result.current.onUpdateNow());
+    expect(mockBridge.callsOf("plugin:updater|check")).toHaveLength(0);
+    expect(result.current.updatesSupported).toBe(false);
+    expect(result.current.state).toEqual({ phase: "idle" });
+  });
+
+  it("a copy that cannot replace itself is told once where updates come from, and never downloads", async () => {
+    mockBridge.handle("plugin:updater|check", offer("1.0.0", "Fixes", false));
+    const first = await renderUpdater();
+    await advance(5_000);
+    expect(first.result.current.state).toEqual({ phase: "managed", version: "1.0.0" });
+    await act(async () => first.result.current.onUpdateNow());
+    expect(first.result.current.state).toEqual({ phase: "managed", version: "1.0.0" });
+    expect(mockBridge.callsOf("plugin:updater|download_and_install")).toHaveLength(0);
+    first.unmount();
+    // The next start's automatic check says nothing more about the same version; a manual check does.
+    const second = await renderUpdater();
+    await advance(5_000);
+    expect(second.result.current.state).toEqual({ phase: "idle" });
+    await act(async () => second.result.current.checkNow());
+    expect(second.result.current.state).toEqual({ phase: "managed", version: "1.0.0" });
+  });
+
+  it("a cancelled download goes back to idle without an error", async () => {
+    mockBridge.handle("plugin:updater|check", offer());
+    let reject: (reason: string) => void = () => {};
+    mockBridge.handle("plugin:updater|download_and_install", () => new Promise((_resolve, fail) => (reject = fail)));
+    mockBridge.handle("plugin:updater|cancel", () => {
+      reject("the download was cancelled");
+      return null;
+    });
+    const { result } = await renderUpdater();
+    let done: Promise<void> = Promise.resolve();
+    await act(async () => {
+      done = result.current.onUpdateNow();
+    });
+    expect(result.current.state).toMatchObject({ phase: "downloading" });
+    await act(async () => {
+      result.current.onCancel();
+      await done;
+    });
+    expect(mockBridge.callsOf("plugin:updater|cancel")[0]).toMatchObject({ rid: 5 });
+    expect(result.current.state).toEqual({ phase: "idle" });
   });
 
   it("with the setting off nothing checks by itself; a manual check that finds nothing says so", async () => {
     mockBridge.handle("plugin:updater|check", null);
-    const { result } = renderHook(() => useUpdater(false, "0.9.19"));
+    const { result } = await renderUpdater(false);
     await advance(3 * hour);
     expect(mockBridge.callsOf("plugin:updater|check")).toHaveLength(0);
     await act(async () => result.current.checkNow());
@@ -59,7 +119,7 @@ describe("update checks in the desktop shell", () => {
 
   it("after an answered check the next automatic one waits 24 hours, also across a setting toggle", async () => {
     mockBridge.handle("plugin:updater|check", null);
-    const { result, rerender } = renderHook(({ on }) => useUpdater(on, "0.9.19"), { initialProps: { on: true } });
+    const { result, rerender } = await renderUpdater();
     await advance(5_000);
     expect(mockBridge.callsOf("plugin:updater|check")).toHaveLength(1);
     expect(result.current.state).toEqual({ phase: "idle" });
@@ -86,7 +146,7 @@ describe("update checks in the desktop shell", () => {
       });
     });
     mockBridge.handle("plugin:process|restart", null);
-    const { result } = renderHook(() => useUpdater(true, "0.9.19"));
+    const { result } = await renderUpdater();
     await act(async () => result.current.checkNow());
     expect(result.current.state).toEqual({ phase: "available", version: "1.0.0", notes: "Fixes" });
     let done: Promise<void> = Promise.resolve();
@@ -119,14 +179,14 @@ describe("update checks in the desktop shell", () => {
       mockBridge.deliver(`channel:${channel}`, { event: "Progress", data: { chunkLength: 10 } }, "main");
       return Promise.reject("signature verification failed");
     });
-    const { result } = renderHook(() => useUpdater(true, "0.9.19"));
+    const { result } = await renderUpdater();
     await act(async () => result.current.onRetry());
-    expect(result.current.state).toEqual({ phase: "error", message: "signature verification failed" });
+    expect(result.current.state).toEqual({ phase: "error", stage: "install", detail: "signature verification failed" });
   });
 
   it("Update now with nothing offered any more dismisses the banner", async () => {
     mockBridge.handle("plugin:updater|check", null);
-    const { result } = renderHook(() => useUpdater(true, "0.9.19"));
+    const { result } = await renderUpdater();
     await act(async () => result.current.onUpdateNow());
     expect(result.current.state).toEqual({ phase: "idle" });
     expect(mockBridge.callsOf("plugin:updater|download_and_install")).toHaveLength(0);

@@ -1,5 +1,8 @@
-export function diagnosticsText(version: string, commit: string, platform: string): string {
-  return [`Bexona Tavimore v${version}`, `Commit ${commit}`, `Platform ${platform}`].join("\n");
+/** The build, and the technical texts behind the plain error sentences shown in this session (when any). */
+export function diagnosticsText(version: string, commit: string, platform: string, errors: readonly string[] = []): string {
+  const lines = [`Bexona Tavimore v${version}`, `Commit ${commit}`, `Platform ${platform}`];
+  if (errors.length > 0) lines.push("Recent errors:", ...errors);
+  return lines.join("\n");
 }
 
 export function supportMailLink(address: string, version: string, platform: string): string {

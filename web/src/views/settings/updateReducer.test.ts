@@ -14,7 +14,8 @@ describe("updateReducer", () => {
     [{ type: "progress", version: "1.0.0", percent: -3 }, { phase: "downloading", version: "1.0.0", percent: 0 }],
     [{ type: "progress", version: "1.0.0", percent: Number.NaN }, { phase: "downloading", version: "1.0.0", percent: 0 }],
     [{ type: "downloaded", version: "1.0.0" }, { phase: "ready", version: "1.0.0" }],
-    [{ type: "failed", message: "network down" }, { phase: "error", message: "network down" }],
+    [{ type: "failed", stage: "check", detail: "network down" }, { phase: "error", stage: "check", detail: "network down" }],
+    [{ type: "installedElsewhere", version: "1.0.0" }, { phase: "managed", version: "1.0.0" }],
     [{ type: "dismiss" }, { phase: "idle" }],
   ])("%j", (action, expected) => {
     expect(updateReducer(idle, action)).toEqual(expected);

@@ -5,7 +5,11 @@ export type UpdateState =
   | { phase: "uptodate"; version: string }
   | { phase: "downloading"; version: string; percent: number }
   | { phase: "ready"; version: string }
-  | { phase: "error"; message: string };
+  | { phase: "managed"; version: string }
+  | { phase: "error"; stage: UpdateStage; detail: string };
+
+/** Where an update failed: its check, or its download and install. */
+export type UpdateStage = "check" | "install";
 
 export type UpdateAction =
   | { type: "checkStarted" }
@@ -13,7 +17,8 @@ export type UpdateAction =
   | { type: "upToDate"; manual: boolean; version: string }
   | { type: "progress"; version: string; percent: number }
   | { type: "downloaded"; version: string }
-  | { type: "failed"; message: string }
+  | { type: "installedElsewhere"; version: string }
+  | { type: "failed"; stage: UpdateStage; detail: string }
   | { type: "dismiss" };
 
 export const initialUpdateState: UpdateState = { phase: "idle" };
@@ -39,8 +44,10 @@ export function updateReducer(_state: UpdateState, action: UpdateAction): Update
       return { phase: "downloading", version: action.version, percent: clampPercent(action.percent) };
     case "downloaded":
       return { phase: "ready", version: action.version };
+    case "installedElsewhere":
+      return { phase: "managed", version: action.version };
     case "failed":
-      return { phase: "error", message: action.message };
+      return { phase: "error", stage: action.stage, detail: action.detail };
     case "dismiss":
       return { phase: "idle" };
   }

@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorText, inDesktopShell, invoke } from "../../bridge";
+import { inDesktopShell, invoke } from "../../bridge";
 import type { AppSettings } from "../../settings/types";
 import type { AiUsage } from "../../shared/dailyCap";
+import { plainErrorText } from "../../shared/transportError";
 import {
   initialOpenAiModels,
   ollamaMockModels,
@@ -41,8 +42,9 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
   const [ollamaModels, setOllamaModels] = useState<string[]>(readOllamaModelCache);
   const [ollamaModelStatus, setOllamaModelStatus] = useState("");
   const [aiConnectionStatus, setAiConnectionStatus] = useState("");
+  const [apiKeyStatus, setApiKeyStatus] = useState("");
 
-  const genericError = useCallback((error: unknown) => t("status.genericError", { detail: errorText(error) }), [t]);
+  const genericError = useCallback((error: unknown) => t("status.genericError", { detail: plainErrorText(error, t) }), [t]);
 
   const storeHasApiKey = useCallback((value: boolean) => {
     hasApiKeyRef.current = value;
@@ -86,7 +88,7 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
       writeOpenAiModelCache(models, Date.now());
       setModelFetchStatus(t("status.modelsLoaded", { count: models.length }));
     } catch (error) {
-      setModelFetchStatus(errorText(error));
+      setModelFetchStatus(plainErrorText(error, t));
     }
   }, [t]);
 
@@ -109,24 +111,30 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
     } catch (error) {
       // the cache keeps the last good list for the next start
       setOllamaModels([]);
-      setOllamaModelStatus(errorText(error));
+      setOllamaModelStatus(plainErrorText(error, t));
     }
   }, [t]);
 
+  /** Answers false when the store refused the key: that is shown beside the field, which then keeps its text. */
   const saveApiKey = useCallback(
-    async (key: string) => {
+    async (key: string): Promise<boolean> => {
       const { setStatus, settings } = latest.current;
       if (!inDesktopShell) {
         setStatus(t("status.apiKeyStorageInApp"));
-        return;
+        return true;
       }
+      setApiKeyStatus("");
       try {
         await invoke("set_api_key", { provider: settings.provider, key });
-        await refreshHasApiKey();
-        setStatus(t("status.apiKeySaved"));
       } catch (error) {
+        if (latest.current.settings.provider === settings.provider)
+          setApiKeyStatus(t("status.apiKeyNotSaved", { detail: plainErrorText(error, t) }));
         setStatus(genericError(error));
+        return false;
       }
+      await refreshHasApiKey();
+      setStatus(t("status.apiKeySaved"));
+      return true;
     },
     [genericError, refreshHasApiKey, t],
   );
@@ -169,13 +177,16 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
       let text: string;
       if (inDesktopShell) text = String(await invoke<string>("test_ai_connection", { settings }));
       else text = settings.provider === "mock" ? t("status.mockProviderOk") : t("status.connectionTestInApp");
+      // a result about a provider no longer chosen would read as the current one's
+      if (latest.current.settings.provider !== settings.provider) return;
       setAiConnectionStatus(text);
       setStatus(text);
       if (!inDesktopShell) return;
       if (settings.provider === "openai" && keyAtStart) await refreshOpenAiModels();
       else if (settings.provider === "ollama") await refreshOllamaModels();
     } catch (error) {
-      setAiConnectionStatus(errorText(error));
+      if (latest.current.settings.provider !== settings.provider) return;
+      setAiConnectionStatus(plainErrorText(error, t));
       setStatus(genericError(error));
     }
   }, [genericError, refreshOllamaModels, refreshOpenAiModels, t]);
@@ -184,6 +195,10 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
   const refreshers = useRef({ refreshHasApiKey, refreshOllamaModels });
   refreshers.current = { refreshHasApiKey, refreshOllamaModels };
   useEffect(() => {
+    // the lines under the provider describe the one now chosen
+    setAiConnectionStatus("");
+    setModelFetchStatus("");
+    setApiKeyStatus("");
     void refreshers.current.refreshHasApiKey();
     if (provider === "ollama") void refreshers.current.refreshOllamaModels();
   }, [provider]);
@@ -196,6 +211,7 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
     ollamaModels,
     ollamaModelStatus,
     aiConnectionStatus,
+    apiKeyStatus,
     refreshHasApiKey,
     saveApiKey,
     removeApiKey,

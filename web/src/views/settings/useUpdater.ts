@@ -1,6 +1,6 @@
-import { useCallback, useEffect, useReducer, useRef } from "react";
+import { useCallback, useEffect, useReducer, useRef, useState } from "react";
 import { errorText, inDesktopShell } from "../../bridge";
-import type { DownloadEvent } from "../../wrappers/updater";
+import type { DownloadEvent, Update } from "../../wrappers/updater";
 import {
   autoCheckTick,
   firstAutoCheckDelay,
@@ -9,38 +9,81 @@ import {
   updateReducer,
 } from "./updateReducer";
 
+// The version a copy that cannot update itself was last told about, so an automatic check says it once.
+const toldElsewhereKey = "tavimore:updateToldElsewhere";
+
+function readToldElsewhere(): string | null {
+  try {
+    return window.localStorage.getItem(toldElsewhereKey);
+  } catch {
+    return null;
+  }
+}
+
+function rememberToldElsewhere(version: string) {
+  try {
+    window.localStorage.setItem(toldElsewhereKey, version);
+  } catch {
+    // without storage the offer is told again at the next check; nothing is lost
+  }
+}
+
 /** The main window's update checks, download and relaunch, with the banner's state. */
 export function useUpdater(autoCheckUpdates: boolean, currentVersion: string) {
   const [state, dispatch] = useReducer(updateReducer, initialUpdateState);
+  // A build without an update server never checks; unknown until the back end says.
+  const [configured, setConfigured] = useState(false);
   const busy = useRef(false);
   const lastCheckAt = useRef<number | undefined>(undefined);
+  const downloading = useRef<Update | undefined>(undefined);
+  const cancelled = useRef(false);
+
+  useEffect(() => {
+    if (!inDesktopShell) return;
+    let live = true;
+    void import("../../wrappers/updater")
+      .then(({ status }) => status())
+      .then((answer) => live && setConfigured(answer.configured === true))
+      .catch((error) => console.warn("[updates] cannot ask whether this build has an update server:", errorText(error)));
+    return () => {
+      live = false;
+    };
+  }, []);
 
   const check = useCallback(
     async (manual: boolean) => {
-      if (!inDesktopShell || busy.current) return;
+      if (!inDesktopShell || !configured || busy.current) return;
       busy.current = true;
       if (manual) dispatch({ type: "checkStarted" });
       try {
         const { check: askUpdater } = await import("../../wrappers/updater");
         const update = await askUpdater();
         lastCheckAt.current = Date.now();
-        if (update) dispatch({ type: "available", version: update.version, notes: update.body ?? "" });
-        else dispatch({ type: "upToDate", manual, version: currentVersion });
+        if (!update) dispatch({ type: "upToDate", manual, version: currentVersion });
+        else if (update.installable) dispatch({ type: "available", version: update.version, notes: update.body ?? "" });
+        else if (manual || readToldElsewhere() !== update.version) {
+          rememberToldElsewhere(update.version);
+          dispatch({ type: "installedElsewhere", version: update.version });
+        } else dispatch({ type: "upToDate", manual, version: currentVersion });
       } catch (error) {
-        // automatic checks fail silently and try again on the next tick
-        if (manual) dispatch({ type: "failed", message: errorText(error) });
+        // The transport's text goes to the log; the person sees one plain line, and only for a manual check
+        // (automatic checks try again on the next tick).
+        console.warn("[updates] check failed:", errorText(error));
+        if (manual) dispatch({ type: "failed", stage: "check", detail: errorText(error) });
       } finally {
         busy.current = false;
       }
     },
-    [currentVersion],
+    [configured, currentVersion],
   );
 
   const checkNow = useCallback(() => void check(true), [check]);
 
   const onUpdateNow = useCallback(async () => {
-    if (!inDesktopShell || busy.current) return;
+    if (!inDesktopShell || !configured || busy.current) return;
     busy.current = true;
+    cancelled.current = false;
+    let stage: "check" | "install" = "check";
     try {
       const { check: askUpdater } = await import("../../wrappers/updater");
       const update = await askUpdater();
@@ -49,9 +92,15 @@ export function useUpdater(autoCheckUpdates: boolean, currentVersion: string) {
         return;
       }
       const version = update.version;
+      if (!update.installable) {
+        dispatch({ type: "installedElsewhere", version });
+        return;
+      }
+      stage = "install";
       dispatch({ type: "progress", version, percent: 0 });
       let total = 0;
       let received = 0;
+      downloading.current = update;
       await update.downloadAndInstall((event: DownloadEvent) => {
         if (event.event === "Started") total = event.data.contentLength ?? 0;
         else if (event.event === "Progress") {
@@ -61,10 +110,20 @@ export function useUpdater(autoCheckUpdates: boolean, currentVersion: string) {
       });
       dispatch({ type: "downloaded", version });
     } catch (error) {
-      dispatch({ type: "failed", message: errorText(error) });
+      console.warn(`[updates] ${stage} failed:`, errorText(error));
+      if (cancelled.current) dispatch({ type: "dismiss" });
+      else dispatch({ type: "failed", stage, detail: errorText(error) });
     } finally {
+      downloading.current = undefined;
       busy.current = false;
     }
+  }, [configured]);
+
+  const onCancel = useCallback(() => {
+    const update = downloading.current;
+    if (!update) return;
+    cancelled.current = true;
+    void update.cancel().catch((error) => console.warn("[updates] cancel failed:", errorText(error)));
   }, []);
 
   const onDismiss = useCallback(() => dispatch({ type: "dismiss" }), []);
@@ -76,7 +135,7 @@ export function useUpdater(autoCheckUpdates: boolean, currentVersion: string) {
   }, []);
 
   useEffect(() => {
-    if (!inDesktopShell) return undefined;
+    if (!inDesktopShell || !configured) return undefined;
     const tick = () => {
       if (shouldAutoCheckUpdates(autoCheckUpdates, window.location.search, lastCheckAt.current, Date.now())) void check(false);
     };
@@ -86,15 +145,16 @@ export function useUpdater(autoCheckUpdates: boolean, currentVersion: string) {
       window.clearTimeout(first);
       window.clearInterval(hourly);
     };
-  }, [autoCheckUpdates, check]);
+  }, [autoCheckUpdates, check, configured]);
 
   return {
     state,
     inDesktopShell,
-    updatesSupported: inDesktopShell,
+    updatesSupported: inDesktopShell && configured,
     checkNow,
     onUpdateNow,
     onRetry: onUpdateNow,
+    onCancel,
     onLater: onDismiss,
     onDismiss,
     onRelaunch,

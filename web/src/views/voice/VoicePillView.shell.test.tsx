@@ -71,6 +71,18 @@ describe("voice pill in the desktop shell", () => {
     expect(screen.queryByText("Voice needs OpenAI or Tavimore Managed AI") !== null).toBe(!can);
   });
 
+  it.each([
+    ["managed", false, "Voice needs OpenAI. Choose it in Settings → AI."],
+    ["anthropic", false, "Voice needs OpenAI. Choose it in Settings → AI."],
+    ["openai", true, undefined],
+  ])("in a build without a managed deployment, %s offers no hosted provider (can record: %s)", async (provider, can, text) => {
+    mockBridge.handle("has_managed_deployment", false);
+    await renderPill({ provider });
+    expect(screen.queryByRole("button", { name: "Record voice note" }) !== null).toBe(can);
+    expect(document.body.textContent).not.toContain("Tavimore Managed AI");
+    if (text) expect(screen.getByText(text)).toBeTruthy();
+  });
+
   it("counts while recording, stands still while paused, and stops by itself at 60 s", async () => {
     await renderPill();
     await click("Record voice note");

@@ -14,18 +14,21 @@ import { BrandMark } from "../../brand/BrandMark";
 import { currentWindow, inDesktopShell, invoke, listen, type UnlistenFn } from "../../bridge";
 import { actionIcons } from "../../catalogues/actions";
 import { PaletteDensitySwitch } from "../../shared/PaletteDensitySwitch";
-import { providerList } from "../../shared/providers";
+import { providerChosen, providerList, supportsVoice } from "../../shared/providers";
+import { useManagedDeployment } from "../../shared/useManagedDeployment";
 import { warmManagedIfDue } from "../../shared/warmManaged";
 import { hideOwnWindow, startWindowDrag, useEscapeKey } from "../../shared/windowChrome";
 import { TranslatePicker } from "../overlay/TranslatePicker";
 import { useVoiceNote, type VoiceNote } from "./useVoiceNote";
-import { catalogueText, formatClock, supportsVoice, voiceLimitSeconds, voiceActionEntry, voicePillSize } from "./voicePhase";
+import { catalogueText, formatClock, voiceLimitSeconds, voiceActionEntry, voicePillSize } from "./voicePhase";
 
 const waveBars = Array.from({ length: 14 }, (_, i) => i);
 
 export function VoicePillView() {
   const { t } = useTranslation();
   const note = useVoiceNote();
+  // Without a managed deployment the managed default names no provider and cannot record.
+  const managedDeployment = useManagedDeployment();
   const [collapsed, setCollapsed] = useState(false);
   const pillRef = useRef<HTMLDivElement>(null);
   const { resetVoiceNote, send, cancelRecording, reloadSettings } = note;
@@ -154,13 +157,13 @@ export function VoicePillView() {
             onChange={(mode) => note.setSettings((s) => ({ ...s, paletteActionDisplay: mode }))}
           />
         )}
-        <span className="providerBadge">{providerLabel}</span>
+        {providerChosen(provider, managedDeployment) && <span className="providerBadge">{providerLabel}</span>}
         <button type="button" className="voicePillClose" aria-label={t("overlay.imagePalette.closeAriaLabel")} onClick={minimise}>
           <XIcon size={15} aria-hidden="true" />
         </button>
       </div>
       <div className="voicePillBody">
-        <VoiceBody note={note} />
+        <VoiceBody note={note} managedDeployment={managedDeployment} />
       </div>
       <button
         type="button"
@@ -185,13 +188,13 @@ function ErrorLine({ text }: { text: string | null }) {
   );
 }
 
-function VoiceBody({ note }: { note: VoiceNote }) {
+function VoiceBody({ note, managedDeployment }: { note: VoiceNote; managedDeployment: boolean | undefined }) {
   const { t } = useTranslation();
   switch (note.phase) {
     case "idle":
       return (
         <>
-          {supportsVoice(note.settings.provider) ? (
+          {supportsVoice(note.settings.provider, managedDeployment) ? (
             <>
               <button type="button" className="voiceRecordBtn" aria-label={t("voice.recordButton")} onClick={() => void note.record()}>
                 <MicrophoneIcon size={30} weight="fill" aria-hidden="true" />
@@ -199,7 +202,7 @@ function VoiceBody({ note }: { note: VoiceNote }) {
               <span>{t("voice.tapToRecord")}</span>
             </>
           ) : (
-            <p>{t("voice.needsProvider")}</p>
+            <p>{t(managedDeployment === false ? "voice.needsOpenAi" : "voice.needsProvider")}</p>
           )}
           <ErrorLine text={note.error} />
         </>

@@ -27,11 +27,6 @@ export function formatClock(seconds: number): string {
   return `${two(Math.floor(seconds / 60))}:${two(seconds % 60)}`;
 }
 
-const voiceProviders: readonly string[] = ["openai", "managed"];
-
-export function supportsVoice(provider: string): boolean {
-  return voiceProviders.includes(provider);
-}
 
 /** The follow-up actions and the catalogue entries whose texts and icons they use. */
 export const voiceResultActions = [

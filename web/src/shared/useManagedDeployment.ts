@@ -1,8 +1,8 @@
 import { useEffect, useState } from "react";
-import { inDesktopShell, invoke } from "../../bridge";
+import { inDesktopShell, invoke } from "../bridge";
 
 /**
- * Whether this build has a managed service to sign in to, asked once when the main window starts:
+ * Whether this build has a managed service at all, asked once when the window starts:
  * undefined until the back end answers. A failed question keeps the sign-in on offer.
  */
 export function useManagedDeployment(): boolean | undefined {

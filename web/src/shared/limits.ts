@@ -1,0 +1,2 @@
+/** Above this many characters an action asks before it sends the text to the provider. */
+export const largeInputChars = 100_000;
