@@ -39,6 +39,7 @@ std::vector<WindowSpec> window_table() {
 
     auto overlay = secondary("inline_overlay", "index.html?window=overlay", "Tavimore Inline", 300, 220);
     overlay.focus = false;  // appears without taking the keyboard from the user's application
+    overlay.reveal_when_painted = true;
     auto capture = secondary("capture_overlay", "index.html?window=capture", "Tavimore Capture", 800, 600);
     capture.resizable = false;  // the back end sizes it to the monitor it covers
     return {main, overlay, capture,

@@ -45,7 +45,7 @@ export async function checkAccessibility({ browser, origin, check, openPage, win
   for (const view of views) {
     const win = windows.find((w) => w.kind === view.kind);
     for (const [code, mode] of runs) {
-      await check(`${view.kind}: no serious or critical axe finding, ${code} ${mode}`, async () => {
+      await check(`${view.title ?? view.kind}: no serious or critical axe finding, ${code} ${mode}`, async () => {
         const settings = { ...view.settings, language: code, theme: mode };
         const { context, page, problems } = await openPage(browser, origin, win, settings, mode, view.desktop);
         page.setDefaultTimeout(10_000);

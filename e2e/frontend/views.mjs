@@ -423,8 +423,24 @@ async function checkVoicePill(page, { log, shoot }) {
   await shoot("voice-collapsed");
 }
 
+// The first moments after start: the history and the stored-key answer are still on their way.
+const startingDesktop = {
+  label: "main",
+  answers: { ...mainDesktop.answers, list_history: { $hold: true }, has_api_key: { $hold: true } },
+};
+
+async function checkMainStarting(page, { log, shoot }) {
+  await page.locator(".welcomeTourCard").waitFor();
+  await page.locator(".welcomeTourActions button").first().click();
+  await page.locator(".historyLoading").waitFor();
+  log.expect("start-up", (await page.locator(".inputSection .banner").count()) === 0, "no key banner before the answers");
+  await log.measure("start-up");
+  await shoot("main-starting");
+}
+
 export const views = [
   { kind: "main", desktop: mainDesktop, settings: { provider: "mock", showRecentActivity: true }, run: checkMainWindow },
+  { kind: "main", title: "main start-up", desktop: startingDesktop, settings: { provider: "openai" }, run: checkMainStarting },
   { kind: "overlay", desktop: { label: "inline_overlay", answers: { run_ai_action: "A short answer, ready to paste." } }, settings: { provider: "mock" }, run: checkInlineOverlay },
   { kind: "capture", desktop: captureDesktop, settings: {}, run: checkCapture },
   { kind: "image-palette", desktop: paletteDesktop, settings: { provider: "openai" }, run: checkImagePalette },
@@ -437,7 +453,7 @@ export async function checkViews({ browser, origin, check, openPage, windows, sh
     const win = windows.find((w) => w.kind === view.kind);
     for (const code of viewLanguages) {
       for (const mode of ["light", "dark"]) {
-        await check(`${view.kind} views fit and read right, ${code} ${mode}`, async () => {
+        await check(`${view.title ?? view.kind} views fit and read right, ${code} ${mode}`, async () => {
           const settings = { ...view.settings, language: code, theme: mode };
           const { context, page, problems } = await openPage(browser, origin, win, settings, mode, view.desktop);
           page.setDefaultTimeout(10_000);

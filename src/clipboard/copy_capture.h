@@ -8,13 +8,16 @@
 #include "framework/app.h"
 #include "clipboard/snapshot.h"
 #include "framework/result.h"
+#include "platform/keyboard.h"
 #include "platform/rgba_image.h"
 
 namespace tavimore::clipboard {
 
 inline constexpr std::int64_t kCopySettleMs = 200;
-// How long the inline shortcut waits for a copy of the selection watcher to end, in steps of the clock.
-inline constexpr std::int64_t kCopyTurnWaitMs = 1000;
+// How long the inline shortcut waits for a copy of the selection watcher to end, in steps of the clock: never
+// less than that copy can take (its wait for held keys, then its settling), with room for a loaded machine.
+inline constexpr std::int64_t kCopyTurnSlackMs = 2000;
+inline constexpr std::int64_t kCopyTurnWaitMs = platform::kHeldKeysBoundMs + kCopySettleMs + kCopyTurnSlackMs;
 inline constexpr std::int64_t kCopyTurnStepMs = 10;
 
 // What the copy produced, decided from the reads around it.

@@ -56,6 +56,9 @@ struct WindowSpec {
     bool shadow = true;
     bool focus = true;  // takes the keyboard focus when shown
     bool resizable = true;
+    // Shown only once its page has drawn what it was told before the show: never blank, never the previous
+    // content (where the host can tell when a page has drawn).
+    bool reveal_when_painted = false;
 };
 
 enum class WindowEvent { CloseRequested, Focused, Blurred };

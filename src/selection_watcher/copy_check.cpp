@@ -71,7 +71,8 @@ void check_selection_via_copy(const framework::AppHandle& app) {
     const auto config = state.config.get();
     if (!config.active()) return;
     if (app::within(state.last_selection_emit, *app.desktop().clock, kEmitSpacingMs)) return;
-    if (!clipboard::try_take_copy_turn(app)) return;
+    // The shortcut waiting for its turn goes next: a check slipping in before it would only delay it.
+    if (clipboard::shortcut_is_waiting(app) || !clipboard::try_take_copy_turn(app)) return;
     auto pending = start_copy_under_gates(app, config);
     if (!pending) {
         clipboard::end_copy_turn(app);

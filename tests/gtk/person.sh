@@ -30,6 +30,15 @@ hold() {
   sleep "$seconds"
   for ((i = $#; i > 0; i--)); do xdotool keyup "${!i}"; done
 }
+# The same with the modifiers let go first and the last key after them: "hold_mods_first 2 alt shift v".
+hold_mods_first() {
+  local seconds=$1 i
+  shift
+  for key in "$@"; do xdotool keydown "$key"; done
+  sleep "$seconds"
+  for ((i = 1; i < $#; i++)); do xdotool keyup "${!i}"; done
+  xdotool keyup "${!#}"
+}
 # A left-button drag within a window from one point to another, in steps as a hand moves: "drag WIN 100 80 400 300".
 drag() {
   local window=$1 x0=$2 y0=$3 x1=$4 y1=$5 step
@@ -85,3 +94,27 @@ click_gear() {
   IFS='x' read -r width _ < <(window_size "$1")
   xdotool mousemove --window "$1" $((width - 35)) 40 click 1
 }
+
+# What a person sees, frame by frame: the whole screen read again and again (xwd, fast enough for a frame every
+# few tens of milliseconds) into a folder, each file named by its moment in ms since the epoch, until stopped.
+frames_start() {
+  mkdir -p "$1"
+  local file
+  # A read the server refuses while a window changes leaves no file behind.
+  (while [ ! -e "$1/stop" ]; do file="$1/$(date +%s%3N).xwd"; xwd -root -silent -out "$file" 2>/dev/null || rm -f "$file"; done) &
+  frames_pid=$!
+}
+frames_stop() { touch "$1/stop"; wait "$frames_pid" 2>/dev/null; }
+# A window's box on the screen as WxH+X+Y.
+screen_box() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h "+" x "+" y}'
+}
+# How many pixels of a box differ between two frames (a little colour noise forgiven).
+frames_differ() {
+  convert "$1" -crop "$3" +repage "$1.box.png" && convert "$2" -crop "$3" +repage "$2.box.png" &&
+    compare -metric AE -fuzz 10% "$1.box.png" "$2.box.png" null: 2>&1 | awk '{printf "%d\n", $1}'
+}
+# A box of a frame counts as the same picture as another's when at most this many pixels differ: a caret's
+# blink passes, a word of other text does not.
+same_picture_px=60
+

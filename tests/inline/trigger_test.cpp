@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "clipboard/copy_capture.h"
 #include "selection/selection_sim.h"
 
 namespace tavimore::inline_overlay {
@@ -50,6 +51,30 @@ TEST(Trigger, EmptyClipboardAndNoWindowGiveEmptySelectionAndNoSource) {
     EXPECT_EQ(config["selection"], "");
     EXPECT_EQ(config["sourceApp"], nullptr);
     EXPECT_FALSE(sim.shell().inline_source.window.get().has_value());
+}
+
+TEST(Trigger, TheShortcutWaitsForACopyUnderWayAsLongAsThatCopyCanTake) {
+    // Another copy (the watcher's, itself waiting for the user's keys to come up) holds the turn this long.
+    const struct {
+        std::int64_t held_ms;
+        bool captured;
+    } cases[] = {
+        {1500, true},
+        {platform::kHeldKeysBoundMs + clipboard::kCopySettleMs, true},
+        {clipboard::kCopyTurnWaitMs + 500, false},  // a turn that never comes: the clipboard's text, no copy
+    };
+    for (const auto& c : cases) {
+        SelectionSim sim;
+        const auto editor = sim.open_app(9001, "/usr/bin/gedit", "gedit", "abc");
+        sim.apps().select(editor, "abc");
+        sim.clipboard().put_text("older text");
+        ASSERT_TRUE(clipboard::try_take_copy_turn(sim.handle()));
+        sim.desktop().clock().after(c.held_ms, [&] { clipboard::end_copy_turn(sim.handle()); });
+        ASSERT_TRUE(sim.press_inline_shortcut());
+        const auto config = sim.events("inline-overlay-config", "inline_overlay").at(0);
+        EXPECT_EQ(config["selection"], c.captured ? "abc" : "older text") << c.held_ms;
+        EXPECT_EQ(config["diagnostics"]["capturedViaCtrlC"], c.captured) << c.held_ms;
+    }
 }
 
 TEST(Trigger, ShownPaletteIsOnlyRaised) {

@@ -81,20 +81,32 @@ check "the editor maps" test -n "$editor"
 [ -n "$editor" ] || finish
 sleep 0.5
 
-# The inline shortcut held as a person holds it (about 150 ms), and once past the X auto-repeat delay (600
-# ms). The palette writes the text it acts on to the clipboard, so the clipboard tells which text it got.
-for seconds in 0.15 0.6; do
+# The inline shortcut held as a person holds it (about 150 ms), once past the X auto-repeat delay (600 ms),
+# and held long (1.2, 2 and 4 s), its letter let go first or its modifiers first. The palette writes the text
+# it acts on to the clipboard, so the clipboard tells which text it got.
+inline_round() {
+  local how=$1 seconds=$2 label=$3
   user_copies "the user's clip"
   xdotool windowactivate --sync "$editor" 2>/dev/null
   xdotool key ctrl+End shift+ctrl+Left
   clipboard_is "world" primary
-  hold "$seconds" alt shift v
-  check "Alt+Shift+V held ${seconds}s opens the palette" test -n "$(visible_window "Tavimore Inline" 10)"
+  "$how" "$seconds" alt shift v
+  check "Alt+Shift+V held ${seconds}s$label opens the palette" test -n "$(visible_window "Tavimore Inline" 20)"
   check "the palette acts on the selected word, not on the old clipboard" clipboard_is "world"
   close_palette
   text=$(editor_text)
   check "the editor's text is untouched, no stray character (\"$text\")" test "$text" = "hello world"
+}
+for seconds in 0.15 0.6 1.2 2 4; do inline_round hold "$seconds" ""; done
+for seconds in 1.2 2 4; do inline_round hold_mods_first "$seconds" ", modifiers let go first"; done
+# Every core busy with another program for the seconds of one 2 s hold.
+busy=()
+for _ in $(seq "$(nproc)"); do
+  timeout 15 sh -c 'while :; do :; done' &
+  busy+=($!)
 done
+inline_round hold 2 " with every core busy"
+for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
 
 # The palette's first action runs on the selection, and "Copy & Paste" puts the answer in its place: the user
 # clicks the primary button, then the one the answer brings.

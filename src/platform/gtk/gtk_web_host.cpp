@@ -35,6 +35,20 @@ constexpr std::string_view kReadyJs =
     "  document.addEventListener(\"visibilitychange\", done, { once: true });"
     "  requestAnimationFrame(() => requestAnimationFrame(done));"
     "}, { once: true }))(window.webkit.messageHandlers.tavimoreReady, window.webkit.messageHandlers.tavimorePainted);";
+// Runs after what the page was sent before it: a task turn lets the page's own scheduled rendering run, the
+// backdrop picture is decoded, and a frame callback asked for inside another runs once that frame is drawn.
+// A page that sizes its window after drawing (the palette fits its content) is drawn again at the new size:
+// the probe ends once the size held still over a frame and a short quiet time (a few rounds at most).
+constexpr const char* kPaintedProbeJs =
+    "await new Promise((r) => setTimeout(r));"
+    "const backdrop = /url\\(\"(.*)\"\\)/.exec(getComputedStyle(document.documentElement).backgroundImage);"
+    "if (backdrop) { const picture = new Image(); picture.src = backdrop[1]; await picture.decode().catch(() => {}); }"
+    "for (let round = 0; round < 8; round++) {"
+    "  const size = innerWidth + 'x' + innerHeight;"
+    "  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+    "  await new Promise((r) => setTimeout(r, 25));"
+    "  if (size === innerWidth + 'x' + innerHeight) break;"
+    "}";
 // A page that never loads must not hold events without bound.
 constexpr std::size_t kMaxQueuedEvents = 1000;
 // The web process frees its caches and collects garbage when it grows past a third of this (WebKit's
@@ -395,6 +409,23 @@ void GtkWebHost::load_deferred_pages() {
         webkit_web_view_load_uri(view->web_view, view->deferred_address.c_str());
         view->deferred_address.clear();
     }
+}
+
+void GtkWebHost::when_painted(std::string_view window_label, std::function<void()> painted) {
+    auto it = views_.find(window_label);
+    if (it == views_.end() || !it->second->loaded) return painted();
+    auto* pending = new std::function<void()>(std::move(painted));
+    webkit_web_view_call_async_javascript_function(
+        it->second->web_view, kPaintedProbeJs, -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* web_view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(web_view), result, &error);
+            if (value != nullptr) g_object_unref(value);
+            if (error != nullptr) g_error_free(error);
+            (*done)();
+        },
+        pending);
 }
 
 void GtkWebHost::deliver_event(std::string_view window_label, const std::string& event_json) {

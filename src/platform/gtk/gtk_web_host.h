@@ -4,6 +4,7 @@
 // over a script-message handler that replies. The label of a message is the view's, never the message's.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ public:
     void drop_backdrop(std::string_view window_label);
     // Starts the pages held back at creation; called when a shown window's page is painted.
     void load_deferred_pages();
+    // Calls painted once the page of a shown window has drawn everything it was sent before this call (its
+    // backdrop included); at once when the page has not loaded. Loop thread only.
+    void when_painted(std::string_view window_label, std::function<void()> painted);
 
     struct View;
 

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "platform/gtk/pixbuf.h"
 
@@ -16,10 +18,19 @@ struct GtkWindows::Window {
     bool above = false;
     bool see_through = false;
     bool frozen_backdrop = false;  // transparent, but the screen is not composited
+    // While its page draws off-screen: where the window goes then (logical), and which show that is.
+    std::optional<std::pair<int, int>> reveal_at;
+    std::uint64_t shows = 0;
+    std::optional<std::pair<int, int>> asked_size;  // the last size asked for (logical)
     std::function<void(WindowEvent)> handler;
 };
 
 namespace {
+
+// Far outside any screen (X11 positions are 16-bit), where a window can draw its first frames unseen.
+constexpr int kOffScreen = -30000;
+// A page that does not say it has drawn (one still loading, a stalled web process) is shown after this anyway.
+constexpr guint kRevealBoundMs = 1500;
 
 std::int32_t to_physical(int logical, int scale) { return static_cast<std::int32_t>(logical * scale); }
 int to_logical(std::int32_t physical, int scale) { return static_cast<int>(std::floor(double(physical) / scale)); }
@@ -86,6 +97,37 @@ void present(GtkWidget* widget) {
         gtk_window_present_with_time(GTK_WINDOW(widget), gdk_x11_get_server_time(gdk));
     else
         gtk_window_present(GTK_WINDOW(widget));
+}
+
+// The server keeps what a window drew while it was off-screen, so moving it in shows that at once instead of
+// an empty box waiting for the program to draw again (where the server offers backing store at all).
+void on_realize_keep_contents(GtkWidget* widget, gpointer) {
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk)) return;
+    XSetWindowAttributes attributes{};
+    attributes.backing_store = Always;
+    XChangeWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), CWBackingStore, &attributes);
+}
+
+// Until the program first draws a window (at start the loop is busy making the other pages), the server fills
+// it with its background: none would show whatever was below it, black on a bare screen. The theme's window
+// colour is what GTK draws there first anyway.
+void on_realize_fill_with_theme(GtkWidget* widget, gpointer) {
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk)) return;
+    GdkRGBA* colour = nullptr;
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_BACKGROUND_COLOR, &colour, nullptr);
+    if (colour == nullptr) return;
+    Display* display = GDK_WINDOW_XDISPLAY(gdk);
+    XColor x{};
+    x.red = static_cast<unsigned short>(colour->red * 65535);
+    x.green = static_cast<unsigned short>(colour->green * 65535);
+    x.blue = static_cast<unsigned short>(colour->blue * 65535);
+    gdk_rgba_free(colour);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, GDK_WINDOW_XID(gdk), &attributes) == 0 || !XAllocColor(display, attributes.colormap, &x)) return;
+    XSetWindowBackground(display, GDK_WINDOW_XID(gdk), x.pixel);
 }
 
 GdkMonitor* monitor_at_window(GtkWidget* widget) {
@@ -174,6 +216,8 @@ Result<void> GtkWindows::create(const WindowSpec& spec) {
     g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), raw);
     g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus_out), raw);
     g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), raw);
+    if (spec.reveal_when_painted) g_signal_connect(widget, "realize", G_CALLBACK(on_realize_keep_contents), nullptr);
+    if (!spec.transparent) g_signal_connect_after(widget, "realize", G_CALLBACK(on_realize_fill_with_theme), nullptr);
     {
         std::lock_guard lock(mutex_);
         windows_.emplace(spec.label, std::move(window));
@@ -205,15 +249,61 @@ Result<void> GtkWindows::show(std::string_view label) {
         auto size = outer_size(label);
         if (position && size) backdrop_hook_((*window)->spec.label, *position, *size);
     }
+    if ((*window)->spec.reveal_when_painted && paint_probe_ && !gtk_widget_get_visible(widget)) {
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+        (*window)->reveal_at = std::pair{x, y};
+        const auto generation = ++(*window)->shows;
+        gtk_window_move(GTK_WINDOW(widget), kOffScreen, kOffScreen);
+        gtk_widget_show(widget);
+        const std::string name = (*window)->spec.label;
+        paint_probe_(name, [this, name, generation] { reveal(name, generation, false); });
+        struct Pending {
+            GtkWindows* self;
+            std::string label;
+            std::uint64_t generation;
+        };
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, kRevealBoundMs,
+            [](gpointer data) -> gboolean {
+                auto* pending = static_cast<Pending*>(data);
+                pending->self->reveal(pending->label, pending->generation, true);
+                return G_SOURCE_REMOVE;
+            },
+            new Pending{this, name, generation}, [](gpointer data) { delete static_cast<Pending*>(data); });
+        return {};
+    }
     if ((*window)->spec.focus) present(widget);
     else gtk_widget_show(widget);
     return {};
+}
+
+void GtkWindows::reveal(const std::string& label, std::uint64_t generation, bool bound_reached) {
+    Window* window = find(label);
+    if (window == nullptr || window->shows != generation || !window->reveal_at) return;
+    // A size asked for while the page drew has not reached the window yet: the page draws again at that size.
+    const bool resizing = window->asked_size && (gtk_widget_get_allocated_width(window->widget) != window->asked_size->first ||
+                                                 gtk_widget_get_allocated_height(window->widget) != window->asked_size->second);
+    if (resizing && !bound_reached) {
+        paint_probe_(label, [this, label, generation] { reveal(label, generation, false); });
+        return;
+    }
+    const auto [x, y] = *window->reveal_at;
+    window->reveal_at.reset();
+    gtk_window_move(GTK_WINDOW(window->widget), x, y);
+    if (window->spec.focus) present(window->widget);
 }
 
 Result<void> GtkWindows::hide(std::string_view label) {
     auto window = get(label);
     if (!window) return fail(window.error());
     const bool was_visible = gtk_widget_get_visible((*window)->widget);
+    if ((*window)->reveal_at) {
+        // Hidden before its page drew: it goes back to where it was asked to be, unseen.
+        gtk_window_move(GTK_WINDOW((*window)->widget), (*window)->reveal_at->first, (*window)->reveal_at->second);
+        (*window)->reveal_at.reset();
+    }
     gtk_widget_hide((*window)->widget);
     if ((*window)->frozen_backdrop && was_visible && backdrop_gone_hook_) backdrop_gone_hook_((*window)->spec.label);
     return {};
@@ -266,6 +356,7 @@ Result<void> GtkWindows::set_size(std::string_view label, LogicalSize size) {
     // A window the user cannot resize takes its size from its request, not from resize().
     if (!(*window)->spec.resizable) gtk_widget_set_size_request((*window)->widget, width, height);
     gtk_window_resize(win, width, height);
+    (*window)->asked_size = std::pair{width, height};
     return {};
 }
 
@@ -274,7 +365,10 @@ Result<void> GtkWindows::set_position(std::string_view label, PhysicalPosition p
     if (!window) return fail(window.error());
     const int scale = scale_of((*window)->widget);
     refreeze(**window, position, std::nullopt);
-    gtk_window_move(GTK_WINDOW((*window)->widget), to_logical(position.x, scale), to_logical(position.y, scale));
+    const std::pair place{to_logical(position.x, scale), to_logical(position.y, scale)};
+    // A window still drawing off-screen takes its new place when it is shown.
+    if ((*window)->reveal_at) (*window)->reveal_at = place;
+    else gtk_window_move(GTK_WINDOW((*window)->widget), place.first, place.second);
     return {};
 }
 
@@ -356,6 +450,7 @@ Result<PhysicalPosition> GtkWindows::outer_position(std::string_view label) cons
     if (!window) return fail(window.error());
     GtkWidget* widget = (*window)->widget;
     const int scale = scale_of(widget);
+    if ((*window)->reveal_at) return PhysicalPosition{to_physical((*window)->reveal_at->first, scale), to_physical((*window)->reveal_at->second, scale)};
     if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk != nullptr && gtk_widget_get_visible(widget)) {
         GdkRectangle frame;
         gdk_window_get_frame_extents(gdk, &frame);

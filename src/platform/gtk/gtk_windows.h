@@ -66,9 +66,16 @@ public:
         backdrop_gone_hook_ = std::move(hidden);
     }
 
+    // Windows whose spec asks for it are mapped off-screen first; the hook gets the label and a callback to call
+    // once the page has drawn, which moves the window to its place (a bound shows it there anyway).
+    using PaintProbe = std::function<void(const std::string& label, std::function<void()> painted)>;
+    void on_show_until_painted(PaintProbe probe) { paint_probe_ = std::move(probe); }
+
     struct Window;
 
 private:
+    void reveal(const std::string& label, std::uint64_t generation, bool bound_reached);
+
     Window* find(std::string_view label) const;
     // A shown window over a frozen picture that is about to move or change size has its new area taken first.
     void refreeze(const Window& window, std::optional<PhysicalPosition> origin, std::optional<PhysicalSize> size);
@@ -76,6 +83,7 @@ private:
 
     BackdropHook backdrop_hook_;
     BackdropGoneHook backdrop_gone_hook_;
+    PaintProbe paint_probe_;
     GdkPixbuf* icon_ = nullptr;
     mutable std::mutex mutex_;  // guards the map only; the windows are touched on the loop thread
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;

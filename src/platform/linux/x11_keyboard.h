@@ -4,7 +4,7 @@
 // copy_route.h), and a paste is announced before it goes out, so the clipboard keeps its pasted content until
 // the target has fetched it; the announcement names the keys that paste in the window in front.
 //
-// A copy keystroke waits (at most kHeldKeysBoundMs) until the keys held when it was asked for are up. While
+// A copy keystroke waits (at most platform::kHeldKeysBoundMs) until the keys held when it was asked for are up. While
 // the key of a shortcut is held, its passive grab has become an active grab, so an injected Ctrl+C would come
 // back to us instead of reaching the window in front; and modifiers let go by injection would turn the key's
 // auto-repeat into typed characters. The keys are read every 2 ms on a connection of the wait's own, so the
@@ -23,7 +23,6 @@
 
 namespace tavimore::platform::linux_desktop {
 
-inline constexpr int kHeldKeysBoundMs = 1500;  // a shortcut held longer gets its modifiers released for it
 inline constexpr int kHeldKeysPollMs = 2;
 
 class X11Keyboard final : public Keyboard {

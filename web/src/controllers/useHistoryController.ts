@@ -59,6 +59,8 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
   const { t } = useTranslation();
   const { settings, input, setInput, setResult, setStatus, refreshImage, showPanel } = inputs;
   const [history, setHistoryState] = useState<HistoryEntry[]>([]);
+  // An empty list before the first read answers would say "no history" falsely.
+  const [historyLoaded, setHistoryLoaded] = useState(false);
   const [recentEvents, setRecentEvents] = useState<RecentEvent[]>([]);
   const historyRef = useRef<HistoryEntry[]>([]);
   const settingsRef = useRef(settings);
@@ -79,15 +81,13 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
 
   const refreshHistory = useCallback(async () => {
     const current = settingsRef.current;
-    if (!current.historyEnabled) {
-      setHistory([]);
-      return;
+    try {
+      if (!current.historyEnabled) setHistory([]);
+      else if (!inDesktopShell) setHistory(parseStoredHistory(readStorage(storageKeys.history)).slice(0, current.maxHistoryItems));
+      else setHistory(await invoke<HistoryEntry[]>("list_history", { limit: current.maxHistoryItems }));
+    } finally {
+      setHistoryLoaded(true);
     }
-    if (!inDesktopShell) {
-      setHistory(parseStoredHistory(readStorage(storageKeys.history)).slice(0, current.maxHistoryItems));
-      return;
-    }
-    setHistory(await invoke<HistoryEntry[]>("list_history", { limit: current.maxHistoryItems }));
   }, [setHistory]);
 
   const saveHistory = useCallback(
@@ -290,6 +290,7 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
 
   return {
     history,
+    historyLoaded,
     historyRef,
     setHistory,
     refreshClipboard,

@@ -38,7 +38,7 @@ describe("translation tables", () => {
       settings: 201,
       overlay: 56,
       status: 91,
-      panel: 63,
+      panel: 64,
       welcomeTour: 22,
       actions: 39,
       actionDisplay: 7,

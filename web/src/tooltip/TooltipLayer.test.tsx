@@ -27,6 +27,11 @@ describe("tooltip placement", () => {
   });
 });
 
+function setVisibility(state: DocumentVisibilityState) {
+  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
+  document.dispatchEvent(new Event("visibilitychange"));
+}
+
 describe("TooltipLayer", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
@@ -88,6 +93,36 @@ describe("TooltipLayer", () => {
     expect(tip()).toBeNull();
     act(() => vi.advanceTimersByTime(1));
     expect(tip()).not.toBeNull();
+  });
+
+  it("the focus a press gives its button brings no tip back, also when the window is shown again", () => {
+    setup();
+    const button = screen.getByText("icon").parentElement!;
+    fireEvent.pointerOver(button);
+    act(() => vi.advanceTimersByTime(400));
+    fireEvent.pointerDown(button);
+    act(() => button.focus());
+    expect(tip()).toBeNull();
+    // The window hides with the button focused; shown again, the button gets its focus back.
+    act(() => button.blur());
+    act(() => button.focus());
+    expect(tip()).toBeNull();
+    // Tabbing is keyboard focus again.
+    fireEvent.keyDown(document.body, { key: "Tab" });
+    act(() => screen.getByText("gear").focus());
+    expect(tip()?.textContent).toBe("Settings");
+  });
+
+  it.each([
+    ["the page is hidden", () => setVisibility("hidden")],
+    ["the window loses the focus", () => fireEvent.blur(window)],
+  ])("a shown tip goes when %s", (_name, hide) => {
+    setup();
+    act(() => screen.getByText("gear").focus());
+    expect(tip()).not.toBeNull();
+    act(hide);
+    expect(tip()).toBeNull();
+    setVisibility("visible");
   });
 
   it("keyboard focus shows the tip at once; blur and scroll close it", () => {

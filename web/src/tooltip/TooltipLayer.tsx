@@ -25,6 +25,9 @@ export function TooltipLayer() {
     let current: Element | null = null;
     let timer: ReturnType<typeof setTimeout> | undefined;
     let shown = false;
+    // Focus that a press gave (or gives back when the window is shown again) is no keyboard focus: it opens
+    // no tip, or a pressed button would wear its tip until the next pointer move, even across a hide.
+    let pointerFocus = false;
     // A shown tip follows its element's text, e.g. the theme button's after a switch, and goes when the
     // element opens its menu.
     const retext = new MutationObserver(() => {
@@ -76,7 +79,7 @@ export function TooltipLayer() {
     };
     const onFocusIn = (event: Event) => {
       const element = tipElementOf(event.target);
-      if (!element || element === current) return;
+      if (!element || element === current || pointerFocus) return;
       current = element;
       clearTimer();
       open(element);
@@ -87,22 +90,39 @@ export function TooltipLayer() {
     const onDismiss = () => {
       if (current || shown) close();
     };
+    const onPress = () => {
+      pointerFocus = true;
+      onDismiss();
+    };
+    const onKey = () => {
+      pointerFocus = false;
+    };
+    const onVisibility = () => {
+      if (document.visibilityState === "hidden") onDismiss();
+    };
 
     document.addEventListener("pointerover", onPointerOver, true);
     document.addEventListener("pointerout", onPointerOut, true);
-    document.addEventListener("pointerdown", onDismiss, true);
+    document.addEventListener("pointerdown", onPress, true);
+    document.addEventListener("keydown", onKey, true);
     document.addEventListener("focusin", onFocusIn);
     document.addEventListener("focusout", onFocusOut);
+    document.addEventListener("visibilitychange", onVisibility);
     window.addEventListener("scroll", onDismiss, true);
+    // A window that hides or goes to the background takes its tip with it.
+    window.addEventListener("blur", onDismiss);
     return () => {
       clearTimer();
       retext.disconnect();
       document.removeEventListener("pointerover", onPointerOver, true);
       document.removeEventListener("pointerout", onPointerOut, true);
-      document.removeEventListener("pointerdown", onDismiss, true);
+      document.removeEventListener("pointerdown", onPress, true);
+      document.removeEventListener("keydown", onKey, true);
       document.removeEventListener("focusin", onFocusIn);
       document.removeEventListener("focusout", onFocusOut);
+      document.removeEventListener("visibilitychange", onVisibility);
       window.removeEventListener("scroll", onDismiss, true);
+      window.removeEventListener("blur", onDismiss);
     };
   }, []);
 

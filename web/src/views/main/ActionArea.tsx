@@ -17,6 +17,8 @@ export interface ActionAreaProps {
   /** Text actions are off while the input is sensitive or the provider needs setup. */
   textActionsDisabled: boolean;
   needsSetup: boolean;
+  /** The provider's state is not known yet: actions wait, without a setup hint. */
+  providerPending: boolean;
   /** Say what the provider needs (or that one must be chosen), with the way to Settings → AI. */
   showSetupBanner: boolean;
   providerChosen: boolean;
@@ -70,7 +72,7 @@ export function ActionArea(props: ActionAreaProps) {
   };
 
   return (
-    <div className="actionArea">
+    <div className="actionArea" aria-busy={props.providerPending || undefined}>
       <div className="actionAreaHeader">
         <span className="sectionEyebrow">{t("actionDisplay.sectionLabel")}</span>
         <button type="button" data-tip={t("panel.takeScreenshot")} onClick={props.openCaptureOverlay}>
@@ -187,7 +189,7 @@ export function ActionArea(props: ActionAreaProps) {
             <button
               key={action.id}
               type="button"
-              disabled={!imageThumbnail || needsSetup}
+              disabled={!imageThumbnail || needsSetup || props.providerPending}
               aria-label={action.label}
               data-tip={imageTip(action)}
               onClick={() => props.runAction(action.id)}

@@ -20,6 +20,8 @@ export interface HistoryStripProps {
   updateSettings: (patch: Partial<AppSettings>) => void;
   /** The whole list shown (newest first) and the cards of the filtered list. */
   history: readonly HistoryEntry[];
+  /** The first read of the list has not answered yet. */
+  loading: boolean;
   cards: readonly HistoryEntry[];
   search: string;
   onSearch: (text: string) => void;
@@ -156,6 +158,11 @@ export function HistoryStrip(props: HistoryStripProps) {
           )}
         </div>
       </div>
+      {on && props.loading && (
+        <p className="historyLoading" role="status">
+          {t("panel.loading")}
+        </p>
+      )}
       {listed && (
         <div
           className="historyCardsCollapse"

@@ -72,6 +72,43 @@ describe("main window start-up in the desktop shell", () => {
   });
 });
 
+describe("main window before the first reads answer", () => {
+  function deferred<T>() {
+    let resolve: (value: T) => void = () => {};
+    const promise = new Promise<T>((r) => (resolve = r));
+    return { promise, resolve };
+  }
+
+  it.each([
+    ["a stored key", true, false],
+    ["no key", false, true],
+  ])("shows it is loading, not an empty history or a key banner, until they answer (%s)", async (_name, stored, banner) => {
+    const history = deferred<unknown[]>();
+    const key = deferred<boolean>();
+    mockBridge.handle("list_history", () => history.promise).handle("has_api_key", () => key.promise);
+    await renderMain({ provider: "openai", input: "" });
+    typeInput("some words");
+    expect(screen.getByText("Loading…").getAttribute("role")).toBe("status");
+    expect(screen.queryByText(/OpenAI API key not set/)).toBeNull();
+    expect((screen.getByRole("button", { name: "Rewrite" }) as HTMLButtonElement).disabled).toBe(true);
+
+    await act(async () => {
+      history.resolve([textEntry]);
+      key.resolve(stored);
+    });
+    expect(screen.queryByText("Loading…")).toBeNull();
+    expect(screen.getByText("stored clip text")).toBeTruthy();
+    expect(screen.queryByText(/OpenAI API key not set/) !== null).toBe(banner);
+    expect((screen.getByRole("button", { name: "Rewrite" }) as HTMLButtonElement).disabled).toBe(banner);
+  });
+
+  it("stops loading when the history cannot be read", async () => {
+    mockBridge.fail("list_history", "database is locked");
+    await renderMain();
+    expect(screen.queryByText("Loading…")).toBeNull();
+  });
+});
+
 describe("a build without a managed deployment", () => {
   const signInButtons = () => screen.queryAllByRole("button", { name: /Sign in/ });
 

@@ -31,7 +31,7 @@ import { ActivityStrip } from "./ActivityStrip";
 import { historyCards } from "./historyFormat";
 import { HistoryStrip } from "./HistoryStrip";
 import { InputSection } from "./InputSection";
-import { needsProviderSetup } from "./panelRules";
+import { needsProviderSetup, providerKeyPending } from "./panelRules";
 import { ResultPanel } from "./ResultPanel";
 import { StatusFooter } from "./StatusFooter";
 import { TopBar } from "./TopBar";
@@ -140,8 +140,9 @@ export function MainWindowView() {
   );
 
   const chosen = providerChosen(settings.provider, managedDeployment);
-  const needsSetup = needsProviderSetup(settings.provider, ai.hasApiKey, ai.ollamaModels, chosen);
-  const textActionsAllowed = !sensitive && !needsSetup;
+  const providerPending = providerKeyPending(settings.provider, ai.apiKeyKnown);
+  const needsSetup = !providerPending && needsProviderSetup(settings.provider, ai.hasApiKey, ai.ollamaModels, chosen);
+  const textActionsAllowed = !sensitive && !needsSetup && !providerPending;
   const imagePreviewShown = image.imageThumbnail !== undefined;
   const cards = useMemo(() => historyCards(history.history, search), [history.history, search]);
   const operations = useHistoryOperations({
@@ -266,6 +267,7 @@ export function MainWindowView() {
               settings={settings}
               updateSettings={updateSettings}
               history={history.history}
+              loading={!history.historyLoaded}
               cards={cards}
               search={search}
               onSearch={setSearch}
@@ -296,6 +298,7 @@ export function MainWindowView() {
               imageActions={imageActions}
               textActionsDisabled={!textActionsAllowed}
               needsSetup={needsSetup}
+              providerPending={providerPending}
               showSetupBanner={!sensitive && needsSetup}
               providerChosen={chosen}
               openAiSettings={navigation.openAiSettings}

@@ -6,6 +6,11 @@ export function needsProviderSetup(provider: string, hasApiKey: boolean, ollamaM
   return false;
 }
 
+/** Whether the panel still waits for the first answer on the provider's stored key. */
+export function providerKeyPending(provider: string, apiKeyKnown: boolean): boolean {
+  return (provider === "openai" || provider === "anthropic") && !apiKeyKnown;
+}
+
 /** The provider banner's text key; any provider without its own text is "coming soon". */
 export function providerBannerKey(provider: string, chosen = true): string {
   if (!chosen) return "panel.chooseProvider";

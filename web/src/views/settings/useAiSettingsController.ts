@@ -34,6 +34,8 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
   const provider = inputs.settings.provider;
 
   const [hasApiKey, setHasApiKey] = useState(false);
+  // Until the credential store first answers, "no key" would be a guess: the panel shows no banner for it.
+  const [apiKeyKnown, setApiKeyKnown] = useState(false);
   const hasApiKeyRef = useRef(false);
   const [availableModels, setAvailableModels] = useState<string[]>(() => initialOpenAiModels(Date.now()));
   const [modelFetchStatus, setModelFetchStatus] = useState("");
@@ -47,6 +49,7 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
   const storeHasApiKey = useCallback((value: boolean) => {
     hasApiKeyRef.current = value;
     setHasApiKey(value);
+    setApiKeyKnown(true);
   }, []);
 
   const refreshHasApiKey = useCallback(async () => {
@@ -202,6 +205,7 @@ export function useAiSettingsController(inputs: AiSettingsControllerInputs) {
 
   return {
     hasApiKey,
+    apiKeyKnown,
     availableModels,
     modelFetchStatus,
     ollamaModels,
