@@ -1,4 +1,4 @@
-import { useRef, useState } from "react";
+import { memo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { ActionDisplay } from "../../catalogues/appearance";
 import { actionDisplayModes } from "../../catalogues/appearance";
@@ -57,7 +57,7 @@ function ActionButtonBody({ action, caption }: { action: ConfiguredAction; capti
   );
 }
 
-export function ActionArea(props: ActionAreaProps) {
+export const ActionArea = memo(function ActionArea(props: ActionAreaProps) {
   const { settings, textActionsDisabled, needsSetup, imageThumbnail } = props;
   const { t } = useTranslation();
   const [menuOpen, setMenuOpen] = useState(false);
@@ -203,4 +203,4 @@ export function ActionArea(props: ActionAreaProps) {
       </div>
     </div>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { memo, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { HistoryEntry } from "../../controllers/historyRules";
 import { historyPreviewText } from "../../sensitive/sensitive";
@@ -59,7 +59,8 @@ function CardTag({ entry, actionLabel }: { entry: HistoryEntry; actionLabel: (id
   );
 }
 
-export function HistoryStrip(props: HistoryStripProps) {
+// Memoised, as the other panel sections: typing in the input re-renders the panel at every keystroke.
+export const HistoryStrip = memo(function HistoryStrip(props: HistoryStripProps) {
   const { settings, updateSettings, history, cards, search, onSearch, highlight, onHighlight, operations } = props;
   const { t } = useTranslation();
   const [searchOpen, setSearchOpen] = useState(false);
@@ -223,4 +224,4 @@ export function HistoryStrip(props: HistoryStripProps) {
       )}
     </section>
   );
-}
+});

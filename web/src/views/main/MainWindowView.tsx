@@ -241,6 +241,20 @@ export function MainWindowView() {
   ]);
 
   const canClear = input !== "" || result !== "" || imagePreviewShown;
+  // Stable, so that the memoised panel sections skip the re-render each keystroke in the input brings.
+  const actionLabel = useCallback((id: string) => actionById[id]?.label, [actionById]);
+  const { refreshClipboard: refreshClipboardText } = history;
+  const refreshClipboardNow = useCallback(() => void refreshClipboardText(), [refreshClipboardText]);
+  const { openCaptureOverlay } = controller;
+  const openCapture = useCallback(() => void openCaptureOverlay(), [openCaptureOverlay]);
+  const openVoicePill = useCallback(() => {
+    if (inDesktopShell) invoke("open_voice_pill").catch(() => {});
+    else setStatus(t("status.featureRunsInApp"));
+  }, [t]);
+  const regenerate = useCallback(() => runAction(selectedAction), [runAction, selectedAction]);
+  const { copyResult, copyAndPasteResult } = runner;
+  const copyResultNow = useCallback(() => void copyResult(), [copyResult]);
+  const copyAndPasteNow = useCallback(() => void copyAndPasteResult(), [copyAndPasteResult]);
 
   return (
     <div className="shell" data-density={view === "panel" ? "compact" : "comfortable"}>
@@ -273,10 +287,10 @@ export function MainWindowView() {
               onSearch={setSearch}
               highlight={highlight}
               onHighlight={setHighlight}
-              actionLabel={(id) => actionById[id]?.label}
+              actionLabel={actionLabel}
               canClear={canClear}
               operations={operations}
-              refreshClipboard={() => void history.refreshClipboard()}
+              refreshClipboard={refreshClipboardNow}
             />
             <InputSection
               settings={settings}
@@ -308,11 +322,8 @@ export function MainWindowView() {
               voiceSupported={supportsVoice(settings.provider, managedDeployment)}
               managedAvailable={managedDeployment !== false}
               runAction={runAction}
-              openCaptureOverlay={() => void controller.openCaptureOverlay()}
-              openVoicePill={() => {
-                if (inDesktopShell) invoke("open_voice_pill").catch(() => {});
-                else setStatus(t("status.featureRunsInApp"));
-              }}
+              openCaptureOverlay={openCapture}
+              openVoicePill={openVoicePill}
               clearImageSection={image.clearImageSection}
             />
             <ResultPanel
@@ -322,9 +333,9 @@ export function MainWindowView() {
               failed={runner.resultFailed}
               needsSignIn={runner.needsSignIn}
               onSignIn={openSignIn}
-              onRegenerate={() => runAction(selectedAction)}
-              onCopy={() => void runner.copyResult()}
-              onCopyAndPaste={() => void runner.copyAndPasteResult()}
+              onRegenerate={regenerate}
+              onCopy={copyResultNow}
+              onCopyAndPaste={copyAndPasteNow}
             />
             {settings.showRecentActivity && <ActivityStrip events={history.recentEvents} onClear={history.clearRecentEvents} />}
           </div>

@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import { inDesktopShell } from "../../bridge";
 import { ArrowsClockwiseIcon, LockIcon } from "./icons";
@@ -19,7 +20,7 @@ export interface ResultPanelProps {
 
 const toneLabelKeys = { warn: "status.workingLabel", broken: "overlay.inline.statusError", ok: "status.ready" } as const;
 
-export function ResultPanel(props: ResultPanelProps) {
+export const ResultPanel = memo(function ResultPanel(props: ResultPanelProps) {
   const { result, working } = props;
   const { t } = useTranslation();
 
@@ -66,4 +67,4 @@ export function ResultPanel(props: ResultPanelProps) {
       </pre>
     </section>
   );
-}
+});

@@ -1,9 +1,10 @@
-import { forwardRef } from "react";
+import { forwardRef, memo } from "react";
 import { useTranslation } from "react-i18next";
 import { resultWordCount } from "./panelRules";
 
 /** The main window's one status line, with the result's word count beside it. */
-export const StatusFooter = forwardRef<HTMLElement, { status: string; result: string }>(function StatusFooter({ status, result }, ref) {
+export const StatusFooter = memo(
+  forwardRef<HTMLElement, { status: string; result: string }>(function StatusFooter({ status, result }, ref) {
   const { t } = useTranslation();
   const words = resultWordCount(result);
   return (
@@ -18,4 +19,5 @@ export const StatusFooter = forwardRef<HTMLElement, { status: string; result: st
       )}
     </footer>
   );
-});
+}),
+);

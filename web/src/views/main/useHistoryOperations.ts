@@ -1,4 +1,4 @@
-import { useCallback, useRef } from "react";
+import { useCallback, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { errorText, inDesktopShell, invoke } from "../../bridge";
 import type { HistoryEntry } from "../../controllers/historyRules";
@@ -106,7 +106,10 @@ export function useHistoryOperations(inputs: HistoryOperationInputs) {
     [screenshotToClipboard],
   );
 
-  return { cleanAll, clearTextAndResult, deleteEntry, emptyClipboard, activateEntry };
+  return useMemo(
+    () => ({ cleanAll, clearTextAndResult, deleteEntry, emptyClipboard, activateEntry }),
+    [cleanAll, clearTextAndResult, deleteEntry, emptyClipboard, activateEntry],
+  );
 }
 
 export type HistoryOperations = ReturnType<typeof useHistoryOperations>;
