@@ -55,8 +55,9 @@ void BM_Baseline_Grab4kEncodePngBase64(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_Grab4kEncodePngBase64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Encode4kPng(benchmark::State& state) {
-    const auto frame = platform::sim::SimScreen::expected({0, 0}, k4k);
+// Encodes one frame again and again, and tells the size of its PNG.
+template <class Frame>
+void encode_png(benchmark::State& state, const Frame& frame) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         auto png = image::encode_rgba_png(frame.width, frame.height, frame.rgba);
@@ -65,20 +66,13 @@ void BM_Encode4kPng(benchmark::State& state) {
     }
     state.counters["png_KiB"] = static_cast<double>(bytes) / 1024;
 }
+
+void BM_Encode4kPng(benchmark::State& state) { encode_png(state, platform::sim::SimScreen::expected({0, 0}, k4k)); }
 BENCHMARK(BM_Encode4kPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same encode of a photo-like 4K screen, where string matching finds little: the size beside
 // ImageMagick's default PNG of the same pixels (bench/capture/run.sh prints that one).
-void BM_Encode4kPhotoPng(benchmark::State& state) {
-    const auto frame = bench::photo_like(k4k.width, k4k.height);
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        auto png = image::encode_rgba_png(frame.width, frame.height, frame.rgba);
-        bytes = png->size();
-        benchmark::DoNotOptimize(png);
-    }
-    state.counters["png_KiB"] = static_cast<double>(bytes) / 1024;
-}
+void BM_Encode4kPhotoPng(benchmark::State& state) { encode_png(state, bench::photo_like(k4k.width, k4k.height)); }
 BENCHMARK(BM_Encode4kPhotoPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the main window and the screenshot history do with the image once it is on the clipboard.

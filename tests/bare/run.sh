@@ -32,6 +32,18 @@ wait_app() {
   code=$?
 }
 
+# The start-up dialog found by its title, kept as a picture (artifacts/bare-NAME-dialog.png), and quit with
+# its key.   quit_dialog "what it is shown for" NAME
+quit_dialog() {
+  local dialog
+  dialog=$(visible_window "$dialog_title" 30)
+  check "$1 shows the start-up dialog by its title" test -n "$dialog"
+  [ -n "$dialog" ] || return
+  import -window "$dialog" "$root/artifacts/bare-$2-dialog.png" 2>/dev/null
+  xdotool windowactivate --sync "$dialog" 2>/dev/null
+  xdotool key alt+q
+}
+
 # A history overwritten with random bytes, its log and index with it.
 garbage_folder() {
   mkdir -p "$1/images"
@@ -47,13 +59,7 @@ data="$work/damaged"
 garbage_folder "$data"
 "$bin" --data-dir="$data" >"$work/damaged.log" 2>&1 &
 app=$!
-dialog=$(visible_window "$dialog_title" 30)
-check "a damaged database shows the start-up dialog by its title" test -n "$dialog"
-if [ -n "$dialog" ]; then
-  import -window "$dialog" "$root/artifacts/bare-damaged-dialog.png" 2>/dev/null
-  xdotool windowactivate --sync "$dialog" 2>/dev/null
-  xdotool key alt+q
-fi
+quit_dialog "a damaged database" damaged
 wait_app
 check "quitting the dialog ends with 101 (ended with $code)" test "$code" -eq 101
 check "stderr keeps its line naming the reason" grep -q "^Failed to setup app: .*file is not a database" "$work/damaged.log"
@@ -109,13 +115,7 @@ data="$work/readonly"
 mkdir -p "$data"
 unshare -rm sh -c 'mount --bind -o ro "$1" "$1" && exec "$2" --data-dir="$1"' _ "$data" "$bin" >"$work/readonly.log" 2>&1 &
 app=$!
-dialog=$(visible_window "$dialog_title" 30)
-check "a read-only folder shows the start-up dialog by its title" test -n "$dialog"
-if [ -n "$dialog" ]; then
-  import -window "$dialog" "$root/artifacts/bare-readonly-dialog.png" 2>/dev/null
-  xdotool windowactivate --sync "$dialog" 2>/dev/null
-  xdotool key alt+q
-fi
+quit_dialog "a read-only folder" readonly
 wait_app
 check "a read-only folder ends with 101 (ended with $code)" test "$code" -eq 101
 check "stderr keeps its line" grep -q "^Failed to setup app: " "$work/readonly.log"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/as_nobody.h"
 #include "support/temp_dir.h"
 #include "updater/install.h"
 #include "updater/minisign_keys.h"
@@ -83,26 +84,10 @@ TEST(ReplaceProgram, AFolderWeCannotWriteLeavesTheProgramAsItWas) {
     ::chmod(folder.c_str(), 0555);
     ::chmod(temp.path().c_str(), 0755);
 
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(pipe_fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const std::string text = tavimore::testing::text_as_nobody([&]() -> std::string {
         auto result = replace_program(target, "new program");
-        std::string text = result ? "replaced" : result.error();
-        [[maybe_unused]] auto n = ::write(pipe_fds[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(pipe_fds[1]);
-    std::string text;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+        return result ? "replaced" : result.error();
+    });
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(text, "cannot replace " + target.string() + ": Permission denied");
     EXPECT_EQ(read_text(target), "old program");

@@ -14,6 +14,7 @@
 #include "framework/app.h"
 #include "image/base64.h"
 #include "platform/sim/sim_desktop.h"
+#include "support/as_nobody.h"
 #include "support/fake_http_server.h"
 #include "support/raw_socket_server.h"
 #include "support/temp_dir.h"
@@ -355,25 +356,7 @@ TEST_F(Updater, ACopyThatCannotBeReplacedIsNeverDownloaded) {
 
     ::chmod(program_.parent_path().c_str(), 0555);
     ::chmod(temp_.path().c_str(), 0755);
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(pipe_fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        auto text = attempt();
-        [[maybe_unused]] auto n = ::write(pipe_fds[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(pipe_fds[1]);
-    std::string text;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const std::string text = tavimore::testing::text_as_nobody(attempt);
     ::chmod(program_.parent_path().c_str(), 0755);
     EXPECT_EQ(text, "installable=false this copy cannot be updated here: cannot write to " +
                         program_.parent_path().string() + ": Permission denied");

@@ -54,6 +54,13 @@ export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn, onChoosePr
   const title = t(`welcomeTour.steps.${step.id}.title`, { shortcut });
   const body = t(`welcomeTour.steps.${step.id}.body`, { shortcut });
   const last = index >= steps.length - 1;
+  // A step that leads somewhere else ends the tour and goes there.
+  const leadsOn =
+    step.id === "signin" && onSignIn
+      ? { labelKey: "welcomeTour.steps.signin.cta", go: onSignIn }
+      : step.id === "provider" && onChooseProvider
+        ? { labelKey: "panel.openSettingsAi", go: onChooseProvider }
+        : undefined;
   const position = cardSize
     ? placeTourCard(step.placement, anchor, cardSize, { width: window.innerWidth, height: window.innerHeight })
     : { left: 0, top: 0 };
@@ -94,29 +101,17 @@ export function WelcomeTour({ onClose, shortcuts, onSignIn, signedIn, onChoosePr
                 {t("welcomeTour.back")}
               </button>
             )}
-            {step.id === "signin" && onSignIn ? (
+            {leadsOn ? (
               <button
                 ref={primary}
                 type="button"
                 className="primary"
                 onClick={() => {
                   finish();
-                  onSignIn();
+                  leadsOn.go();
                 }}
               >
-                {t("welcomeTour.steps.signin.cta")}
-              </button>
-            ) : step.id === "provider" && onChooseProvider ? (
-              <button
-                ref={primary}
-                type="button"
-                className="primary"
-                onClick={() => {
-                  finish();
-                  onChooseProvider();
-                }}
-              >
-                {t("panel.openSettingsAi")}
+                {t(leadsOn.labelKey)}
               </button>
             ) : last ? (
               <button ref={primary} type="button" className="primary" onClick={finish}>
