@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The inline palette as a person sees it, on the real program (GTK host) under a private Xvfb with openbox,
 # in mousepad read with Ctrl+C: over 10 rounds, a long and a short selection in turn, the shortcut held
-# 150 ms and let go, the screen read again and again (xwd) from the key's release on.
+# 150 ms and let go, every change of the screen recorded from the key's release on.
 # - key up -> palette showing the new text: the first frame in which the palette's box shows the palette as it
 #   settles, median and max; beside it the baseline of the same run, a key pressed in the editor -> its glyph
 #   drawn, read the same way. Target: median at most the fixed 200 ms copy wait + 60 ms over the baseline's.
@@ -14,10 +14,10 @@ build_dir=${1:-build}
 [[ "$build_dir" = /* ]] || build_dir="$root/$build_dir"
 bin="$build_dir/tavimore"
 rounds=10
-for tool in Xvfb openbox dbus-launch xdotool xclip xwd xwininfo convert compare mousepad; do
+for tool in Xvfb openbox dbus-launch xdotool xclip xwininfo convert compare mousepad; do
   command -v "$tool" >/dev/null || { echo "palette bench: $tool is not installed: skipped"; exit 0; }
 done
-[ -x "$bin" ] || { echo "palette bench: no program at $bin: skipped"; exit 0; }
+[ -x "$bin" ] && [ -x "$build_dir/tests/gtk/screen_frames" ] || { echo "palette bench: no program or screen_frames in $build_dir: skipped"; exit 0; }
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 xset r rate 300 25
@@ -35,7 +35,7 @@ session_pids+=($!)
 editor=$(visible_window ".*bench.txt.*" 30) || stop "the editor did not map"
 sleep 0.5
 
-ms_of() { basename "$1" .xwd; }
+ms_of() { basename "$1" .ppm; }
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 max() { sort -n | tail -1; }
 
@@ -53,7 +53,7 @@ for round in $(seq "$rounds"); do
   sleep 0.5
   frames_stop "$frames"
   box=$(screen_box "$editor")
-  mapfile -t shots < <(ls "$frames"/*.xwd | sort)
+  mapfile -t shots < <(ls "$frames"/*.ppm | sort)
   first=${shots[0]}
   for frame in "${shots[@]}"; do
     [ "$(ms_of "$frame")" -le "$pressed" ] && { first=$frame; continue; }
@@ -85,7 +85,7 @@ for round in $(seq "$rounds"); do
   sleep 1
   frames_stop "$frames"
   box=$(screen_box "$overlay")
-  mapfile -t shots < <(ls "$frames"/*.xwd | sort)
+  mapfile -t shots < <(ls "$frames"/*.ppm | sort)
   before=${shots[0]}
   last=${shots[${#shots[@]} - 1]}
   settled=""

@@ -95,13 +95,12 @@ click_gear() {
   xdotool mousemove --window "$1" $((width - 35)) 40 click 1
 }
 
-# What a person sees, frame by frame: the whole screen read again and again (xwd, fast enough for a frame every
-# few tens of milliseconds) into a folder, each file named by its moment in ms since the epoch, until stopped.
+# What a person sees, frame by frame: each picture of the whole screen that differs from the one before, read
+# in one request a few milliseconds apart (screen_frames of the build), into a folder, each file named by its
+# moment in ms since the epoch, until stopped.
 frames_start() {
   mkdir -p "$1"
-  local file
-  # A read the server refuses while a window changes leaves no file behind.
-  (while [ ! -e "$1/stop" ]; do file="$1/$(date +%s%3N).xwd"; xwd -root -silent -out "$file" 2>/dev/null || rm -f "$file"; done) &
+  "$build_dir/tests/gtk/screen_frames" "$1" &
   frames_pid=$!
 }
 frames_stop() { touch "$1/stop"; wait "$frames_pid" 2>/dev/null; }
