@@ -11,13 +11,8 @@ suite=road
 source "$root/tests/gtk/checks.sh" "${1:-build}"
 source "$root/scripts/node-env.sh"
 
-for tool in Xvfb openbox xdotool xwininfo xprop xset xclip dbus-launch mousepad xterm import convert node; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "road: $tool is not installed: desktop road skipped"
-    finish
-  fi
-done
-[ -x "$bin" ] || { echo "road: no program at $bin: desktop road skipped"; finish; }
+needs_tools "desktop road" Xvfb openbox xdotool xwininfo xprop xset xclip dbus-launch mousepad xterm import convert node
+needs_program "desktop road"
 
 source "$root/tests/gtk/x_session.sh"
 # Keys held for 600 ms repeat, as on most desktops (Xvfb's own delay is 660 ms).
