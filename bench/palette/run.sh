@@ -69,38 +69,21 @@ latency=()
 bad=0
 seen=0
 for round in $(seq "$rounds"); do
-  if ((round % 2)); then keys="ctrl+a" text="hello world"; else keys="ctrl+End shift+ctrl+Left" text="world"; fi
-  user_copies "the user's clip"
-  xdotool windowactivate --sync "$editor" 2>/dev/null
-  xdotool key $keys
-  clipboard_is "$text" primary >/dev/null || stop "round $round: the editor did not select \"$text\""
+  if ((round % 2)); then text="hello world" keys=(ctrl+a); else text="world" keys=(ctrl+End shift+ctrl+Left); fi
   frames="$work/palette-$round"
-  xdotool keydown alt keydown shift keydown v
-  sleep 0.15
-  frames_start "$frames"
-  released=$(date +%s%3N)
-  xdotool keyup v keyup shift keyup alt
-  overlay=$(visible_window "Tavimore Inline" 10) || { frames_stop "$frames"; stop "round $round: no palette"; }
-  clipboard_is "$text" >/dev/null || { frames_stop "$frames"; stop "round $round: the palette did not get \"$text\""; }
-  sleep 1
-  frames_stop "$frames"
-  box=$(screen_box "$overlay")
-  mapfile -t shots < <(ls "$frames"/*.ppm | sort)
-  before=${shots[0]}
-  last=${shots[${#shots[@]} - 1]}
-  settled=""
-  for frame in "${shots[@]}"; do
-    if [ "$(frames_differ "$frame" "$last" "$box")" -le "$same_picture_px" ]; then
-      [ -n "$settled" ] || settled=$(($(ms_of "$frame") - released))
+  record_palette_opening "$frames" "$text" "${keys[@]}" || stop "round $round: no palette showing \"$text\""
+  while read -r kind frame; do
+    moment=$(($(ms_of "$frame") - palette_released))
+    if [ "$kind" = settled ]; then
+      latency+=("$moment")
       continue
     fi
-    [ -z "$settled" ] && [ "$(frames_differ "$frame" "$before" "$box")" -le "$same_picture_px" ] && continue
     bad=$((bad + 1))
     mkdir -p "$root/artifacts"
-    convert "$frame" -crop "$box" +repage "$root/artifacts/palette-bench-frame-$round-$(($(ms_of "$frame") - released))ms.png"
-  done
-  latency+=("$settled")
-  seen=$((seen + ${#shots[@]}))
+    convert "$frame" -crop "$palette_box" +repage "$root/artifacts/palette-bench-frame-$round-${moment}ms.png"
+  done < <(judge_frames "$frames" "$palette_box")
+  seen=$((seen + $(ls "$frames"/*.ppm | wc -l)))
+  overlay=$(visible_window "Tavimore Inline" 1)
   xdotool windowactivate --sync "$overlay" 2>/dev/null
   xdotool key Escape
   gone "Tavimore Inline" || stop "round $round: the palette did not close"

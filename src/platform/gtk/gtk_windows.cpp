@@ -98,21 +98,23 @@ void present(GtkWidget* widget) {
         gtk_window_present(GTK_WINDOW(widget));
 }
 
-// A window mapped with an empty bounding shape is in its place, drawn by its page, yet nothing of it is on
-// screen (the window manager shapes its frame alike). A window moved off-screen instead is put back on screen
-// by the window manager (openbox) before it maps. Taking the shape away shows it whole; without a background
-// the server leaves what was below until GTK draws it, instead of filling it black (the root's background).
+// A window mapped with empty shapes is in its place, drawn by its page, yet nothing of it is on screen or takes
+// a click (the window manager shapes its frame alike). A window moved off-screen instead is put back on screen
+// by the window manager (openbox) before it maps. Taking the shapes away shows it whole; the input shape is
+// set on its own, or the frame would keep the empty one it copied and clicks would fall through to the window
+// below. Without a background the server leaves what was below until GTK draws the window, instead of filling
+// it black (the root's background).
 void set_unseen(GtkWidget* widget, bool unseen) {
     GdkWindow* gdk = gtk_widget_get_window(widget);
     if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk)) return;
     Display* display = GDK_WINDOW_XDISPLAY(gdk);
     const ::Window xid = GDK_WINDOW_XID(gdk);
     if (unseen) {
-        XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, YXBanded);
+        for (int kind : {ShapeInput, ShapeBounding}) XShapeCombineRectangles(display, xid, kind, 0, 0, nullptr, 0, ShapeSet, YXBanded);
         return;
     }
     XSetWindowBackgroundPixmap(display, xid, None);
-    XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
+    for (int kind : {ShapeInput, ShapeBounding}) XShapeCombineMask(display, xid, kind, 0, 0, None, ShapeSet);
 }
 
 // Until the program first draws a window (at start the loop is busy making the other pages), the server fills
