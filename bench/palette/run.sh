@@ -7,8 +7,16 @@
 #   drawn, read the same way. Target: median at most the fixed 200 ms copy wait + 60 ms over the baseline's.
 # - frames in the palette's box that show neither what was there before nor the settled palette (a blank box,
 #   the previous text, a half-drawn palette), counted over all rounds, with the worst kept in artifacts/.
+# Run once on the bare openbox desktop and once more with a compositing manager (xcompmgr), as most desktops
+# run one; the palette is then truly see-through instead of drawn over a frozen picture.
 # Usage: bench/palette/run.sh [build folder]
 set -uo pipefail
+if [ -z "${PALETTE_BENCH_DESKTOP:-}" ]; then
+  PALETTE_BENCH_DESKTOP=openbox "$0" "$@"
+  status=$?
+  if command -v xcompmgr >/dev/null; then PALETTE_BENCH_DESKTOP="openbox + xcompmgr" "$0" "$@" || status=1; fi
+  exit $status
+fi
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${1:-build}
 [[ "$build_dir" = /* ]] || build_dir="$root/$build_dir"
@@ -21,7 +29,13 @@ done
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 xset r rate 300 25
-stop() { echo "palette bench: $1"; exit 1; }
+stop() { echo "palette bench ($PALETTE_BENCH_DESKTOP): $1"; exit 1; }
+if [ "$PALETTE_BENCH_DESKTOP" != openbox ]; then
+  xcompmgr >/dev/null 2>&1 &
+  session_pids+=($!)
+  # The program asks at start whether the screen is composited: the manager must hold the screen by then.
+  for _ in $(seq 50); do xwininfo -root -tree | grep -q '"xcompmgr"' && break; sleep 0.1; done
+fi
 
 "$bin" --data-dir="$work/app" >"$work/app.log" 2>&1 &
 session_pids+=($!)
@@ -89,6 +103,6 @@ for round in $(seq "$rounds"); do
   gone "Tavimore Inline" || stop "round $round: the palette did not close"
 done
 
-echo "palette: key up -> palette showing the new text: median $(printf '%s\n' "${latency[@]}" | median) ms, max $(printf '%s\n' "${latency[@]}" | max) ms over $rounds rounds"
-echo "palette: baseline key press in the editor -> glyph drawn: median $(printf '%s\n' "${baseline[@]}" | median) ms, max $(printf '%s\n' "${baseline[@]}" | max) ms"
-echo "palette: frames in the palette's box neither before nor the settled palette: $bad of $seen"
+echo "palette ($PALETTE_BENCH_DESKTOP): key up -> palette showing the new text: median $(printf '%s\n' "${latency[@]}" | median) ms, max $(printf '%s\n' "${latency[@]}" | max) ms over $rounds rounds"
+echo "palette ($PALETTE_BENCH_DESKTOP): baseline key press in the editor -> glyph drawn: median $(printf '%s\n' "${baseline[@]}" | median) ms, max $(printf '%s\n' "${baseline[@]}" | max) ms"
+echo "palette ($PALETTE_BENCH_DESKTOP): frames in the palette's box neither before nor the settled palette: $bad of $seen"
