@@ -1,5 +1,7 @@
 #include "clipboard/copy_capture.h"
 
+#include <algorithm>
+
 #include "apps/text.h"
 #include "clipboard/keystrokes.h"
 #include "clipboard/snapshot.h"
@@ -80,7 +82,7 @@ void end_copy_turn(const framework::AppHandle& app) { app::shell_state(app).copy
 
 bool shortcut_is_waiting(const framework::AppHandle& app) { return app::shell_state(app).shortcut_copy_waiting.load(); }
 
-std::optional<std::string> capture_selection_via_copy(const framework::AppHandle& app) {
+std::optional<std::string> capture_selection_via_copy(const framework::AppHandle& app, const std::function<void()>& while_waiting) {
     auto& clock = *app.desktop().clock;
     auto& shell = app::shell_state(app);
     // The check's copy ends on a timer; on virtual time these sleeps are what fire it.
@@ -97,7 +99,10 @@ std::optional<std::string> capture_selection_via_copy(const framework::AppHandle
     shell.shortcut_copy_waiting.store(false);
     std::optional<std::string> selection;
     if (auto copy = begin_copy(app)) {
-        clock.sleep_ms(kCopySettleMs);
+        // The wait counts from the keystroke, however long the caller took.
+        const std::int64_t sent = clock.monotonic_ms();
+        if (while_waiting) while_waiting();
+        clock.sleep_ms(std::max<std::int64_t>(0, kCopySettleMs - (clock.monotonic_ms() - sent)));
         selection = finish_copy(app, *copy);
     }
     end_copy_turn(app);

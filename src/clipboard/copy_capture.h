@@ -2,6 +2,7 @@
 // Reads the selection of the application in front by making it copy (a simulated Ctrl+C), then puts the
 // user's clipboard back when nobody else touched it meanwhile.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,8 +43,10 @@ void end_copy_turn(const framework::AppHandle& app);
 bool shortcut_is_waiting(const framework::AppHandle& app);
 
 // The selection exactly as copied (untrimmed), or none, for the inline shortcut: waits for its turn, then blocks
-// the caller for 200 ms unless the keystroke fails. None without a copy when the turn never came.
-std::optional<std::string> capture_selection_via_copy(const framework::AppHandle& app);
+// the caller for 200 ms unless the keystroke fails. None without a copy when the turn never came. Once the
+// keystroke is sent, while_waiting runs at the start of those 200 ms (the caller gets ready meanwhile).
+std::optional<std::string> capture_selection_via_copy(const framework::AppHandle& app,
+                                                      const std::function<void()>& while_waiting = {});
 
 // The same copy in two halves, for callers that wait on a timer instead of blocking (and hold the turn
 // throughout): begin_copy notes the clipboard and sends Ctrl+C (none when that fails: nothing else happens);

@@ -22,6 +22,7 @@ const platform::Desktop& WindowHandle::desktop() const { return core_->desktop; 
     R WindowHandle::name const { return on_loop<R>([&](platform::WindowSystem& w) { return w.call; }); }
 
 TAVIMORE_WINDOW_OP(show(), Result<void>, show(label_))
+TAVIMORE_WINDOW_OP(show_unseen(), Result<void>, show_unseen(label_))
 TAVIMORE_WINDOW_OP(hide(), Result<void>, hide(label_))
 TAVIMORE_WINDOW_OP(set_focus(), Result<void>, focus(label_))
 TAVIMORE_WINDOW_OP(unminimize(), Result<void>, unminimize(label_))

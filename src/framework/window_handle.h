@@ -21,6 +21,7 @@ public:
     const platform::Desktop& desktop() const;
 
     Result<void> show() const;
+    Result<void> show_unseen() const;
     Result<void> hide() const;
     Result<void> set_focus() const;
     Result<void> unminimize() const;

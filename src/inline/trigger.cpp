@@ -18,7 +18,8 @@ namespace tavimore::inline_overlay {
 
 namespace {
 
-Result<void> open_palette(const framework::AppHandle& app, platform::PhysicalPosition cursor, const Json& config) {
+// Put in place unseen while the copy waits, so its page has drawn all but the new text when that arrives.
+Result<void> place_palette(const framework::AppHandle& app, platform::PhysicalPosition cursor) {
     auto overlay = app.window(kLabel);
     if (!overlay) return fail(std::string(kMissing));
     (void)overlay->unminimize();
@@ -27,6 +28,12 @@ Result<void> open_palette(const framework::AppHandle& app, platform::PhysicalPos
     const auto at = app::clamp_to_monitor(*overlay, cursor.x + kPaletteOffset, cursor.y + kPaletteOffset,
                                           static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height));
     if (auto moved = overlay->set_position(at); !moved) return moved;
+    return overlay->show_unseen();
+}
+
+Result<void> open_palette(const framework::AppHandle& app, const Json& config) {
+    auto overlay = app.window(kLabel);
+    if (!overlay) return fail(std::string(kMissing));
     app.emit_to(kLabel, "inline-overlay-config", config);
     if (auto shown = overlay->show(); !shown) return shown;
     app::raise_window(*overlay);
@@ -60,19 +67,33 @@ void trigger_inline_mode(const framework::AppHandle& app) {
             if (auto pid = desktop.foreground->window_process_id(*front); pid && *pid != 0) shell.inline_source.process_id.set(*pid);
         }
     }
-    const auto captured = clipboard::capture_selection_via_copy(app);
+    std::optional<Result<platform::PhysicalPosition>> cursor;
+    Result<void> placed;
+    const auto get_ready = [&] {
+        if (cursor) return;
+        cursor = clipboard::inline_cursor_position(app);
+        if (*cursor) placed = place_palette(app, **cursor);
+    };
+    const auto captured = clipboard::capture_selection_via_copy(app, get_ready);
     // Read after the copy: one of the selection watcher under way until then held the clipboard.
     const std::string current = captured || desktop.clipboard == nullptr ? std::string() : desktop.clipboard->read_text().value_or(std::string());
 
-    auto cursor = clipboard::inline_cursor_position(app);
-    if (!cursor) return report(app, cursor.error());
+    get_ready();
+    if (!*cursor) return report(app, cursor->error());
+    if (!placed) {
+        if (auto overlay = app.window(kLabel)) (void)overlay->hide();
+        return report(app, placed.error());
+    }
 
     Json config = Json::object();
     config["icon"] = nullptr;
     config["selection"] = captured ? *captured : current;
     config["sourceApp"] = apps::app_info_json(apps::detect_foreground_app(app));
     config["diagnostics"] = Json{{"capturedViaCtrlC", captured.has_value()}, {"usedCurrentClipboard", !captured.has_value()}};
-    if (auto opened = open_palette(app, *cursor, config); !opened) report(app, opened.error());
+    if (auto opened = open_palette(app, config); !opened) {
+        if (auto overlay = app.window(kLabel)) (void)overlay->hide();
+        report(app, opened.error());
+    }
 }
 
 }  // namespace tavimore::inline_overlay

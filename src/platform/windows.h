@@ -73,6 +73,10 @@ public:
     virtual bool exists(std::string_view label) const = 0;
 
     virtual Result<void> show(std::string_view label) = 0;
+    // Maps a window that reveals itself once painted in its place, unseen and without taking the focus, so its
+    // page draws while the caller gets ready what it will show; the next show() reveals it once the page has
+    // drawn what it was sent since. Elsewhere it does nothing: show() shows as always.
+    virtual Result<void> show_unseen(std::string_view label) = 0;
     virtual Result<void> hide(std::string_view label) = 0;
     virtual Result<void> focus(std::string_view label) = 0;
     virtual Result<void> unminimize(std::string_view label) = 0;

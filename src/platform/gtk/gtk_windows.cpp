@@ -246,41 +246,67 @@ bool GtkWindows::page_background_clear(std::string_view label) const {
 }
 
 
+void GtkWindows::freeze_backdrop(const Window& window) {
+    // Taken before the window maps, so the picture shows what the window is about to cover.
+    if (!window.frozen_backdrop || gtk_widget_get_visible(window.widget) || !backdrop_hook_) return;
+    auto position = outer_position(window.spec.label);
+    auto size = outer_size(window.spec.label);
+    if (position && size) backdrop_hook_(window.spec.label, *position, *size);
+}
+
+void GtkWindows::map_unseen(Window& window, bool take_focus) {
+    GtkWidget* widget = window.widget;
+    ++window.shows;
+    gtk_widget_realize(widget);
+    set_unseen(widget, true);
+    window.unrevealed = true;
+    // Read at the map: a window the window manager would focus keeps its focus setting for later shows.
+    const bool focus_on_map = gtk_window_get_focus_on_map(GTK_WINDOW(widget)) != FALSE;
+    if (!take_focus) gtk_window_set_focus_on_map(GTK_WINDOW(widget), FALSE);
+    gtk_widget_show(widget);
+    gtk_window_set_focus_on_map(GTK_WINDOW(widget), focus_on_map);
+}
+
+void GtkWindows::reveal_once_painted(Window& window) {
+    const std::string name = window.spec.label;
+    const std::uint64_t generation = window.shows;
+    paint_probe_(name, [this, name, generation] { reveal(name, generation, false); });
+    struct Pending {
+        GtkWindows* self;
+        std::string label;
+        std::uint64_t generation;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kRevealBoundMs,
+        [](gpointer data) -> gboolean {
+            auto* pending = static_cast<Pending*>(data);
+            pending->self->reveal(pending->label, pending->generation, true);
+            return G_SOURCE_REMOVE;
+        },
+        new Pending{this, name, generation}, [](gpointer data) { delete static_cast<Pending*>(data); });
+}
+
 Result<void> GtkWindows::show(std::string_view label) {
     auto window = get(label);
     if (!window) return fail(window.error());
     GtkWidget* widget = (*window)->widget;
-    if ((*window)->frozen_backdrop && !gtk_widget_get_visible(widget) && backdrop_hook_) {
-        // Taken before the window maps, so the picture shows what the window is about to cover.
-        auto position = outer_position(label);
-        auto size = outer_size(label);
-        if (position && size) backdrop_hook_((*window)->spec.label, *position, *size);
-    }
-    if ((*window)->spec.reveal_when_painted && paint_probe_ && !gtk_widget_get_visible(widget)) {
-        const auto generation = ++(*window)->shows;
-        gtk_widget_realize(widget);
-        set_unseen(widget, true);
-        (*window)->unrevealed = true;
-        gtk_widget_show(widget);
-        const std::string name = (*window)->spec.label;
-        paint_probe_(name, [this, name, generation] { reveal(name, generation, false); });
-        struct Pending {
-            GtkWindows* self;
-            std::string label;
-            std::uint64_t generation;
-        };
-        g_timeout_add_full(
-            G_PRIORITY_DEFAULT, kRevealBoundMs,
-            [](gpointer data) -> gboolean {
-                auto* pending = static_cast<Pending*>(data);
-                pending->self->reveal(pending->label, pending->generation, true);
-                return G_SOURCE_REMOVE;
-            },
-            new Pending{this, name, generation}, [](gpointer data) { delete static_cast<Pending*>(data); });
+    freeze_backdrop(**window);
+    if ((*window)->spec.reveal_when_painted && paint_probe_ && (!gtk_widget_get_visible(widget) || (*window)->unrevealed)) {
+        if (!gtk_widget_get_visible(widget)) map_unseen(**window, (*window)->spec.focus);
+        reveal_once_painted(**window);
         return {};
     }
     if ((*window)->spec.focus) present(widget);
     else gtk_widget_show(widget);
+    return {};
+}
+
+Result<void> GtkWindows::show_unseen(std::string_view label) {
+    auto window = get(label);
+    if (!window) return fail(window.error());
+    if (!(*window)->spec.reveal_when_painted || !paint_probe_ || gtk_widget_get_visible((*window)->widget)) return {};
+    freeze_backdrop(**window);
+    map_unseen(**window, false);
     return {};
 }
 

@@ -25,6 +25,7 @@ public:
     Result<void> create(const WindowSpec& spec) override;
     bool exists(std::string_view label) const override;
     Result<void> show(std::string_view label) override;
+    Result<void> show_unseen(std::string_view label) override;
     Result<void> hide(std::string_view label) override;
     Result<void> focus(std::string_view label) override;
     Result<void> unminimize(std::string_view label) override;
@@ -75,6 +76,9 @@ public:
 
 private:
     void reveal(const std::string& label, std::uint64_t generation, bool bound_reached);
+    void freeze_backdrop(const Window& window);
+    void map_unseen(Window& window, bool take_focus);
+    void reveal_once_painted(Window& window);
 
     Window* find(std::string_view label) const;
     // A shown window over a frozen picture that is about to move or change size has its new area taken first.

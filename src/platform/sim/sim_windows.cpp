@@ -108,6 +108,11 @@ Result<void> SimWindows::show(std::string_view label) {
     });
 }
 
+// Nothing of an unseen window shows or takes the focus: the simulated desktop sees it at show().
+Result<void> SimWindows::show_unseen(std::string_view label) {
+    return mutate("show_unseen", label, [](Window&) {});
+}
+
 Result<void> SimWindows::hide(std::string_view label) {
     return mutate("hide", label, [&](Window& w) {
         w.visible = false;

@@ -19,6 +19,7 @@ public:
     Result<void> create(const WindowSpec& spec) override;
     bool exists(std::string_view label) const override;
     Result<void> show(std::string_view label) override;
+    Result<void> show_unseen(std::string_view label) override;
     Result<void> hide(std::string_view label) override;
     Result<void> focus(std::string_view label) override;
     Result<void> unminimize(std::string_view label) override;
