@@ -6,6 +6,8 @@
   let nextCallId = 1;
   let nextListenerId = 1;
   const listeners = new Map();
+  // Calls not answered yet: the host waits for them before it shows a window, as one of them may resize it.
+  const unanswered = new Set();
 
   function toBase64(data) {
     const bytes = data instanceof ArrayBuffer ? new Uint8Array(data) : new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
@@ -18,7 +20,7 @@
     const message = { id: nextCallId++, cmd: String(cmd) };
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) message.bytes = toBase64(args);
     else message.args = args === undefined ? {} : args;
-    return Promise.resolve()
+    const call = Promise.resolve()
       .then(() => transport(message))
       .then(
         (reply) => {
@@ -29,6 +31,12 @@
           throw typeof error === "string" ? error : String((error && error.message) || error);
         },
       );
+    const answered = call.then(
+      () => unanswered.delete(answered),
+      () => unanswered.delete(answered),
+    );
+    unanswered.add(answered);
+    return call;
   }
 
   function deliver(message) {
@@ -66,4 +74,5 @@
   const fixed = { enumerable: false, configurable: false, writable: false };
   Object.defineProperty(window, "__TAVIMORE_INTERNALS__", Object.assign({ value: internals }, fixed));
   Object.defineProperty(window, "__TAVIMORE_DELIVER__", Object.assign({ value: deliver }, fixed));
+  Object.defineProperty(window, "__TAVIMORE_ANSWERED__", Object.assign({ value: () => Promise.all(Array.from(unanswered)) }, fixed));
 })();

@@ -30,7 +30,9 @@ GtkDesktop::GtkDesktop(GtkDesktopOptions options)
       tray_(loop_, options_.app_id),
       stand_ins_({.virtual_time = false, .app_data_dir = options_.app_data_dir, .web = nullptr}) {
     windows_.on_show_until_painted(
-        [this](const std::string& label, std::function<void()> painted) { web_.when_painted(label, std::move(painted)); });
+        [this](const std::string& label, bool resizing, std::function<void()> painted) {
+            web_.when_painted(label, resizing, std::move(painted));
+        });
 #ifdef TAVIMORE_LINUX_SERVICES
     for (const auto& missing : linux_.missing()) std::fprintf(stderr, "tavimore: simulated stand-in for %s\n", missing.c_str());
     windows_.on_show_without_compositor(

@@ -36,19 +36,26 @@ constexpr std::string_view kReadyJs =
     "  requestAnimationFrame(() => requestAnimationFrame(done));"
     "}, { once: true }))(window.webkit.messageHandlers.tavimoreReady, window.webkit.messageHandlers.tavimorePainted);";
 // Runs after what the page was sent before it: a task turn lets the page's own scheduled rendering run, the
-// backdrop picture is decoded, and a frame callback asked for inside another runs once that frame is drawn.
-// A page that sizes its window after drawing (the palette fits its content) is drawn again at the new size:
-// the probe ends once the size held still over a frame and a short quiet time (a few rounds at most).
+// backdrop picture is decoded, a frame callback asked for inside another runs once that frame is drawn, and the
+// page's calls are answered (a new size it asked for among them). A page that sizes its window after drawing
+// (the palette fits its content) is drawn again at the new size: the probe ends once the size held still over a
+// frame and a short quiet time, which lets a resize on its way reach the page (a few rounds at most). A window
+// already resizing has that quiet time from the first round.
 constexpr const char* kPaintedProbeJs =
+    "let quiet = quietMs;"
     "await new Promise((r) => setTimeout(r));"
     "const backdrop = /url\\(\"(.*)\"\\)/.exec(getComputedStyle(document.documentElement).backgroundImage);"
     "if (backdrop) { const picture = new Image(); picture.src = backdrop[1]; await picture.decode().catch(() => {}); }"
     "for (let round = 0; round < 8; round++) {"
     "  const size = innerWidth + 'x' + innerHeight;"
     "  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
-    "  await new Promise((r) => setTimeout(r, 25));"
+    "  await window.__TAVIMORE_ANSWERED__?.();"
+    "  if (quiet > 0) await new Promise((r) => setTimeout(r, quiet));"
     "  if (size === innerWidth + 'x' + innerHeight) break;"
+    "  quiet = resizeQuietMs;"
     "}";
+// How long a resized page must hold still before it counts as drawn at its size.
+constexpr int kResizeQuietMs = 25;
 // A page that never loads must not hold events without bound.
 constexpr std::size_t kMaxQueuedEvents = 1000;
 // The web process frees its caches and collects garbage when it grows past a third of this (WebKit's
@@ -411,12 +418,16 @@ void GtkWebHost::load_deferred_pages() {
     }
 }
 
-void GtkWebHost::when_painted(std::string_view window_label, std::function<void()> painted) {
+void GtkWebHost::when_painted(std::string_view window_label, bool resizing, std::function<void()> painted) {
     auto it = views_.find(window_label);
     if (it == views_.end() || !it->second->loaded) return painted();
     auto* pending = new std::function<void()>(std::move(painted));
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "quietMs", "i", resizing ? kResizeQuietMs : 0);
+    g_variant_dict_insert(&arguments, "resizeQuietMs", "i", kResizeQuietMs);
     webkit_web_view_call_async_javascript_function(
-        it->second->web_view, kPaintedProbeJs, -1, nullptr, nullptr, nullptr, nullptr,
+        it->second->web_view, kPaintedProbeJs, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
         [](GObject* web_view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
             GError* error = nullptr;

@@ -48,8 +48,9 @@ public:
     // Starts the pages held back at creation; called when a shown window's page is painted.
     void load_deferred_pages();
     // Calls painted once the page of a shown window has drawn everything it was sent before this call (its
-    // backdrop included); at once when the page has not loaded. Loop thread only.
-    void when_painted(std::string_view window_label, std::function<void()> painted);
+    // backdrop included, its calls answered); at once when the page has not loaded. A window that is changing
+    // size waits for its page to hold still at a size. Loop thread only.
+    void when_painted(std::string_view window_label, bool resizing, std::function<void()> painted);
 
     struct View;
 

@@ -270,7 +270,7 @@ void GtkWindows::map_unseen(Window& window, bool take_focus) {
 void GtkWindows::reveal_once_painted(Window& window) {
     const std::string name = window.spec.label;
     const std::uint64_t generation = window.shows;
-    paint_probe_(name, [this, name, generation] { reveal(name, generation, false); });
+    paint_probe_(name, false, [this, name, generation] { reveal(name, generation, false); });
     struct Pending {
         GtkWindows* self;
         std::string label;
@@ -317,7 +317,7 @@ void GtkWindows::reveal(const std::string& label, std::uint64_t generation, bool
     const bool resizing = window->asked_size && (gtk_widget_get_allocated_width(window->widget) != window->asked_size->first ||
                                                  gtk_widget_get_allocated_height(window->widget) != window->asked_size->second);
     if (resizing && !bound_reached) {
-        paint_probe_(label, [this, label, generation] { reveal(label, generation, false); });
+        paint_probe_(label, true, [this, label, generation] { reveal(label, generation, false); });
         return;
     }
     window->unrevealed = false;

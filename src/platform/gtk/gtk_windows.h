@@ -67,9 +67,10 @@ public:
         backdrop_gone_hook_ = std::move(hidden);
     }
 
-    // Windows whose spec asks for it are mapped in place but unseen first; the hook gets the label and a callback
-    // to call once the page has drawn, which shows the window (a bound shows it anyway).
-    using PaintProbe = std::function<void(const std::string& label, std::function<void()> painted)>;
+    // Windows whose spec asks for it are mapped in place but unseen first; the hook gets the label, whether the
+    // window is changing size, and a callback to call once the page has drawn, which shows the window (a bound
+    // shows it anyway).
+    using PaintProbe = std::function<void(const std::string& label, bool resizing, std::function<void()> painted)>;
     void on_show_until_painted(PaintProbe probe) { paint_probe_ = std::move(probe); }
 
     struct Window;
