@@ -45,7 +45,11 @@ constexpr const char* kPaintedProbeJs =
     "let quiet = quietMs;"
     "await new Promise((r) => setTimeout(r));"
     "const backdrop = /url\\(\"(.*)\"\\)/.exec(getComputedStyle(document.documentElement).backgroundImage);"
-    "if (backdrop) { const picture = new Image(); picture.src = backdrop[1]; await picture.decode().catch(() => {}); }"
+    "if (backdrop) {"
+    "  const kept = globalThis.__tavimoreBackdrop;"
+    "  if (kept?.address !== backdrop[1]) { const picture = new Image(); picture.src = backdrop[1]; await picture.decode().catch(() => {}); }"
+    "  else await kept.decoded;"
+    "}"
     "for (let round = 0; round < 8; round++) {"
     "  const size = innerWidth + 'x' + innerHeight;"
     "  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
@@ -54,6 +58,10 @@ constexpr const char* kPaintedProbeJs =
     "  if (size === innerWidth + 'x' + innerHeight) break;"
     "  quiet = resizeQuietMs;"
     "}";
+// A frozen backdrop is decoded as soon as it is taken, which is often well before its window is shown.
+constexpr const char* kDecodeBackdropJs =
+    "const picture = new Image(); picture.src = address;"
+    "globalThis.__tavimoreBackdrop = { address, decoded: picture.decode().catch(() => {}) };";
 // How long a resized page must hold still before it counts as drawn at its size.
 constexpr int kResizeQuietMs = 25;
 // A page that never loads must not hold events without bound.
@@ -484,15 +492,21 @@ void GtkWebHost::show_backdrop(std::string_view window_label, const RgbaImage& i
     if (view == views_.end()) return;
     backdrops_[std::string(window_label)] = encode_bmp(image);
     // A new address each time, so the page never shows the previous image from its cache.
-    const std::string css = "html{background:url(\"" + std::string(kPageOrigin) + std::string(kBackdropPath) +
-                            std::string(window_label) + "/" + std::to_string(++backdrop_generation_) +
-                            ".bmp\") 0 0/100% 100% no-repeat !important}";
+    const std::string address = std::string(kPageOrigin) + std::string(kBackdropPath) + std::string(window_label) + "/" +
+                                std::to_string(++backdrop_generation_) + ".bmp";
+    const std::string css = "html{background:url(\"" + address + "\") 0 0/100% 100% no-repeat !important}";
     WebKitUserContentManager* manager = view->second->content_manager;
     webkit_user_content_manager_remove_all_style_sheets(manager);
     WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                               WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
     webkit_user_content_manager_add_style_sheet(manager, sheet);
     webkit_user_style_sheet_unref(sheet);
+    if (!view->second->loaded) return;
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "address", "s", address.c_str());
+    webkit_web_view_call_async_javascript_function(view->second->web_view, kDecodeBackdropJs, -1, g_variant_dict_end(&arguments),
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 // The page's sheet goes with the picture, so the page lets go of its decoded copy as well.
