@@ -1,7 +1,9 @@
 // The main window driven from the keyboard alone: from the first control, Tab reaches every control of the
 // panel and of each settings pane and comes back round; inside each modal dialog it stays inside, and Escape
-// closes the dialog and gives the focus back to the control that opened it.
-import { mainDesktop } from "./views.mjs";
+// closes the dialog and gives the focus back to the control that opened it. The inline palette's question
+// before a long text holds the keyboard the same way.
+import { deliver } from "./desktop.mjs";
+import { longText, mainDesktop } from "./views.mjs";
 
 const tabLimit = 400;
 
@@ -148,6 +150,29 @@ export async function checkKeyboard({ browser, origin, check, openPage, windows 
       // the tour again, replayed from the About pane (which it replaces by the panel): it holds the keyboard too
       const replay = () => page.getByRole("button", { name: "Replay Welcome Tour" }).click();
       found.push(...(await checkModal(page, { open: replay, dialog: ".welcomeTourBackdrop", what: "welcome tour" })));
+      if (problems.length + found.length > 0) throw new Error([...problems, ...found].join("\n"));
+    } finally {
+      await context.close();
+    }
+  });
+
+  const overlay = windows.find((w) => w.kind === "overlay");
+  await check("keyboard: the inline palette's question before a long text holds the keyboard", async () => {
+    const desktop = { label: "inline_overlay", answers: { run_ai_action: "sent" } };
+    const { context, page, problems } = await openPage(browser, origin, overlay, settings, "light", desktop);
+    page.setDefaultTimeout(10_000);
+    try {
+      await deliver(page, "inline-overlay-config", { icon: null, selection: longText, sourceApp: null });
+      const chip = page.locator(".inlineChip.primary");
+      await chip.waitFor();
+      const open = async () => {
+        await chip.focus();
+        await page.keyboard.press("Enter");
+      };
+      const found = await checkModal(page, { open, dialog: ".inlinePalette .confirmModal", what: "long-text question" });
+      await page.locator(".inlineResult textarea").waitFor();
+      const shown = await page.locator(".inlineResult textarea").inputValue();
+      if (shown !== "Not sent.") found.push(`long-text question: after Escape the palette shows "${shown}", not "Not sent."`);
       if (problems.length + found.length > 0) throw new Error([...problems, ...found].join("\n"));
     } finally {
       await context.close();

@@ -312,11 +312,15 @@ async function checkMainWindow(page, { log, shoot, rtl }) {
   await shoot("settings-ai-key-refused");
 }
 
+const answerText = "A short answer, ready to paste.";
+// One character over the length that asks before sending.
+export const longText = "x".repeat(100_001);
+
 async function checkInlineOverlay(page, { log, shoot }) {
   const settle = (ready) => followWindow(page, ready);
-  const open = async (settings) => {
+  const open = async (settings, selection = "Please check this short note before Friday.") => {
     await patchStoredSettings(page, settings);
-    await deliver(page, "inline-overlay-config", { icon: null, selection: "Please check this short note before Friday.", sourceApp: null });
+    await deliver(page, "inline-overlay-config", { icon: null, selection, sourceApp: null });
   };
   // Each text box spans the card's content box.
   const fills = async (state, selector) => {
@@ -352,7 +356,25 @@ async function checkInlineOverlay(page, { log, shoot }) {
   await settle(".translatePicker");
   await log.measure("translate picker", ".inlinePalette");
   await shoot("overlay-translate");
-  await open({});
+  // a text over the length limit: the question sits on the card; declining sends nothing and says so
+  await open({ compactMiniPalette: true }, longText);
+  await settle(".inlinePaletteFavorites");
+  await page.locator(".inlinePaletteFavorites .inlineChip").first().click();
+  await settle(".inlinePalette .confirmModal");
+  await log.measure("long-text question", ".inlinePalette");
+  const onCard = await page.evaluate(() => {
+    const [card, question] = [".inlinePalette", ".confirmModalOverlay"].map((s) => document.querySelector(s).getBoundingClientRect());
+    return question.left >= card.left && question.right <= card.right && question.top >= card.top && question.bottom <= card.bottom;
+  });
+  log.expect("long-text question", onCard, "the question reaches past the card");
+  await shoot("overlay-long-text");
+  await page.keyboard.press("Escape");
+  await settle(".inlineResult textarea");
+  const shown = await page.locator(".inlineResult textarea").inputValue();
+  log.expect("long text declined", shown !== answerText, "the text was sent after Escape");
+  await log.measure("long text declined", ".inlinePalette");
+  await shoot("overlay-long-text-not-sent");
+  await open({ compactMiniPalette: false });
   await settle(".inlinePaletteGrid");
   await page.locator(".inlinePaletteGrid .inlineChip").first().click();
   await settle(".inlineResult textarea");
@@ -441,7 +463,7 @@ async function checkMainStarting(page, { log, shoot }) {
 export const views = [
   { kind: "main", desktop: mainDesktop, settings: { provider: "mock", showRecentActivity: true }, run: checkMainWindow },
   { kind: "main", title: "main start-up", desktop: startingDesktop, settings: { provider: "openai" }, run: checkMainStarting },
-  { kind: "overlay", desktop: { label: "inline_overlay", answers: { run_ai_action: "A short answer, ready to paste." } }, settings: { provider: "mock" }, run: checkInlineOverlay },
+  { kind: "overlay", desktop: { label: "inline_overlay", answers: { run_ai_action: answerText } }, settings: { provider: "mock" }, run: checkInlineOverlay },
   { kind: "capture", desktop: captureDesktop, settings: {}, run: checkCapture },
   { kind: "image-palette", desktop: paletteDesktop, settings: { provider: "openai" }, run: checkImagePalette },
   { kind: "voice", desktop: voiceDesktop, settings: { provider: "openai" }, run: checkVoicePill },

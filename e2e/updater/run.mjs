@@ -4,53 +4,20 @@
 // the download's progress, and ready; afterwards the program file is the new one.
 import { execFileSync } from "node:child_process";
 import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { check, expectEqual, fail, report } from "../checks.mjs";
 import { launchBrowser, startProgram } from "../program.mjs";
+import { startUpdateServer } from "../update_server.mjs";
 
 const repoDir = fileURLToPath(new URL("../../", import.meta.url));
 const buildDir = resolve(repoDir, process.env.TAVIMORE_BUILD_DIR || "build");
 const shotsDir = join(repoDir, "artifacts/e2e-updater");
 const kNewVersion = "0.9.20";
-const kPieces = 8; // the download arrives in this many pieces, kPieceDelayMs apart, so progress can be seen
-const kPieceDelayMs = 400;
+const kProgressPollMs = 100; // a quarter of the update server's pause between pieces
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-/** Serves the files under root; the program file slowly, in pieces, with its length announced. */
-function startUpdateServer(root) {
-  const requests = [];
-  const failing = { manifest: false, file: false }; // answer 500 instead
-  const server = createServer(async (req, res) => {
-    requests.push(req.url);
-    if (req.url.endsWith(".json") ? failing.manifest : failing.file) {
-      res.writeHead(500).end();
-      return;
-    }
-    let body;
-    try {
-      body = readFileSync(join(root, decodeURIComponent(new URL(req.url, "http://x").pathname)));
-    } catch {
-      res.writeHead(404).end();
-      return;
-    }
-    if (req.url.endsWith(".json")) {
-      res.writeHead(200, { "content-type": "application/json" }).end(body);
-      return;
-    }
-    res.writeHead(200, { "content-type": "application/octet-stream", "content-length": body.length });
-    const piece = Math.ceil(body.length / kPieces);
-    for (let at = 0; at < body.length; at += piece) {
-      res.write(body.subarray(at, at + piece));
-      await sleep(kPieceDelayMs);
-    }
-    res.end();
-  });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done({ server, port: server.address().port, requests, failing })));
-}
 
 async function shoot(page, name) {
   await page.locator(".updateBanner").first().screenshot({ path: join(shotsDir, `${name}.png`) });
@@ -136,7 +103,7 @@ async function main() {
         const value = await banner.locator(".updateProgress").getAttribute("aria-valuenow").catch(() => null);
         if (value !== null) seen.add(Number(value));
         if (seen.size === 3) await shoot(page, "downloading");
-        await sleep(kPieceDelayMs / 4);
+        await sleep(kProgressPollMs);
       }
       const steps = [...seen].filter((p) => p > 0 && p < 100);
       if (steps.length < 2) throw new Error(`progress seen: ${[...seen].join(", ")}`);

@@ -62,7 +62,7 @@ Result<ImageActionResult> run_image_action(const AiContext& app, const std::stri
     } else if (settings.provider == "ollama") {
         answer = ollama_run_image(app, action, b64, settings, instruction);
     } else if (settings.provider == "managed") {
-        answer = app.managed.run_image(action_system_prompt(action, instruction, settings.translate_to, RequestKind::Image), b64, "image/png");
+        answer = app.managed.run_image(action_system_prompt(action, instruction, settings.translate_to, RequestKind::Image), b64, "image/png", app.cancel);
     } else if (settings.provider == "anthropic") {
         answer = anthropic_run_image(app, action, b64, settings, instruction);
     } else {

@@ -35,7 +35,7 @@ Result<std::string> run_text_action(const AiContext& app, const std::string& act
     if (settings.provider == "openai") return openai_run_text(app, action, input, settings, instruction);
     if (settings.provider == "anthropic") return anthropic_run_text(app, action, input, settings, instruction);
     if (settings.provider == "ollama") return ollama_run_text(app, action, input, settings, instruction);
-    if (settings.provider == "managed") return app.managed.run_text(action, input, instruction, settings.translate_to);
+    if (settings.provider == "managed") return app.managed.run_text(action, input, instruction, settings.translate_to, app.cancel);
     return offline_mock_answer(action, input, settings, action_label);
 }
 

@@ -7,7 +7,7 @@ namespace tavimore::ai {
 
 Result<std::string> transcribe_audio(const AiContext& app, const std::string& audio_base64, const std::string& mime_type,
                                      const AiSettings& settings, const std::optional<std::string>& language) {
-    if (settings.provider == "managed") return app.managed.transcribe(audio_base64, mime_type, language);
+    if (settings.provider == "managed") return app.managed.transcribe(audio_base64, mime_type, language, app.cancel);
     if (settings.provider == "openai") {
         const auto audio = image::decode_base64(audio_base64);
         if (!audio) return fail("bad audio data: " + audio.error());

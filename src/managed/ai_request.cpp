@@ -1,5 +1,6 @@
 #include "managed/ai_request.h"
 
+#include "ai/provider_call.h"
 #include "framework/json_reader.h"
 #include "text/text.h"
 
@@ -52,6 +53,7 @@ AttemptOutcome map_managed_response(const net::Response& response) {
 }
 
 AttemptOutcome map_transport_failure(const net::Error& error) {
+    if (error.kind == net::ErrorKind::Cancelled) return {AttemptOutcome::Kind::Final, ai::kRequestCancelled, {}};
     if (error.kind == net::ErrorKind::Connect) return {AttemptOutcome::Kind::Retry, "network: " + error.message, {}};
     return {AttemptOutcome::Kind::Final, std::string(kCouldNotReach), {}};
 }

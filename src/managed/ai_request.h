@@ -32,7 +32,8 @@ struct AttemptOutcome {
 };
 
 AttemptOutcome map_managed_response(const net::Response& response);
-// Only a failure before the connection stood (resolve, connect, TLS, connect time-out) is worth retrying.
+// Only a failure before the connection stood (resolve, connect, TLS, connect time-out) is worth retrying; a
+// cancel ends the call with the cancel text.
 AttemptOutcome map_transport_failure(const net::Error& error);
 
 // The "result" string of a reply, or "Empty AI response.".

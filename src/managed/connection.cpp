@@ -15,6 +15,7 @@ net::Request build_request(const ManagedEndpoint& endpoint, const ManagedCall& c
     request.connect_timeout = timeouts.connect;
     request.pool = std::move(pool);
     request.follow_redirects = false;
+    request.cancel = call.cancel;
     if (call.credentials != Credentials::None) request.headers.push_back({"apikey", endpoint.anon_key});
     if (call.credentials == Credentials::UserBearer) {
         request.headers.push_back({"authorization", "Bearer " + std::string(call.access_token)});

@@ -32,6 +32,7 @@ struct ManagedCall {
     std::string_view access_token{};  // for UserBearer
     std::optional<std::string> json_body{};  // sent with "content-type: application/json"
     std::optional<std::chrono::milliseconds> timeout{};  // replaces the request time-out
+    net::CancelFlag cancel{};  // set: the call ends, or is never sent
 };
 
 class ManagedConnection {

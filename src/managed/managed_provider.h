@@ -11,11 +11,11 @@ public:
 
     Result<std::string> run_text(const std::string& action, const std::string& input,
                                  const std::optional<std::string>& instruction,
-                                 const std::string& translate_to) override;
+                                 const std::string& translate_to, const net::CancelFlag& cancel) override;
     Result<std::string> run_image(const std::string& instruction, const std::string& data_base64,
-                                  const std::string& mime_type) override;
+                                  const std::string& mime_type, const net::CancelFlag& cancel) override;
     Result<std::string> transcribe(const std::string& audio_base64, const std::string& mime_type,
-                                   const std::optional<std::string>& language) override;
+                                   const std::optional<std::string>& language, const net::CancelFlag& cancel) override;
 
 private:
     ManagedAi& ai_;

@@ -29,15 +29,17 @@ public:
     Result<std::string> answer = std::string("managed answer");
 
     Result<std::string> run_text(const std::string& action, const std::string& input, const std::optional<std::string>& instruction,
-                                 const std::string& translate_to) override {
+                                 const std::string& translate_to, const net::CancelFlag&) override {
         calls.push_back({"text", {action, input, instruction, translate_to}});
         return answer;
     }
-    Result<std::string> run_image(const std::string& instruction, const std::string& data, const std::string& mime) override {
+    Result<std::string> run_image(const std::string& instruction, const std::string& data, const std::string& mime,
+                                  const net::CancelFlag&) override {
         calls.push_back({"image", {instruction, data, mime}});
         return answer;
     }
-    Result<std::string> transcribe(const std::string& audio, const std::string& mime, const std::optional<std::string>& language) override {
+    Result<std::string> transcribe(const std::string& audio, const std::string& mime, const std::optional<std::string>& language,
+                                   const net::CancelFlag&) override {
         calls.push_back({"transcribe", {audio, mime, language}});
         return answer;
     }

@@ -10,7 +10,10 @@
 #include "ai/ollama.h"
 #include "ai/openai.h"
 #include "ai/provider_call.h"
+#include "ai/text_action.h"
 #include "harness.h"
+#include "managed/managed_client.h"
+#include "platform/sim/sim_clock.h"
 #include "support/raw_socket_server.h"
 
 namespace tavimore::ai {
@@ -66,6 +69,27 @@ const std::vector<ProviderCase>& providers() {
     return cases;
 }
 
+// The hosted service, signed in, through the text dispatch. Its failure texts and retries are its own, so only
+// the cancel cases run it beside the others.
+const std::vector<ProviderCase>& cancellable() {
+    static const std::vector<ProviderCase> cases = [] {
+        auto all = providers();
+        all.push_back({"managed text", "Tavimore AI", "POST", "/functions/v1/ai-action", R"({"result":"ok"})",
+                       [](Harness& h, const std::string& base) -> Result<std::string> {
+                           platform::sim::SimClock clock;
+                           managed::ManagedClient client(managed::validate_endpoint(base, "anon-key"), h.credentials, clock,
+                                                         {.request = h.point_timeout});
+                           const auto session = client.session().store_session(
+                               Json{{"access_token", "at"}, {"refresh_token", "rt"}, {"expires_in", 3600}, {"token_type", "bearer"}});
+                           if (!session) return fail(session.error());
+                           const AiContext app{h.credentials, h.clipboard, client.provider(), {}, {}, h.app.endpoints, h.app.cancel};
+                           return run_text_action(app, "expand", "x", h.settings("managed"), std::nullopt, std::nullopt);
+                       }});
+        return all;
+    }();
+    return cases;
+}
+
 void expect_unreachable(const ProviderCase& p, const Result<std::string>& result, const std::string& base) {
     ASSERT_FALSE(result.has_value()) << p.label;
     if (std::string_view(p.name) == "Ollama") {
@@ -118,7 +142,7 @@ TEST(ProviderFailures, BodyCutShortCannotBeReadAndStalledTimesOut) {
 TEST(ProviderFailures, CancelEndsAStalledRequest) {
     RawSocketServer raw("", RawSocketServer::After::Hold);
     std::size_t connections = 0;
-    for (const auto& p : providers()) {
+    for (const auto& p : cancellable()) {
         Harness h;
         h.point_timeout = std::chrono::minutes(10);  // only the cancel can end the wait
         auto flag = std::make_shared<std::atomic<bool>>(false);
@@ -137,7 +161,7 @@ TEST(ProviderFailures, CancelEndsAStalledRequest) {
 
 TEST(ProviderFailures, ACancelledRunSendsNothing) {
     RawSocketServer raw("", RawSocketServer::After::Hold);
-    for (const auto& p : providers()) {
+    for (const auto& p : cancellable()) {
         Harness h;
         h.app.cancel = std::make_shared<std::atomic<bool>>(true);
         EXPECT_EQ(p.call(h, raw.url()), fail(kRequestCancelled)) << p.label;

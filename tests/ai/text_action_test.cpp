@@ -89,9 +89,9 @@ TEST(RunTextAction, ManagedGetsActionInputInstructionAndTarget) {
 
 TEST(SignedOutManagedProvider, AnswersNotSignedIn) {
     SignedOutManagedProvider managed;
-    EXPECT_EQ(managed.run_text("a", "b", std::nullopt, "c").error(), "not signed in");
-    EXPECT_EQ(managed.run_image("a", "b", "image/png").error(), "not signed in");
-    EXPECT_EQ(managed.transcribe("a", "audio/wav", std::nullopt).error(), "not signed in");
+    EXPECT_EQ(managed.run_text("a", "b", std::nullopt, "c", {}).error(), "not signed in");
+    EXPECT_EQ(managed.run_image("a", "b", "image/png", {}).error(), "not signed in");
+    EXPECT_EQ(managed.transcribe("a", "audio/wav", std::nullopt, {}).error(), "not signed in");
 }
 
 }  // namespace

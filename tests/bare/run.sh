@@ -9,16 +9,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 suite=bare
 source "$root/tests/gtk/checks.sh" "${1:-build}"
 
-for tool in Xvfb openbox xdotool xprop import dbus-launch cmp unshare; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "bare: $tool is not installed: desktop tests skipped"
-    finish
-  fi
-done
-if [ ! -x "$bin" ]; then
-  echo "bare: no program at $bin: desktop tests skipped"
-  finish
-fi
+needs_tools "desktop tests" Xvfb openbox xdotool xprop import dbus-launch cmp unshare
+needs_program "desktop tests"
 
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"

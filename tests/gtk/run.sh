@@ -9,16 +9,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 suite=gtk
 source "$root/tests/gtk/checks.sh" "${1:-build}"
 
-for tool in Xvfb openbox xdotool xwininfo xprop import dbus-launch gdbus; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "gtk: $tool is not installed: desktop tests skipped"
-    finish
-  fi
-done
-if [ ! -x "$bin" ]; then
-  echo "gtk: no program at $bin: desktop tests skipped"
-  finish
-fi
+needs_tools "desktop tests" Xvfb openbox xdotool xwininfo xprop import dbus-launch gdbus
+needs_program "desktop tests"
 
 source "$root/tests/gtk/x_session.sh"
 

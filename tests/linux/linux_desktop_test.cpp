@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <future>
 #include <thread>
 
@@ -19,6 +18,7 @@
 #include "platform/linux/x11_input_hooks.h"
 #include "platform/linux/x11_keyboard.h"
 #include "support/temp_dir.h"
+#include "support/eventually.h"
 #include "support/x_session.h"
 
 #include <X11/Xlib.h>  // after gtest: its macros clash with gtest's names
@@ -26,17 +26,8 @@
 namespace tavimore::platform::linux_desktop {
 namespace {
 
+using test::eventually;
 using test::run_program;
-
-// Waits for another program to get somewhere (a window to appear), polling; false after 10 s.
-bool eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 std::string xclip_out(std::string_view target = "UTF8_STRING") {
     return run_program({"xclip", "-selection", "clipboard", "-t", std::string(target), "-o"}).out;

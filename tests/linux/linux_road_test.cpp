@@ -4,31 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <thread>
 
 #include "linux/mousepad.h"
 #include "linux/road_app.h"
 #include "platform/sim/sim_web_host.h"
 #include "selection_watcher/watcher_state.h"
+#include "support/eventually.h"
 #include "support/x_session.h"
 
 namespace tavimore::platform::linux_desktop {
 namespace {
 
+using test::eventually;
 using test::run_program;
-
-bool eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 std::string clipboard_text() { return run_program({"xclip", "-selection", "clipboard", "-o"}).out; }
 

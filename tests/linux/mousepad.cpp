@@ -1,8 +1,6 @@
 #include "linux/mousepad.h"
 
-#include <chrono>
-#include <thread>
-
+#include "support/eventually.h"
 #include "support/x_session.h"
 
 namespace tavimore::platform::linux_desktop {
@@ -14,13 +12,12 @@ pid_t start_mousepad(const std::filesystem::path& home, const std::filesystem::p
 }
 
 std::optional<NativeWindow> wait_for_front_window(X11Foreground& foreground, std::string_view title_part) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        auto front = foreground.foreground_window();
-        if (front && foreground.window_title(*front).find(title_part) != std::string::npos) return front;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
+    std::optional<NativeWindow> front;
+    const bool found = test::eventually([&] {
+        front = foreground.foreground_window();
+        return front && foreground.window_title(*front).find(title_part) != std::string::npos;
+    });
+    return found ? front : std::nullopt;
 }
 
 }  // namespace tavimore::platform::linux_desktop

@@ -8,12 +8,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 suite=maker
 source "$root/tests/gtk/checks.sh" "${1:-build}"
 started=$SECONDS
-for tool in minisign node tar readelf; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "maker: $tool is not installed: skipped"
-    finish
-  fi
-done
+needs_tools "the maker's steps" minisign node tar readelf
 
 # The copy sits in the build folder, so its own build folder lies where the tree's does relative to the
 # sources, and ccache finds what it compiled before.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
+#include "ai/provider_call.h"
 #include "managed/ai_request.h"
 #include "managed/managed_fixture.h"
 #include "support/raw_socket_server.h"
@@ -141,6 +145,17 @@ TEST_F(AiCalls, ServerErrorsAreRetriedWithGrowingWaits) {
         EXPECT_EQ(r.body, requests[0].body);
         EXPECT_EQ(r.header("authorization"), "Bearer at-1");
     }
+}
+
+// A cancel that comes while the call waits to retry a server error: no further attempt goes out.
+TEST_F(AiCalls, ACancelDuringTheRetryWaitSendsNoFurtherAttempt) {
+    server.script("POST", "/functions/v1/ai-action", Reply{503, "busy"});
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    clock.on_sleep = [&] { cancel->store(true); };
+    EXPECT_EQ(client->ai().run_text("rewrite", "hello", std::nullopt, "German", cancel),
+              std::unexpected(std::string(ai::kRequestCancelled)));
+    EXPECT_EQ(ai_requests(), 1u);
+    EXPECT_EQ(clock.sleeps(), (std::vector<std::int64_t>{400}));
 }
 
 TEST_F(AiCalls, ServerErrorThenSuccessAnswersAfterOneWait) {

@@ -1,6 +1,8 @@
 #pragma once
-// The simulated clock, with every sleep remembered: retry waits are checked without waiting.
+// The simulated clock, with every sleep remembered: retry waits are checked without waiting. on_sleep, when
+// set, runs in each sleep: what happens while a call waits to retry.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -19,12 +21,14 @@ public:
             std::lock_guard lock(mutex_);
             sleeps_.push_back(ms);
         }
+        if (on_sleep) on_sleep();
         sim_.sleep_ms(ms);
     }
     platform::TimerId after(std::int64_t ms, std::function<void()> fn) override { return sim_.after(ms, std::move(fn)); }
     void cancel(platform::TimerId id) override { sim_.cancel(id); }
 
     void advance_ms(std::int64_t ms) { sim_.advance(ms); }
+    std::function<void()> on_sleep;
     std::vector<std::int64_t> sleeps() const {
         std::lock_guard lock(mutex_);
         return sleeps_;

@@ -11,13 +11,8 @@ suite=road
 source "$root/tests/gtk/checks.sh" "${1:-build}"
 source "$root/scripts/node-env.sh"
 
-for tool in Xvfb openbox xdotool xwininfo xprop xset xclip dbus-launch mousepad xterm import convert node; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "road: $tool is not installed: desktop road skipped"
-    finish
-  fi
-done
-[ -x "$bin" ] || { echo "road: no program at $bin: desktop road skipped"; finish; }
+needs_tools "desktop road" Xvfb openbox xdotool xwininfo xprop xset xclip dbus-launch mousepad xterm import convert node
+needs_program "desktop road"
 
 source "$root/tests/gtk/x_session.sh"
 # Keys held for 600 ms repeat, as on most desktops (Xvfb's own delay is 660 ms).
@@ -134,6 +129,52 @@ check "Copy & Paste in the palette closes it" run_and_paste
 close_palette
 text=$(editor_text)
 check "the answer replaces the selected word in the editor (\"$text\")" test "$text" = "hello WORLD"
+
+# A selection over the length limit: the palette's action asks first. Escape sends nothing and leaves the
+# palette open; the question's "Send anyway" (its one accent button) sends the text. The editor's text is not
+# read again after this.
+chats() { grep -c "POST /api/chat" "$work/ollama.log"; }
+# Clicks the palette's primary action and prints the box of the question's accent button once the question
+# is all there: its "Send anyway" sits in the right half, and the chip (left) has gone under the dimmed ground.
+ask_long() {
+  local overlay chip box w x width
+  overlay=$(visible_window "Tavimore Inline" 10) || return 1
+  xdotool windowactivate --sync "$overlay" 2>/dev/null
+  chip=$(accent_box "$overlay")
+  [ "${chip%%+*}" != 0x0 ] || return 1
+  click_box "$overlay" "$chip"
+  IFS='x' read -r width _ < <(window_size "$overlay")
+  for _ in $(seq 50); do
+    box=$(accent_box "$overlay")
+    IFS='x+' read -r w _ x _ <<<"$box"
+    [ "$w" != 0 ] && [ "$x" -gt $((width / 2)) ] && { echo "$box"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+long=$(printf 'word %.0s' $(seq 20001))
+user_copies "$long"
+xdotool windowactivate --sync "$editor" 2>/dev/null
+xdotool key ctrl+a ctrl+v
+user_copies "the user's clip"
+xdotool windowactivate --sync "$editor" 2>/dev/null
+xdotool key ctrl+a
+hold 0.15 alt shift v
+check "Alt+Shift+V on a selection of ${#long} characters opens the palette on it" clipboard_is "$long"
+before=$(chats)
+check "its action asks before sending" test -n "$(ask_long)"
+xdotool key Escape
+check "Escape leaves the palette open" test -n "$(visible_window "Tavimore Inline" 2)"
+check "and sends nothing" test "$(chats)" -eq "$before"
+close_palette
+xdotool windowactivate --sync "$editor" 2>/dev/null
+hold 0.15 alt shift v
+send=$(ask_long)
+check "asked again, the question's Send anyway is there" test -n "$send"
+[ -n "$send" ] && click_box "$(visible_window "Tavimore Inline" 2)" "$send"
+for _ in $(seq 50); do [ "$(chats)" -gt "$before" ] && break; sleep 0.1; done
+check "Send anyway sends the text" test "$(chats)" -eq $((before + 1))
+close_palette
 
 # The panel shortcut with the panel minimised, and then with the panel open under the editor the user
 # clicked into.

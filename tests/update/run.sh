@@ -11,12 +11,7 @@ suite=update
 source "$root/tests/gtk/checks.sh" "${1:-build}"
 started=$SECONDS
 
-for tool in Xvfb openbox xdotool import convert dbus-launch minisign node objcopy; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "update: $tool is not installed: desktop update test skipped"
-    finish
-  fi
-done
+needs_tools "desktop update test" Xvfb openbox xdotool import convert dbus-launch minisign node objcopy
 if ! grep -q TAVIMORE_HAVE_GTK "$build_dir/compile_commands.json" 2>/dev/null; then
   echo "update: this build has no GTK host: desktop update test skipped"
   finish
@@ -31,7 +26,7 @@ next=$(node -e 'const [a, b, c] = process.argv[1].split(/[.-]/); console.log(`${
 # The maker's side: the key pair and the update server.
 minisign -G -W -p "$work/update.pub" -s "$work/update.key" >/dev/null
 mkdir -p "$work/site"
-node "$root/tests/update/update_server.mjs" "$work/site" "$work/server.log" >"$work/server.out" 2>&1 &
+node "$root/e2e/update_server.mjs" "$work/site" "$work/server.log" >"$work/server.out" 2>&1 &
 session_pids+=($!)
 for _ in $(seq 100); do grep -q '^port ' "$work/server.out" && break; sleep 0.1; done
 base="http://127.0.0.1:$(sed -n 's/^port //p' "$work/server.out")"

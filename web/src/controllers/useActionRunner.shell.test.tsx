@@ -5,7 +5,7 @@ import { translations } from "../i18n/i18n";
 import { defaultSettings } from "../settings/settings";
 import type { AppSettings } from "../settings/types";
 import { mockBridge } from "../test/mockBridge";
-import type { ConfirmRequest } from "../views/main/useConfirmDialog";
+import type { ConfirmRequest } from "../shared/useConfirmDialog";
 import type { SaveResult } from "./historyRules";
 import { headsUpPercent, useActionRunner } from "./useActionRunner";
 

@@ -7,13 +7,13 @@ import { checkSensitive } from "../sensitive/sensitiveCheck";
 import type { AppSettings } from "../settings/types";
 import { writeWebClipboard } from "../shared/clipboard";
 import { playCompletionSound } from "../shared/completionSound";
-import { dailyCapText, formatCount, type AiUsage } from "../shared/dailyCap";
+import { dailyCapText, type AiUsage } from "../shared/dailyCap";
 import { runErrorText } from "../shared/managedDeployment";
 import { offlineSampleResult } from "../shared/offlineSample";
-import { largeInputChars } from "../shared/limits";
+import { askBeforeLargeInput } from "../shared/largeInput";
 import { dailyCapReached, isTokenCapped } from "../shared/providers";
 import { cancelRunRequest, newRequestId } from "../shared/runRequest";
-import type { ConfirmRequest } from "../views/main/useConfirmDialog";
+import type { ConfirmRequest } from "../shared/useConfirmDialog";
 import type { SaveResult } from "./historyRules";
 
 interface ImageActionResult {
@@ -123,12 +123,10 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
         run.setStatus(dailyCapText(used, settings.dailyTokenCap));
         return;
       }
-      if (!image && input.length > largeInputChars) {
+      const asked = image || askBeforeLargeInput(input, run.confirm, t);
+      if (asked !== true) {
         busy.current = true;
-        const send = await run.confirm({
-          message: t("panel.largeInputConfirm", { length: formatCount(input.length), limit: formatCount(largeInputChars) }),
-          confirmLabel: t("panel.largeInputSend"),
-        });
+        const send = await asked;
         busy.current = false;
         if (!send) {
           run.setStatus(t("status.largeInputNotSent"));

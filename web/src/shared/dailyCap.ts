@@ -9,8 +9,18 @@ export interface AiUsage {
   outputTokens: number;
 }
 
+/**
+ * Grouped as the UI language groups numbers (the host's own locale may be plain C, which groups nothing),
+ * always in Latin digits, which the number fields read back.
+ */
 export function formatCount(value: number): string {
-  return new Intl.NumberFormat().format(value);
+  let format: Intl.NumberFormat;
+  try {
+    format = new Intl.NumberFormat(`${translations().language}-u-nu-latn`);
+  } catch {
+    format = new Intl.NumberFormat("en");
+  }
+  return format.format(value);
 }
 
 export function dailyCapText(used: number, cap: number): string {

@@ -36,7 +36,7 @@ import { ResultPanel } from "./ResultPanel";
 import { StatusFooter } from "./StatusFooter";
 import { TopBar } from "./TopBar";
 import { resetFirstRunTips, resetTourState, shouldShowTour } from "./tourState";
-import { useConfirmDialog } from "./useConfirmDialog";
+import { useConfirmDialog } from "../../shared/useConfirmDialog";
 import { useElevatedAppWarning } from "./useElevatedAppWarning";
 import { useHistoryOperations } from "./useHistoryOperations";
 import { useMainInput } from "./useMainInput";

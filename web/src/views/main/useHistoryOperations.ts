@@ -6,7 +6,7 @@ import { parseStoredHistory } from "../../controllers/historyRules";
 import type { HistoryController } from "../../controllers/useHistoryController";
 import { readStorage, removeStorage, storageKeys, writeStorage } from "../../settings/storage";
 import { writeWebClipboard } from "../../shared/clipboard";
-import type { Confirm } from "./useConfirmDialog";
+import type { Confirm } from "../../shared/useConfirmDialog";
 
 export interface HistoryOperationInputs {
   history: HistoryController;

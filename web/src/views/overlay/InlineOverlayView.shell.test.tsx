@@ -250,6 +250,41 @@ describe("inline palette", () => {
     expect(hides()).toBe(1);
   });
 
+  it.each<[string, number, "Send anyway" | "Cancel" | "Escape" | null, number]>([
+    ["at the limit: sent at once", 100_000, null, 1],
+    ["one over, sent after Send anyway", 100_001, "Send anyway", 1],
+    ["one over, not sent after Cancel", 100_001, "Cancel", 0],
+    ["one over, not sent after Escape", 100_001, "Escape", 0],
+  ])("a long text %s", async (_name, length, answer, runs) => {
+    mockBridge.handle("run_ai_action", "ok");
+    await renderOverlay();
+    await openPalette("a".repeat(length));
+    await click("Rewrite");
+    const question = screen.queryByRole("dialog", { name: "Tavimore" });
+    expect(question?.textContent ?? null).toBe(
+      answer === null ? null : "TavimoreThis text is 100,001 characters long, more than 100,000. Send all of it to the AI provider?CancelSend anyway",
+    );
+    if (answer === "Escape") await escape();
+    else if (answer !== null) await click(answer);
+    expect(screen.queryByRole("dialog", { name: "Tavimore" })).toBeNull();
+    expect(mockBridge.callsOf("run_ai_action")).toHaveLength(runs);
+    const shown = (screen.getByRole("textbox", { name: "Rewrite result" }) as HTMLTextAreaElement).value;
+    expect(shown).toBe(runs === 1 ? "ok" : "Not sent.");
+    expect(hides()).toBe(0);
+  });
+
+  it("a question left open when the palette opens again is put away, and its text is never sent", async () => {
+    mockBridge.handle("run_ai_action", "ok");
+    await renderOverlay();
+    await openPalette("a".repeat(100_001));
+    await click("Rewrite");
+    expect(screen.getByRole("dialog", { name: "Tavimore" })).toBeTruthy();
+    await openPalette("short");
+    expect(screen.queryByRole("dialog", { name: "Tavimore" })).toBeNull();
+    expect(field().value).toBe("short");
+    expect(mockBridge.callsOf("run_ai_action")).toEqual([]);
+  });
+
   it("Esc closes the picker first, then the overlay; the hidden event empties the window", async () => {
     await renderOverlay({ compactMiniPalette: false });
     await openPalette("text");

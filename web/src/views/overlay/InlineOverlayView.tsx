@@ -9,9 +9,11 @@ import type { AppSettings } from "../../settings/types";
 import { copyTextWithFallback } from "../../shared/clipboard";
 import { playCompletionSound } from "../../shared/completionSound";
 import { dailyCapPreCheck } from "../../shared/dailyCap";
+import { askBeforeLargeInput } from "../../shared/largeInput";
 import { runErrorText } from "../../shared/managedDeployment";
 import { cancelRunRequest, newRequestId } from "../../shared/runRequest";
 import { providerDisplayName, toAiSettings } from "../../shared/providers";
+import { useConfirmDialog } from "../../shared/useConfirmDialog";
 import { warmManagedIfDue } from "../../shared/warmManaged";
 import { useEscapeKey } from "../../shared/windowChrome";
 import { applyTheme } from "../../theme/theme";
@@ -93,6 +95,7 @@ export function InlineOverlayView() {
   const [pickerOpen, setPickerOpenState] = useState(false);
   const [hintShown, setHintShown] = useState(false);
   const [hovered, setHovered] = useState(false);
+  const { confirm, dismiss: dismissQuestion, confirmModal } = useConfirmDialog();
 
   // Event handlers and late answers read these, not the values of the render that made them.
   const modeRef = useRef(mode);
@@ -105,6 +108,8 @@ export function InlineOverlayView() {
   const runRef = useRef(run);
   // The request id of the run in flight; a run left behind (closed, cancelled, replaced) finds it changed.
   const pendingRun = useRef<string | undefined>(undefined);
+  // Counts the palette's openings: an answer to a question asked before the latest one is not acted on.
+  const openings = useRef(0);
   const pickerOpenRef = useRef(pickerOpen);
   const hoveredRef = useRef(hovered);
   hoveredRef.current = hovered;
@@ -160,6 +165,8 @@ export function InlineOverlayView() {
   const openPalette = useCallback(
     (payload: OverlayConfig | null) => {
       const fresh = freshSettings();
+      openings.current += 1;
+      dismissQuestion();
       setFavoriteIds(loadInlineFavorites());
       setIconId(isInlineIconId(payload?.icon) ? payload.icon : fresh.inlineActionIcon);
       if (typeof payload?.selection === "string") {
@@ -181,7 +188,7 @@ export function InlineOverlayView() {
       hintTimer.clear();
       setHintShown(false);
     },
-    [abandonRun, autoHideTimer, freshSettings, hintTimer, setMode, setPickerOpen, setRun, setText],
+    [abandonRun, autoHideTimer, dismissQuestion, freshSettings, hintTimer, setMode, setPickerOpen, setRun, setText],
   );
 
   const showIcon = useCallback(
@@ -257,6 +264,7 @@ export function InlineOverlayView() {
         setHovered(hoverTest(hoveredRef.current, x, y, wrap.getBoundingClientRect()));
       }),
       listen("inline-overlay-hidden", () => {
+        dismissQuestion();
         setMode("hidden");
         setPickerOpen(false);
         setHintShown(false);
@@ -273,7 +281,7 @@ export function InlineOverlayView() {
       offBlur();
       for (const off of offs) off.then((f) => f(), () => {});
     };
-  }, [dismissIcon, openPalette, setMode, setPickerOpen, showIcon]);
+  }, [dismissIcon, dismissQuestion, openPalette, setMode, setPickerOpen, showIcon]);
 
   // Follows the clipboard while the palette is open, until the user types.
   useEffect(() => {
@@ -350,6 +358,10 @@ export function InlineOverlayView() {
       const current = settingsRef.current;
       const capText = await dailyCapPreCheck(current);
       if (capText !== undefined) return refuse(capText);
+      const opening = openings.current;
+      const send = await askBeforeLargeInput(input, confirm, t);
+      if (openings.current !== opening) return;
+      if (!send) return refuse(t("status.largeInputNotSent"));
       setView("result");
       setRun({ action, status: "working", text: "" });
       const aiSettings = toAiSettings(current);
@@ -377,7 +389,7 @@ export function InlineOverlayView() {
         setRun({ action, status: "error", text: runErrorText(error, t) });
       }
     },
-    [abandonRun, setRun, t],
+    [abandonRun, confirm, setRun, t],
   );
 
   useEscapeKey(() => {
@@ -421,6 +433,7 @@ export function InlineOverlayView() {
       pickerOpen={pickerOpen}
       translateTo={settings.translateTo}
       run={run}
+      question={confirmModal}
       onDisplayChange={(mode) => {
         const next = { ...settingsRef.current, paletteActionDisplay: mode };
         settingsRef.current = next;

@@ -1,3 +1,4 @@
+import type { ReactElement } from "react";
 import { useTranslation } from "react-i18next";
 import { ArrowLeftIcon } from "@phosphor-icons/react/dist/csr/ArrowLeft";
 import { ArrowSquareOutIcon } from "@phosphor-icons/react/dist/csr/ArrowSquareOut";
@@ -31,6 +32,8 @@ export interface InlinePaletteProps {
   pickerOpen: boolean;
   translateTo: string;
   run: InlineRun | null;
+  /** A question over the card (a long text to send), or null. */
+  question: ReactElement | null;
   onDisplayChange: (mode: PaletteActionDisplay) => void;
   onTextChange: (text: string) => void;
   onClear: () => void;
@@ -84,6 +87,7 @@ export function InlinePalette(props: InlinePaletteProps) {
       </div>
       {view === "result" && run ? <ResultView {...props} run={run} /> : <PaletteBody {...props} />}
       <span hidden aria-hidden="true" data-selection-length={props.text.length} data-source-app={props.sourceAppName} />
+      {props.question}
     </div>
   );
 }

@@ -1,4 +1,4 @@
-export type { Confirm as ConfirmFn, ConfirmRequest } from "../main/useConfirmDialog";
+export type { Confirm as ConfirmFn, ConfirmRequest } from "../../shared/useConfirmDialog";
 
 /** The managed service's account as the back end answers it; only `email` is shown. */
 export interface ManagedAccount {

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState, type ReactElement } from "react";
 import { useTranslation } from "react-i18next";
-import { useModal } from "../../shared/useModal";
+import { useModal } from "./useModal";
 
 export interface ConfirmRequest {
   message: string;
@@ -16,10 +16,10 @@ interface Pending extends ConfirmRequest {
 }
 
 /**
- * The main window's one confirm dialog. `confirm` resolves true on Confirm or Enter and false on
- * Cancel, Escape or a click beside the dialog.
+ * A window's one confirm dialog. `confirm` resolves true on Confirm or Enter and false on Cancel,
+ * Escape, a click beside the dialog or `dismiss` (the window put away under it).
  */
-export function useConfirmDialog(): { confirm: Confirm; confirmModal: ReactElement | null } {
+export function useConfirmDialog(): { confirm: Confirm; dismiss: () => void; confirmModal: ReactElement | null } {
   const { t } = useTranslation();
   const [pending, setPending] = useState<Pending | null>(null);
   const confirmButton = useRef<HTMLButtonElement>(null);
@@ -43,6 +43,15 @@ export function useConfirmDialog(): { confirm: Confirm; confirmModal: ReactEleme
       pending.answer(confirmed);
     },
     [pending],
+  );
+
+  const dismiss = useCallback(
+    () =>
+      setPending((previous) => {
+        previous?.answer(false);
+        return null;
+      }),
+    [],
   );
 
   const modal = useModal({ open: pending !== null, onEscape: () => settle(false), initialFocus: confirmButton });
@@ -91,5 +100,5 @@ export function useConfirmDialog(): { confirm: Confirm; confirmModal: ReactEleme
     </div>
   ) : null;
 
-  return { confirm, confirmModal };
+  return { confirm, dismiss, confirmModal };
 }

@@ -1,0 +1,19 @@
+#pragma once
+// Waiting in a test for another program to get somewhere (a window to appear, a file to be written).
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace tavimore::test {
+
+// Polls until done() holds; false once the bound has passed.
+inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace tavimore::test
