@@ -127,7 +127,7 @@ capture_region() {
   overlay=$(visible_window "Tavimore Capture" 10)
   [ -n "$overlay" ] || { echo "  the capture overlay never showed"; return 1; }
   # Its toolbar, with the accent-coloured mode button, shows the overlay is drawn and ready for the drag.
-  for _ in $(seq 100); do [ "$(accent_box "$overlay" | cut -d+ -f1)" != 0x0 ] && break; sleep 0.1; done
+  accent_shown "$overlay" >/dev/null
   drag "$overlay" $((bare_right + 10)) 400 $((bare_right + 210)) 700
   for _ in $(seq 200); do xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png && break; sleep 0.1; done
   found=$(xclip -selection clipboard -t image/png -o 2>/dev/null | convert - -alpha off -format '%wx%h %[hex:p{0,0}] %[hex:p{199,299}]' info: 2>/dev/null)

@@ -7,8 +7,10 @@ namespace tavimore::inline_overlay {
 
 inline constexpr std::string_view kLabel = "inline_overlay";
 inline constexpr std::string_view kMissing = "inline_overlay window not found";
-inline constexpr std::uint32_t kPaletteWidth = 360;
-inline constexpr std::uint32_t kPaletteHeight = 320;
+// The palette's size before its page has asked for one: that of the page's first layout (compact), so even the
+// first palette seldom has to be drawn a second time at another size before it shows.
+inline constexpr std::uint32_t kPaletteWidth = 432;
+inline constexpr std::uint32_t kPaletteHeight = 289;
 inline constexpr std::int32_t kPaletteOffset = 12;  // physical pixels right of and below the cursor
 inline constexpr std::uint32_t kIconSize = 52;
 inline constexpr std::uint32_t kHintWidth = 296;

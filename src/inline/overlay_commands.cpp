@@ -52,12 +52,18 @@ Result<void> show_icon(const framework::AppHandle& app, std::int32_t x, std::int
     return {};
 }
 
+platform::LogicalSize palette_size(const framework::AppHandle& app) {
+    return app::shell_state(app).inline_palette_size.get().value_or(platform::LogicalSize{kPaletteWidth, kPaletteHeight});
+}
+
 Result<void> swap_to_palette(const framework::AppHandle& app, const std::string& selection, const std::string& icon) {
     auto overlay = overlay_of(app);
     if (!overlay) return fail(overlay.error());
     const auto pos = overlay->outer_position().value_or(platform::PhysicalPosition{0, 0});
-    if (auto sized = overlay->set_size({kPaletteWidth, kPaletteHeight}); !sized) return sized;
-    if (auto moved = place(*overlay, pos.x, pos.y, kPaletteWidth, kPaletteHeight); !moved) return moved;
+    const auto size = palette_size(app);
+    if (auto sized = overlay->set_size(size); !sized) return sized;
+    if (auto moved = place(*overlay, pos.x, pos.y, static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height)); !moved)
+        return moved;
     app::raise_window(*overlay);
     Json config = Json::object();
     config["icon"] = icon;
@@ -73,7 +79,9 @@ Result<void> resize(const framework::AppHandle& app, std::uint32_t width, std::u
     if (!overlay) return fail(overlay.error());
     const auto w = std::clamp(width, kMinWidth, kMaxWidth);
     const auto h = std::clamp(height, kMinHeight, kMaxHeight);
-    if (auto sized = overlay->set_size({static_cast<double>(w), static_cast<double>(h)}); !sized) return sized;
+    const platform::LogicalSize size{static_cast<double>(w), static_cast<double>(h)};
+    if (auto sized = overlay->set_size(size); !sized) return sized;
+    app::shell_state(app).inline_palette_size.set(size);
     if (auto pos = overlay->outer_position()) (void)place(*overlay, pos->x, pos->y, w, h);
     return {};
 }

@@ -7,10 +7,13 @@
 
 #include "framework/app.h"
 #include "framework/result.h"
+#include "platform/windows.h"
 
 namespace tavimore::inline_overlay {
 
 Result<void> show_icon(const framework::AppHandle& app, std::int32_t x, std::int32_t y, const std::string& icon, bool hint);
+// The palette opens at the size its page asked for last, so that page seldom has to ask again before it shows.
+platform::LogicalSize palette_size(const framework::AppHandle& app);
 Result<void> swap_to_palette(const framework::AppHandle& app, const std::string& selection, const std::string& icon);
 Result<void> resize(const framework::AppHandle& app, std::uint32_t width, std::uint32_t height);
 Result<void> drag_begin(const framework::AppHandle& app);

@@ -7,6 +7,7 @@
 #include "clipboard/copy_capture.h"
 #include "clipboard/cursor.h"
 #include "inline/overlay.h"
+#include "inline/overlay_commands.h"
 #include "platform/clipboard.h"
 #include "platform/foreground.h"
 #include "platform/windows.h"
@@ -21,8 +22,10 @@ Result<void> open_palette(const framework::AppHandle& app, platform::PhysicalPos
     auto overlay = app.window(kLabel);
     if (!overlay) return fail(std::string(kMissing));
     (void)overlay->unminimize();
-    if (auto sized = overlay->set_size({kPaletteWidth, kPaletteHeight}); !sized) return sized;
-    const auto at = app::clamp_to_monitor(*overlay, cursor.x + kPaletteOffset, cursor.y + kPaletteOffset, kPaletteWidth, kPaletteHeight);
+    const auto size = palette_size(app);
+    if (auto sized = overlay->set_size(size); !sized) return sized;
+    const auto at = app::clamp_to_monitor(*overlay, cursor.x + kPaletteOffset, cursor.y + kPaletteOffset,
+                                          static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height));
     if (auto moved = overlay->set_position(at); !moved) return moved;
     app.emit_to(kLabel, "inline-overlay-config", config);
     if (auto shown = overlay->show(); !shown) return shown;

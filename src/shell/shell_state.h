@@ -52,6 +52,8 @@ struct ShellState {
     std::atomic<bool> shortcut_copy_waiting{false};
     std::atomic<std::uint64_t> last_overlay_drag_ms{0};
     Guarded<std::optional<platform::PhysicalPosition>> inline_drag_origin;
+    // The size the palette's page asked for last (logical), which the next palette opens at.
+    Guarded<std::optional<platform::LogicalSize>> inline_palette_size;
     SourceRecord inline_source;
     SourceRecord popup_source;
     // The UI language last pushed by the front end, exactly as given; empty until then.

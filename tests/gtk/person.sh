@@ -70,6 +70,17 @@ accent_box() {
     convert - ${2:+-crop "$2+0+0"} -fuzz 6% -fill black +opaque "$accent" -fill white -opaque "$accent" \
       -morphology Erode Square:3 -format '%@' info: 2>/dev/null
 }
+# The box of the accent once the window shows it (a page still drawing, or a window mapped but not yet shown,
+# shows none), waited for with a bound of 10 s.
+accent_shown() {
+  local box
+  for _ in $(seq 100); do
+    box=$(accent_box "$@")
+    [ -n "$box" ] && [ "${box%%+*}" != 0x0 ] && { echo "$box"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 click_box() {
   local w h x y
   IFS='x+' read -r w h x y <<<"$2"
@@ -84,7 +95,7 @@ window_size() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
 skip_tour() {
   local width height
   xdotool windowactivate --sync "$1" 2>/dev/null
-  for _ in $(seq 100); do [ "$(accent_box "$1" | cut -d+ -f1)" != 0x0 ] && break; sleep 0.1; done
+  accent_shown "$1" >/dev/null
   IFS='x' read -r width height < <(window_size "$1")
   xdotool mousemove --window "$1" $((width / 2 - 59)) $((height / 2 + 76)) click 1
   sleep 0.3
@@ -95,13 +106,12 @@ click_gear() {
   xdotool mousemove --window "$1" $((width - 35)) 40 click 1
 }
 
-# What a person sees, frame by frame: the whole screen read again and again (xwd, fast enough for a frame every
-# few tens of milliseconds) into a folder, each file named by its moment in ms since the epoch, until stopped.
+# What a person sees, frame by frame: each picture of the whole screen that differs from the one before, read
+# in one request a few milliseconds apart (screen_frames of the build), into a folder, each file named by its
+# moment in ms since the epoch, until stopped.
 frames_start() {
   mkdir -p "$1"
-  local file
-  # A read the server refuses while a window changes leaves no file behind.
-  (while [ ! -e "$1/stop" ]; do file="$1/$(date +%s%3N).xwd"; xwd -root -silent -out "$file" 2>/dev/null || rm -f "$file"; done) &
+  "$build_dir/tests/gtk/screen_frames" "$1" &
   frames_pid=$!
 }
 frames_stop() { touch "$1/stop"; wait "$frames_pid" 2>/dev/null; }
@@ -117,4 +127,45 @@ frames_differ() {
 # A box of a frame counts as the same picture as another's when at most this many pixels differ: a caret's
 # blink passes, a word of other text does not.
 same_picture_px=60
+# Judges the frames of a folder in a box as a person sees a window appear there: "settled FILE" for the first
+# frame that shows what the box shows at the end, "torn FILE" for each that shows neither that nor what the box
+# showed at the start (a blank box, the previous content, a half-drawn window, a change after it settled).
+judge_frames() {
+  local shots before last settled="" frame
+  mapfile -t shots < <(ls "$1"/*.ppm | sort)
+  before=${shots[0]}
+  last=${shots[${#shots[@]} - 1]}
+  for frame in "${shots[@]}"; do
+    if [ "$(frames_differ "$frame" "$last" "$2")" -le "$same_picture_px" ]; then
+      [ -n "$settled" ] || { settled=$frame; echo "settled $frame"; }
+      continue
+    fi
+    [ -z "$settled" ] && [ "$(frames_differ "$frame" "$before" "$2")" -le "$same_picture_px" ] && continue
+    echo "torn $frame"
+  done
+}
+
+# The inline palette opened as a person opens it over the editor $editor: the selection made with the keys
+# given, the user's own text on the clipboard, the shortcut held 150 ms and let go while the screen is recorded
+# into FOLDER, until the palette shows its accent and holds the text, and a second more. Sets
+# palette_released (the keys' release, ms since the epoch) and palette_box; the palette stays open.
+# Usage: record_palette_opening FOLDER TEXT KEY...
+record_palette_opening() {
+  local folder=$1 text=$2 overlay shown
+  shift 2
+  user_copies "the user's clip" >/dev/null
+  xdotool windowactivate --sync "$editor" 2>/dev/null
+  xdotool key "$@"
+  clipboard_is "$text" primary >/dev/null || return 1
+  xdotool keydown alt keydown shift keydown v
+  sleep 0.15
+  frames_start "$folder"
+  palette_released=$(date +%s%3N)
+  xdotool keyup v keyup shift keyup alt
+  overlay=$(visible_window "Tavimore Inline" 10) && accent_shown "$overlay" >/dev/null && clipboard_is "$text" >/dev/null
+  shown=$?
+  sleep 1
+  frames_stop "$folder"
+  [ "$shown" = 0 ] && palette_box=$(screen_box "$overlay")
+}
 

@@ -43,10 +43,18 @@ TEST_F(OverlayCommands, IconWhileAPaletteIsShownOnlyRaisesIt) {
 TEST_F(OverlayCommands, SwapTurnsTheIconIntoThePaletteInPlace) {
     ASSERT_TRUE(icon(1900, 1000, false).ok);
     ASSERT_TRUE(sim_.call("inline_overlay_swap_to_palette", Json{{"selection", "picked"}, {"icon", "sparkle"}}).ok);
-    EXPECT_EQ(size(), (PhysicalSize{360, 320}));
-    EXPECT_EQ(position(), (PhysicalPosition{1552, 704}));
+    EXPECT_EQ(size(), (PhysicalSize{432, 289}));
+    EXPECT_EQ(position(), (PhysicalPosition{1480, 735}));
     EXPECT_EQ(sim_.events("inline-overlay-config", "inline_overlay").back(), (Json{{"icon", "sparkle"}, {"selection", "picked"}, {"sourceApp", nullptr}}));
     EXPECT_TRUE(sim_.shell().inline_overlay_shown.load());
+}
+
+TEST_F(OverlayCommands, ThePaletteOpensAtTheSizeItsPageAskedForLast) {
+    ASSERT_TRUE(sim_.call("inline_resize", Json{{"width", 432}, {"height", 425}}).ok);
+    ASSERT_TRUE(sim_.call("inline_overlay_hide").ok);
+    ASSERT_TRUE(icon(300, 300, false).ok);
+    ASSERT_TRUE(sim_.call("inline_overlay_swap_to_palette", Json{{"selection", "picked"}, {"icon", "sparkle"}}).ok);
+    EXPECT_EQ(size(), (PhysicalSize{432, 425}));
 }
 
 TEST_F(OverlayCommands, ResizeIsBoundedAndKeptOnTheMonitor) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "clipboard/copy_capture.h"
 #include "selection/selection_sim.h"
 
@@ -17,9 +19,9 @@ TEST(Trigger, PaletteIsPlacedBesideTheCursorAndKeptOnItsMonitor) {
         PhysicalPosition expected;
     } cases[] = {
         {SimWindows::make_monitor("A", {0, 0}, {1920, 1080}, 1.0), {100, 100}, {112, 112}},
-        {SimWindows::make_monitor("A", {0, 0}, {1920, 1080}, 1.0), {1900, 1000}, {1552, 704}},
-        // At scale 1.5: 540 + 8 from the right edge, 480 + 72 + 8 from the bottom.
-        {SimWindows::make_monitor("B", {0, 0}, {2880, 1620}, 1.5), {2870, 1610}, {2880 - 548, 1620 - 560}},
+        {SimWindows::make_monitor("A", {0, 0}, {1920, 1080}, 1.0), {1900, 1000}, {1920 - 432 - 8, 1080 - 289 - 48 - 8}},
+        // At scale 1.5: 648 + 8 from the right edge, 434 + 72 + 8 from the bottom.
+        {SimWindows::make_monitor("B", {0, 0}, {2880, 1620}, 1.5), {2870, 1610}, {2880 - 648 - 8, 1620 - 434 - 72 - 8}},
     };
     for (const auto& c : cases) {
         SelectionSim sim([&](platform::sim::SimDesktop& d) {
@@ -30,7 +32,8 @@ TEST(Trigger, PaletteIsPlacedBesideTheCursorAndKeptOnItsMonitor) {
         ASSERT_TRUE(sim.press_inline_shortcut());
         EXPECT_EQ(sim.windows().outer_position("inline_overlay").value(), c.expected);
         EXPECT_EQ(sim.windows().outer_size("inline_overlay").value(),
-                  (platform::PhysicalSize{static_cast<std::uint32_t>(360 * c.monitor.scale_factor), static_cast<std::uint32_t>(320 * c.monitor.scale_factor)}));
+                  (platform::PhysicalSize{static_cast<std::uint32_t>(std::lround(432 * c.monitor.scale_factor)),
+                                          static_cast<std::uint32_t>(std::lround(289 * c.monitor.scale_factor))}));
     }
 }
 

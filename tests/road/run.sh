@@ -103,14 +103,42 @@ done
 inline_round hold 2 " with every core busy"
 for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
 
+# The palette's first frame, read from the screen as a person sees it from the keys' release on, over 10
+# openings, a long and a short selection in turn: every frame of its box shows either what was there before or
+# the palette as it settles (never a blank box, the previous text or a half-drawn palette), and the settled
+# palette differs from the one before it (it shows the new text). Frames that fail are kept in artifacts/.
+first_frames=0
+new_text=0
+previous=""
+for round in $(seq 10); do
+  if ((round % 2)); then text="hello world" keys=(ctrl+a); else text="world" keys=(ctrl+End shift+ctrl+Left); fi
+  frames="$work/first-frames-$round"
+  record_palette_opening "$frames" "$text" "${keys[@]}" || { close_palette; continue; }
+  settled=""
+  torn=0
+  while read -r kind frame; do
+    if [ "$kind" = settled ]; then settled=$frame; continue; fi
+    torn=$((torn + 1))
+    mkdir -p "$root/artifacts"
+    convert "$frame" -crop "$palette_box" +repage "$root/artifacts/road-palette-frame-$round-$(basename "$frame" .ppm).png"
+  done < <(judge_frames "$frames" "$palette_box")
+  [ "$torn" = 0 ] && [ -n "$settled" ] && first_frames=$((first_frames + 1))
+  if [ -z "$previous" ] || [ "$(frames_differ "$settled" "$previous" "$palette_box")" -gt "$same_picture_px" ]; then
+    new_text=$((new_text + 1))
+  fi
+  previous=$settled
+  close_palette
+done
+check "10 palettes, long and short selections in turn: every frame from the keys' release shows what was below or the settled palette ($first_frames of 10)" test "$first_frames" = 10
+check "each settled palette differs from the one before: it shows the new text ($new_text of 10)" test "$new_text" = 10
+
 # The palette's first action runs on the selection, and "Copy & Paste" puts the answer in its place: the user
 # clicks the primary button, then the one the answer brings.
 run_and_paste() {
   local overlay chip box
   overlay=$(visible_window "Tavimore Inline" 10)
   [ -n "$overlay" ] || return 1
-  chip=$(accent_box "$overlay")
-  [ "${chip%%+*}" != 0x0 ] || return 1
+  chip=$(accent_shown "$overlay") || return 1
   click_box "$overlay" "$chip"
   for _ in $(seq 30); do
     box=$(accent_box "$overlay")
@@ -140,8 +168,7 @@ ask_long() {
   local overlay chip box w x width
   overlay=$(visible_window "Tavimore Inline" 10) || return 1
   xdotool windowactivate --sync "$overlay" 2>/dev/null
-  chip=$(accent_box "$overlay")
-  [ "${chip%%+*}" != 0x0 ] || return 1
+  chip=$(accent_shown "$overlay") || return 1
   click_box "$overlay" "$chip"
   IFS='x' read -r width _ < <(window_size "$overlay")
   for _ in $(seq 50); do

@@ -126,7 +126,7 @@ check "the relaunch runs B ($next) in the same process" runs_next
 main=$(visible_window "Bexona Tavimore" 60)
 check "B's main window maps" test -n "$main"
 # B's page has loaded when its accent-coloured control shows (the automatic check finds nothing newer).
-for _ in $(seq 100); do [ "$(accent_box "$main" "$banner_area" | cut -d+ -f1)" != 0x0 ] && break; sleep 0.1; done
+accent_shown "$main" "$banner_area" >/dev/null
 kill "$app" 2>/dev/null
 wait "$app" 2>/dev/null
 snapshot >"$work/after"

@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_windows.h"
 
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -18,8 +19,8 @@ struct GtkWindows::Window {
     bool above = false;
     bool see_through = false;
     bool frozen_backdrop = false;  // transparent, but the screen is not composited
-    // While its page draws off-screen: where the window goes then (logical), and which show that is.
-    std::optional<std::pair<int, int>> reveal_at;
+    // Mapped in place but unseen while its page draws (set_unseen), and which show that is.
+    bool unrevealed = false;
     std::uint64_t shows = 0;
     std::optional<std::pair<int, int>> asked_size;  // the last size asked for (logical)
     std::function<void(WindowEvent)> handler;
@@ -27,8 +28,6 @@ struct GtkWindows::Window {
 
 namespace {
 
-// Far outside any screen (X11 positions are 16-bit), where a window can draw its first frames unseen.
-constexpr int kOffScreen = -30000;
 // A page that does not say it has drawn (one still loading, a stalled web process) is shown after this anyway.
 constexpr guint kRevealBoundMs = 1500;
 
@@ -99,14 +98,23 @@ void present(GtkWidget* widget) {
         gtk_window_present(GTK_WINDOW(widget));
 }
 
-// The server keeps what a window drew while it was off-screen, so moving it in shows that at once instead of
-// an empty box waiting for the program to draw again (where the server offers backing store at all).
-void on_realize_keep_contents(GtkWidget* widget, gpointer) {
+// A window mapped with empty shapes is in its place, drawn by its page, yet nothing of it is on screen or takes
+// a click (the window manager shapes its frame alike). A window moved off-screen instead is put back on screen
+// by the window manager (openbox) before it maps. Taking the shapes away shows it whole; the input shape is
+// set on its own, or the frame would keep the empty one it copied and clicks would fall through to the window
+// below. Without a background the server leaves what was below until GTK draws the window, instead of filling
+// it black (the root's background).
+void set_unseen(GtkWidget* widget, bool unseen) {
     GdkWindow* gdk = gtk_widget_get_window(widget);
     if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk)) return;
-    XSetWindowAttributes attributes{};
-    attributes.backing_store = Always;
-    XChangeWindowAttributes(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), CWBackingStore, &attributes);
+    Display* display = GDK_WINDOW_XDISPLAY(gdk);
+    const ::Window xid = GDK_WINDOW_XID(gdk);
+    if (unseen) {
+        for (int kind : {ShapeInput, ShapeBounding}) XShapeCombineRectangles(display, xid, kind, 0, 0, nullptr, 0, ShapeSet, YXBanded);
+        return;
+    }
+    XSetWindowBackgroundPixmap(display, xid, None);
+    for (int kind : {ShapeInput, ShapeBounding}) XShapeCombineMask(display, xid, kind, 0, 0, None, ShapeSet);
 }
 
 // Until the program first draws a window (at start the loop is busy making the other pages), the server fills
@@ -216,7 +224,6 @@ Result<void> GtkWindows::create(const WindowSpec& spec) {
     g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), raw);
     g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus_out), raw);
     g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), raw);
-    if (spec.reveal_when_painted) g_signal_connect(widget, "realize", G_CALLBACK(on_realize_keep_contents), nullptr);
     if (!spec.transparent) g_signal_connect_after(widget, "realize", G_CALLBACK(on_realize_fill_with_theme), nullptr);
     {
         std::lock_guard lock(mutex_);
@@ -250,12 +257,10 @@ Result<void> GtkWindows::show(std::string_view label) {
         if (position && size) backdrop_hook_((*window)->spec.label, *position, *size);
     }
     if ((*window)->spec.reveal_when_painted && paint_probe_ && !gtk_widget_get_visible(widget)) {
-        int x = 0;
-        int y = 0;
-        gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
-        (*window)->reveal_at = std::pair{x, y};
         const auto generation = ++(*window)->shows;
-        gtk_window_move(GTK_WINDOW(widget), kOffScreen, kOffScreen);
+        gtk_widget_realize(widget);
+        set_unseen(widget, true);
+        (*window)->unrevealed = true;
         gtk_widget_show(widget);
         const std::string name = (*window)->spec.label;
         paint_probe_(name, [this, name, generation] { reveal(name, generation, false); });
@@ -281,7 +286,7 @@ Result<void> GtkWindows::show(std::string_view label) {
 
 void GtkWindows::reveal(const std::string& label, std::uint64_t generation, bool bound_reached) {
     Window* window = find(label);
-    if (window == nullptr || window->shows != generation || !window->reveal_at) return;
+    if (window == nullptr || window->shows != generation || !window->unrevealed) return;
     // A size asked for while the page drew has not reached the window yet: the page draws again at that size.
     const bool resizing = window->asked_size && (gtk_widget_get_allocated_width(window->widget) != window->asked_size->first ||
                                                  gtk_widget_get_allocated_height(window->widget) != window->asked_size->second);
@@ -289,9 +294,8 @@ void GtkWindows::reveal(const std::string& label, std::uint64_t generation, bool
         paint_probe_(label, [this, label, generation] { reveal(label, generation, false); });
         return;
     }
-    const auto [x, y] = *window->reveal_at;
-    window->reveal_at.reset();
-    gtk_window_move(GTK_WINDOW(window->widget), x, y);
+    window->unrevealed = false;
+    set_unseen(window->widget, false);
     if (window->spec.focus) present(window->widget);
 }
 
@@ -299,10 +303,9 @@ Result<void> GtkWindows::hide(std::string_view label) {
     auto window = get(label);
     if (!window) return fail(window.error());
     const bool was_visible = gtk_widget_get_visible((*window)->widget);
-    if ((*window)->reveal_at) {
-        // Hidden before its page drew: it goes back to where it was asked to be, unseen.
-        gtk_window_move(GTK_WINDOW((*window)->widget), (*window)->reveal_at->first, (*window)->reveal_at->second);
-        (*window)->reveal_at.reset();
+    if ((*window)->unrevealed) {
+        set_unseen((*window)->widget, false);
+        (*window)->unrevealed = false;
     }
     gtk_widget_hide((*window)->widget);
     if ((*window)->frozen_backdrop && was_visible && backdrop_gone_hook_) backdrop_gone_hook_((*window)->spec.label);
@@ -366,9 +369,7 @@ Result<void> GtkWindows::set_position(std::string_view label, PhysicalPosition p
     const int scale = scale_of((*window)->widget);
     refreeze(**window, position, std::nullopt);
     const std::pair place{to_logical(position.x, scale), to_logical(position.y, scale)};
-    // A window still drawing off-screen takes its new place when it is shown.
-    if ((*window)->reveal_at) (*window)->reveal_at = place;
-    else gtk_window_move(GTK_WINDOW((*window)->widget), place.first, place.second);
+    gtk_window_move(GTK_WINDOW((*window)->widget), place.first, place.second);
     return {};
 }
 
@@ -450,7 +451,6 @@ Result<PhysicalPosition> GtkWindows::outer_position(std::string_view label) cons
     if (!window) return fail(window.error());
     GtkWidget* widget = (*window)->widget;
     const int scale = scale_of(widget);
-    if ((*window)->reveal_at) return PhysicalPosition{to_physical((*window)->reveal_at->first, scale), to_physical((*window)->reveal_at->second, scale)};
     if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk != nullptr && gtk_widget_get_visible(widget)) {
         GdkRectangle frame;
         gdk_window_get_frame_extents(gdk, &frame);

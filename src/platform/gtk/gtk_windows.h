@@ -66,8 +66,8 @@ public:
         backdrop_gone_hook_ = std::move(hidden);
     }
 
-    // Windows whose spec asks for it are mapped off-screen first; the hook gets the label and a callback to call
-    // once the page has drawn, which moves the window to its place (a bound shows it there anyway).
+    // Windows whose spec asks for it are mapped in place but unseen first; the hook gets the label and a callback
+    // to call once the page has drawn, which shows the window (a bound shows it anyway).
     using PaintProbe = std::function<void(const std::string& label, std::function<void()> painted)>;
     void on_show_until_painted(PaintProbe probe) { paint_probe_ = std::move(probe); }
 
