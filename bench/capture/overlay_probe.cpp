@@ -1,9 +1,10 @@
 // The desktop side of bench/capture/run.sh, on the X server of $DISPLAY.
 //   overlay_probe paint         puts the photo-like picture on the root window as its background (kept after exit)
-//   overlay_probe time X Y      presses Alt+Shift+S through XTest and prints the milliseconds until the pixel at
-//                               X,Y shows the frozen picture under the overlay's veil (darker than the bare
-//                               picture, not black); then, as the baseline, the milliseconds of one plain grab
-//                               of the whole root window (XGetImage). Gives up after 20 s.
+//   overlay_probe time X Y N    marks X,Y with round N's colour, presses Alt+Shift+S through XTest and prints the
+//                               milliseconds until the pixel at X,Y shows this frozen picture under the overlay's
+//                               veil (darker than the bare picture, keeping a fifth of it); then, as the baseline, the
+//                               milliseconds of one plain grab of the whole root window (XGetImage). Gives up
+//                               after 20 s.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -33,21 +34,34 @@ unsigned long pixel_at(Display* display, int x, int y) {
 
 int channel(unsigned long pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xff); }
 
-// Darker than the bare picture on every channel, by a clear step on one, and not black.
+// The bare picture under the veil: darker on every channel, by a clear step on one, but keeping a fifth of
+// each (the page dims more around a frame it draws; a black window under the veil does not pass).
 bool under_veil(unsigned long bare, unsigned long now) {
     bool darker = false;
     for (int shift : {0, 8, 16}) {
-        if (channel(now, shift) > channel(bare, shift)) return false;
+        if (channel(now, shift) > channel(bare, shift) || 5 * channel(now, shift) < channel(bare, shift)) return false;
         if (channel(now, shift) + 10 < channel(bare, shift)) darker = true;
     }
-    return darker && (now & 0xffffff) != 0;
+    return darker;
 }
 
 void key(Display* display, KeySym sym, bool down) {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
 }
 
-int time_overlay(Display* display, int x, int y) {
+// A square of the round's own colour around X,Y, drawn on the desktop before the shortcut: the overlay's first
+// frame may still be the one left from the round before (the same picture, so it would pass), and that
+// round's colour under the veil is not darker than this one's.
+void mark_round(Display* display, int x, int y, int round) {
+    GC gc = XCreateGC(display, DefaultRootWindow(display), 0, nullptr);
+    XSetForeground(display, gc, round % 2 == 0 ? 0xff4040ul : 0x40ff40ul);
+    XFillRectangle(display, DefaultRootWindow(display), gc, x - 20, y - 20, 40, 40);
+    XFreeGC(display, gc);
+    XSync(display, False);
+}
+
+int time_overlay(Display* display, int x, int y, int round) {
+    mark_round(display, x, y, round);
     const unsigned long bare = pixel_at(display, x, y);
     const auto start = Clock::now();
     key(display, XK_Alt_L, true);
@@ -85,7 +99,8 @@ int main(int argc, char** argv) {
         tavimore::bench::paint_root_photo(display);
         result = 0;
     }
-    if (argc == 4 && std::strcmp(argv[1], "time") == 0) result = time_overlay(display, std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], "time") == 0)
+        result = time_overlay(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     XCloseDisplay(display);
     return result;
 }

@@ -38,7 +38,7 @@ before=$(own_uss_mib)
 overlay_ms=()
 grab_ms=()
 for ((round = 1; round <= rounds; round++)); do
-  read -r shown grabbed < <("$probe" time 40 1200)
+  read -r shown grabbed < <("$probe" time 40 1200 "$round")
   [ "$shown" = never ] && { echo "capture bench: round $round: the overlay never showed the frozen picture"; exit 1; }
   overlay_ms+=("$shown")
   grab_ms+=("$grabbed")

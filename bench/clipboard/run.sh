@@ -8,6 +8,8 @@
 # - copy catching: 50 texts copied with xclip 0.4 s apart; how many the history recorded (each insert
 #   noted by a trigger the bench adds to the program's database, so the history's own limit does not hide
 #   any) and in which order, beside how many the reference reader read.
+# - idle memory: PSS and USS of the program's whole tree (main, web and network processes) beside the bare
+#   window's whole tree, at the end of the idle stretch, with their ratios.
 # - memory with use: the web process's private memory (USS) after start, after 20 and after 150 copies
 #   (0.4 s apart; the 50 counted above among them) and LATER seconds after the last, beside the bare window's
 #   at the same moments.
@@ -69,6 +71,12 @@ sleep "$idle_seconds"
 echo "clipboard: idle CPU ms per second over ${idle_seconds} s: program $(cpu_per_second "$app" "$cpu_start" "$idle_seconds");" \
      "bare window $(cpu_per_second "$bare_pid" "$bare_start" "$idle_seconds");" \
      "reference reader $(cpu_per_second "$reader_pid" "$reader_start" "$idle_seconds")"
+read -r app_pss app_uss < <(memory_kib "$app")
+read -r bare_pss bare_uss < <(memory_kib "$bare_pid")
+awk -v ap="$app_pss" -v au="$app_uss" -v bp="$bare_pss" -v bu="$bare_uss" 'BEGIN {
+  printf "clipboard: idle memory, whole process trees: program PSS %d MiB (USS %d), bare window PSS %d MiB (USS %d);" \
+    " ratio PSS %.2f, USS %.2f\n", ap / 1024, au / 1024, bp / 1024, bu / 1024, ap / (bp > 0 ? bp : 1), au / (bu > 0 ? bu : 1)
+}'
 
 db="$data/tavimore.sqlite3"
 sqlite3 "$db" "CREATE TABLE IF NOT EXISTS bench_seen (text TEXT);

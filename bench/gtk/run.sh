@@ -147,10 +147,12 @@ capture_region() {
     gone "Tavimore Image" || { echo "  Escape left the image palette open"; return 1; }
   fi
 }
-# Rail rows in the settings view (main window coordinates); the selected row wears an accent bar at its left.
+# Rail rows in the settings view (main window coordinates); the selected row wears a bar at its left in the
+# theme's accent itself (buttons wear it darkened).
 declare -A rail_row=([AI]=124 [General]=216 [History]=307 [About]=384)
+rail_bar='srgb(217,119,66)'
 rail_bar_at() {
-  for _ in $(seq 30); do [ "$(pixel "$main" 9 "${rail_row[$1]}")" = "$accent" ] && return 0; sleep 0.1; done
+  for _ in $(seq 30); do [ "$(pixel "$main" 9 "${rail_row[$1]}")" = "$rail_bar" ] && return 0; sleep 0.1; done
   return 1
 }
 visit_settings() {
@@ -169,7 +171,7 @@ visit_settings() {
   # Close stands right of Save at the bottom right of the settings view.
   IFS='x' read -r width height < <(window_size "$main")
   xdotool mousemove --window "$main" $((width - 50)) $((height - 59)) click 1
-  for _ in $(seq 30); do [ "$(pixel "$main" 9 "${rail_row[About]}")" != "$accent" ] && return 0; sleep 0.1; done
+  for _ in $(seq 30); do [ "$(pixel "$main" 9 "${rail_row[About]}")" != "$rail_bar" ] && return 0; sleep 0.1; done
   echo "  Close left Settings open"
   return 1
 }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -156,20 +158,25 @@ void send_to_page(WebKitWebView* web_view, const std::string& event_json) {
                                                    on_delivered, nullptr);
 }
 
-void finish_with(WebKitURISchemeRequest* request, const PageResponse& page) {
-    auto body_size = static_cast<gint64>(page.body.size());
-    GBytes* bytes = g_bytes_new(page.body.data(), page.body.size());
+// Takes `bytes`.
+void finish_with_bytes(WebKitURISchemeRequest* request, int status, const std::string& content_type, GBytes* bytes,
+                       const std::vector<std::pair<std::string, std::string>>& header_list) {
+    const auto body_size = static_cast<gint64>(g_bytes_get_size(bytes));
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, body_size);
     g_object_unref(stream);
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(page.status), nullptr);
-    webkit_uri_scheme_response_set_content_type(response, page.content_type.c_str());
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [name, value] : page.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    for (const auto& [name, value] : header_list) soup_message_headers_append(headers, name.c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
+}
+
+void finish_with(WebKitURISchemeRequest* request, const PageResponse& page) {
+    finish_with_bytes(request, page.status, page.content_type, g_bytes_new(page.body.data(), page.body.size()), page.headers);
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -178,30 +185,40 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 constexpr std::string_view kBackdropPath = "/__tavimore/backdrop/";
 
-// An uncompressed 32-bit BMP, top-down: the cheapest image a page can show, made in one pass.
-std::string encode_bmp(const RgbaImage& image) {
-    const std::uint32_t pixels = image.width * image.height * 4;
-    std::string out(54 + std::size_t{pixels}, '\0');
+// An uncompressed 24-bit BMP, top-down: the cheapest image a page can show (and a quarter less to hand over
+// and read than 32 bits), made in one pass straight into the buffer the page's request is answered from.
+std::shared_ptr<GBytes> encode_bmp(const RgbaImage& image) {
+    constexpr std::size_t kHeader = 54;
+    const std::size_t width = image.width;
+    const std::size_t height = std::min<std::size_t>(image.height, image.rgba.size() / 4 / std::max<std::size_t>(width, 1));
+    const std::size_t row = (width * 3 + 3) / 4 * 4;  // rows are padded to 4 bytes
+    const std::size_t size = kHeader + row * height;
+    auto* out = static_cast<std::uint8_t*>(g_malloc(size));  // not cleared: every byte is written below
+    std::memset(out, 0, kHeader);
     auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
     };
     out[0] = 'B';
     out[1] = 'M';
-    put32(2, 54 + pixels);
-    put32(10, 54);
+    put32(2, static_cast<std::uint32_t>(size));
+    put32(10, kHeader);
     put32(14, 40);
-    put32(18, image.width);
-    put32(22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(image.height)));  // negative: rows top down
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(height)));  // negative: rows top down
     out[26] = 1;
-    out[28] = 32;
-    put32(34, pixels);
-    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-        out[54 + i] = static_cast<char>(image.rgba[i + 2]);
-        out[54 + i + 1] = static_cast<char>(image.rgba[i + 1]);
-        out[54 + i + 2] = static_cast<char>(image.rgba[i]);
-        out[54 + i + 3] = static_cast<char>(0xFF);
+    out[28] = 24;
+    put32(34, static_cast<std::uint32_t>(row * height));
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* in = image.rgba.data() + y * width * 4;
+        std::uint8_t* to = out + kHeader + y * row;
+        for (std::size_t x = 0; x < width; ++x) {
+            to[x * 3] = in[x * 4 + 2];
+            to[x * 3 + 1] = in[x * 4 + 1];
+            to[x * 3 + 2] = in[x * 4];
+        }
+        std::memset(to + width * 3, 0, row - width * 3);
     }
-    return out;
+    return {g_bytes_new_take(out, size), g_bytes_unref};
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
@@ -468,7 +485,7 @@ void GtkWebHost::serve(WebKitURISchemeRequest* request) {
     if (path && path->starts_with(kBackdropPath)) {
         const auto label = std::string_view(*path).substr(kBackdropPath.size());
         const auto found = backdrops_.find(label.substr(0, label.find('/')));
-        if (found != backdrops_.end()) return finish_with(request, {200, "image/bmp", found->second, {}});
+        if (found != backdrops_.end()) return finish_with_bytes(request, 200, "image/bmp", g_bytes_ref(found->second.get()), {});
         return finish_with(request, {404, "text/plain", "no backdrop", {}});
     }
     if (options_.trace_loads) {

@@ -18,6 +18,7 @@
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitSettings WebKitSettings;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _GBytes GBytes;
 
 namespace tavimore::platform::gtk {
 
@@ -66,7 +67,8 @@ private:
     WebKitWebContext* context_ = nullptr;
     WebKitSettings* settings_ = nullptr;
     std::map<std::string, std::unique_ptr<View>, std::less<>> views_;
-    std::map<std::string, std::string, std::less<>> backdrops_;  // window label -> BMP bytes
+    // Window label -> BMP bytes, handed to the page's requests as they are (a full screen is tens of MB).
+    std::map<std::string, std::shared_ptr<GBytes>, std::less<>> backdrops_;
     std::uint64_t backdrop_generation_ = 0;
     bool first_paint_seen_ = false;
 };

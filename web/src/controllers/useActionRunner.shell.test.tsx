@@ -33,7 +33,7 @@ function renderRunner(options: Options = {}) {
     const [notice, setNotice] = useState("");
     const input = options.input ?? "Please fix this sentence.";
     const runner = useActionRunner({
-      input,
+      readInput: () => input,
       settings: { ...defaultSettings, provider: "openai", ...options.settings },
       hasClipboardImage: options.hasClipboardImage ?? false,
       actionById: actions,

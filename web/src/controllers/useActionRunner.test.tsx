@@ -12,7 +12,7 @@ function renderRunner(writeText: (text: string) => Promise<void>) {
     const [result, setResult] = useState("");
     const [status, setStatus] = useState("");
     const runner = useActionRunner({
-      input: "First sentence. Second sentence.",
+      readInput: () => "First sentence. Second sentence.",
       settings: { ...defaultSettings, provider: "openai" },
       hasClipboardImage: true,
       actionById: actions,

@@ -22,7 +22,8 @@ interface ImageActionResult {
 }
 
 export interface ActionRunnerInputs {
-  input: string;
+  /** The input's text as it is now (the text area's own while the user types), read when a run starts. */
+  readInput: () => string;
   settings: AppSettings;
   hasClipboardImage: boolean;
   actionById: Readonly<Record<string, ConfiguredAction>>;
@@ -97,7 +98,8 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
     async (id: string, target?: string) => {
       if (busy.current) return;
       const run = latest.current;
-      const { settings, input } = run;
+      const { settings } = run;
+      const input = run.readInput();
       const image = isImageAction(id);
       if (image && !run.hasClipboardImage) {
         run.setStatus(t("status.noClipboardImage"));

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorText, inDesktopShell, invoke } from "../../bridge";
 import type { AppSettings } from "../../settings/types";
@@ -9,8 +9,11 @@ const copiedMarkMs = 1200;
 
 export interface InputSectionProps {
   settings: AppSettings;
+  /** The panel's copy of the text (it may trail typing in a long text by a pause). */
   input: string;
-  setInput: (text: string) => void;
+  readInput: () => string;
+  attachArea: (element: HTMLTextAreaElement | null) => void;
+  onTyped: (element: HTMLTextAreaElement) => void;
   sensitive: boolean;
   imagePreviewShown: boolean;
   textSectionExpanded: boolean;
@@ -28,20 +31,8 @@ export function InputSection(props: InputSectionProps) {
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(copiedTimer.current), []);
 
-  // The text area keeps its own text while the user types: a long text handed back through React at every
-  // keystroke is read and compared whole, and written again as the element's default text. Only a text set
-  // from elsewhere (a copy, a history card, clearing) is written into it.
-  const area = useRef<HTMLTextAreaElement>(null);
-  const typed = useRef<{ element: HTMLTextAreaElement; text: string } | undefined>(undefined);
-  useLayoutEffect(() => {
-    const element = area.current;
-    if (element && (typed.current?.element !== element || typed.current.text !== input)) {
-      element.value = input;
-      typed.current = { element, text: input };
-    }
-  });
-
   const copyInput = async () => {
+    const input = props.readInput();
     props.lastClipboardRef.current = input;
     try {
       if (inDesktopShell) {
@@ -77,14 +68,11 @@ export function InputSection(props: InputSectionProps) {
         <>
           <div className="inputWrap">
             <textarea
-              ref={area}
+              ref={props.attachArea}
               dir="auto"
               autoComplete="off"
               placeholder={t("panel.textPlaceholder")}
-              onChange={(event) => {
-                typed.current = { element: event.target, text: event.target.value };
-                props.setInput(typed.current.text);
-              }}
+              onChange={(event) => props.onTyped(event.target)}
             />
             {/\S/.test(input) && (
               <button

@@ -3,6 +3,7 @@ import { I18nextProvider } from "react-i18next";
 import { translations } from "../../i18n/i18n";
 import { defaultSettings } from "../../settings/settings";
 import { storageKeys } from "../../settings/storage";
+import { typedAtOnceChars } from "../../shared/limits";
 import { mockBridge } from "../../test/mockBridge";
 import { MainWindowView } from "./MainWindowView";
 
@@ -208,6 +209,30 @@ describe("main window keys in the desktop shell", () => {
 });
 
 describe("action accelerators", () => {
+  // A long text reaches the panel's copy only once typing pauses: what acts on it reads the text area itself.
+  it.each([
+    ["a run from the keyboard", async () => {
+      await act(async () => fireEvent.keyDown(window, { key: "4", ctrlKey: true }));
+      return mockBridge.callsOf("run_ai_action")[0]?.input;
+    }],
+    ["the input's copy button", async () => {
+      await act(async () => fireEvent.click(screen.getByRole("button", { name: "Copy input text" })));
+      return mockBridge.callsOf("write_clipboard")[0]?.text;
+    }],
+  ])("%s right after a keystroke in a long text takes that keystroke", async (_, useText) => {
+    mockBridge
+      .handle("run_ai_action", "done")
+      .handle("save_history", { kept: true, id: 1, reason: null, rowCount: 1 })
+      .handle("write_clipboard", null)
+      .handle("note_clipboard_copy", null);
+    await renderMain();
+    const long = "a long line of words\n".repeat(typedAtOnceChars / 10);
+    typeInput(long);
+    await screen.findByRole("button", { name: "Copy input text" });
+    typeInput(`${long}!`);
+    expect(await useText()).toBe(`${long}!`);
+  });
+
   it("leave a shortcut recorder alone and need Ctrl or Meta", async () => {
     mockBridge.handle("run_ai_action", "done").handle("save_history", { kept: true, id: 1, reason: null, rowCount: 1 });
     await renderMain();

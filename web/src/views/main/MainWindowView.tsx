@@ -39,6 +39,7 @@ import { resetFirstRunTips, resetTourState, shouldShowTour } from "./tourState";
 import { useConfirmDialog } from "../../shared/useConfirmDialog";
 import { useElevatedAppWarning } from "./useElevatedAppWarning";
 import { useHistoryOperations } from "./useHistoryOperations";
+import { useMainInput } from "./useMainInput";
 import { useMainWindowKeys } from "./useMainWindowKeys";
 import { useManagedAccount } from "./useManagedAccount";
 import { useSettingsNavigation } from "./useSettingsNavigation";
@@ -51,7 +52,7 @@ const SettingsView = lazy(() => import("../settings/SettingsView").then((module)
 export function MainWindowView() {
   const { t } = useTranslation();
   const { settings, setSettings, updateSettings, isFirstRun } = useSettingsStore();
-  const [input, setInput] = useState("");
+  const { input, inputEmpty, setInput, readInput, typed, attachArea } = useMainInput();
   const [result, setResult] = useState("");
   const [working, setWorking] = useState(false);
   const [selectedAction, setSelectedAction] = useState("fix_grammar");
@@ -100,7 +101,7 @@ export function MainWindowView() {
   const sensitive = useSensitiveVerdict(input);
 
   const runner = useActionRunner({
-    input,
+    readInput,
     settings,
     hasClipboardImage: image.hasClipboardImage,
     actionById,
@@ -223,7 +224,7 @@ export function MainWindowView() {
   const footer = useRef<HTMLElement>(null);
   useFitMainWindow(topBar, panelContent, footer, [
     view,
-    input === "",
+    inputEmpty,
     result,
     history.history.length,
     settings.historyCardsCollapsed,
@@ -240,7 +241,7 @@ export function MainWindowView() {
     status,
   ]);
 
-  const canClear = input !== "" || result !== "" || imagePreviewShown;
+  const canClear = !inputEmpty || result !== "" || imagePreviewShown;
   // Stable, so that the memoised panel sections skip the re-render each keystroke in the input brings.
   const actionLabel = useCallback((id: string) => actionById[id]?.label, [actionById]);
   const { refreshClipboard: refreshClipboardText } = history;
@@ -295,7 +296,9 @@ export function MainWindowView() {
             <InputSection
               settings={settings}
               input={input}
-              setInput={setInput}
+              readInput={readInput}
+              attachArea={attachArea}
+              onTyped={typed}
               sensitive={sensitive}
               imagePreviewShown={imagePreviewShown}
               textSectionExpanded={image.textSectionExpanded}

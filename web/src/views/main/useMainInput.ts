@@ -1,0 +1,54 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { typingPauseMs } from "../../sensitive/sensitiveCheck";
+import { typedAtOnceChars } from "../../shared/limits";
+
+/**
+ * The main input's text. While the user types, the text area holds it: whatever acts on the text reads it from
+ * there when it runs (readInput), so nothing ever misses the last keystroke. The panel's copy (input) follows
+ * at each keystroke for a short text and after a pause in typing for a long one; whether it is empty follows
+ * at once. Text set from elsewhere (a copy, a history card, clearing) goes into both at once.
+ */
+export function useMainInput() {
+  const [input, setCommitted] = useState("");
+  const [inputEmpty, setInputEmpty] = useState(true);
+  const committed = useRef("");
+  const area = useRef<HTMLTextAreaElement | null>(null);
+  const pending = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(pending.current), []);
+
+  const commit = useCallback((text: string) => {
+    clearTimeout(pending.current);
+    pending.current = undefined;
+    committed.current = text;
+    setCommitted(text);
+    setInputEmpty(text === "");
+  }, []);
+  const readInput = useCallback(() => area.current?.value ?? committed.current, []);
+  const setInput = useCallback(
+    (text: string) => {
+      if (area.current) area.current.value = text;
+      commit(text);
+    },
+    [commit],
+  );
+  // Its length is known without building the text.
+  const typed = useCallback(
+    (element: HTMLTextAreaElement) => {
+      if (element.textLength <= typedAtOnceChars) return commit(element.value);
+      setInputEmpty(false);
+      clearTimeout(pending.current);
+      pending.current = setTimeout(() => commit(readInput()), typingPauseMs);
+    },
+    [commit, readInput],
+  );
+  // The text area comes and goes with its section: it starts with the text, and leaves with what was typed.
+  const attachArea = useCallback(
+    (element: HTMLTextAreaElement | null) => {
+      if (element) element.value = committed.current;
+      else if (area.current && pending.current !== undefined) commit(area.current.value);
+      area.current = element;
+    },
+    [commit],
+  );
+  return { input, inputEmpty, setInput, readInput, typed, attachArea };
+}
