@@ -138,5 +138,23 @@ TEST_F(CopyCapture, WaitsTheFixedTwoHundredMilliseconds) {
     EXPECT_EQ(sim_.desktop().clock().monotonic_ms() - start, kCopySettleMs);
 }
 
+// The caller gets ready once the keystroke is out, within the fixed wait: it counts from the keystroke, however
+// long getting ready took (never less than that).
+TEST_F(CopyCapture, CallerGetsReadyWithinTheWait) {
+    for (const std::int64_t ready_ms : {std::int64_t{0}, std::int64_t{120}, kCopySettleMs + 50}) {
+        sim_.apps().select(editor_, "beta");
+        const auto start = sim_.desktop().clock().monotonic_ms();
+        int calls = 0;
+        const auto selection = capture_selection_via_copy(sim_.handle(), [&] {
+            ++calls;
+            EXPECT_EQ(sim_.clipboard().text(), "beta");  // the copy is under way
+            sim_.desktop().clock().sleep_ms(ready_ms);
+        });
+        EXPECT_EQ(selection, "beta");
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(sim_.desktop().clock().monotonic_ms() - start, std::max(kCopySettleMs, ready_ms)) << ready_ms;
+    }
+}
+
 }  // namespace
 }  // namespace tavimore::clipboard

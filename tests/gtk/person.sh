@@ -81,6 +81,8 @@ accent_shown() {
   done
   return 1
 }
+# A window mapped is not yet seen: the palette shows once its page has drawn (its accent is there).
+palette_shown() { [ -n "$1" ] && accent_shown "$1" >/dev/null; }
 click_box() {
   local w h x y
   IFS='x+' read -r w h x y <<<"$2"
@@ -162,7 +164,7 @@ record_palette_opening() {
   frames_start "$folder"
   palette_released=$(date +%s%3N)
   xdotool keyup v keyup shift keyup alt
-  overlay=$(visible_window "Tavimore Inline" 10) && accent_shown "$overlay" >/dev/null && clipboard_is "$text" >/dev/null
+  overlay=$(visible_window "Tavimore Inline" 10) && palette_shown "$overlay" && clipboard_is "$text" >/dev/null
   shown=$?
   sleep 1
   frames_stop "$folder"

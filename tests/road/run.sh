@@ -86,7 +86,9 @@ inline_round() {
   xdotool key ctrl+End shift+ctrl+Left
   clipboard_is "world" primary
   "$how" "$seconds" alt shift v
-  check "Alt+Shift+V held ${seconds}s$label opens the palette" test -n "$(visible_window "Tavimore Inline" 20)"
+  local overlay
+  overlay=$(visible_window "Tavimore Inline" 20)
+  check "Alt+Shift+V held ${seconds}s$label opens the palette" palette_shown "$overlay"
   check "the palette acts on the selected word, not on the old clipboard" clipboard_is "world"
   close_palette
   text=$(editor_text)
@@ -239,7 +241,7 @@ if [ -n "$terminal" ]; then
   xdotool mousemove --window "$terminal" 30 8 click --repeat 3 --delay 60 1
   clipboard_is "terminal words" primary
   hold 0.15 alt shift v
-  check "Alt+Shift+V in xterm opens the palette" test -n "$(visible_window "Tavimore Inline" 10)"
+  check "Alt+Shift+V in xterm opens the palette" palette_shown "$(visible_window "Tavimore Inline" 10)"
   check "the palette acts on the terminal's selected line" clipboard_is "terminal words"
   check "Copy & Paste in the palette over xterm closes it" run_and_paste
   close_palette
