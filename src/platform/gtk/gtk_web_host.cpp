@@ -39,7 +39,8 @@ constexpr std::string_view kReadyJs =
     "}, { once: true }))(window.webkit.messageHandlers.tavimoreReady, window.webkit.messageHandlers.tavimorePainted);";
 // Runs after what the page was sent before it: a task turn lets the page's own scheduled rendering run, the
 // backdrop picture is decoded, a frame callback asked for inside another runs once that frame is drawn, and the
-// page's calls are answered (a new size it asked for among them). A page that sizes its window after drawing
+// page's calls are answered (a new size it asked for among them). A page whose fonts were still loading (text
+// first shown asks for them) draws again with them. A page that sizes its window after drawing
 // (the palette fits its content) is drawn again at the new size: the probe ends once the size held still over a
 // frame and a short quiet time, which lets a resize on its way reach the page (a few rounds at most). A window
 // already resizing has that quiet time from the first round.
@@ -56,8 +57,10 @@ constexpr const char* kPaintedProbeJs =
     "  const size = innerWidth + 'x' + innerHeight;"
     "  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
     "  await window.__TAVIMORE_ANSWERED__?.();"
+    "  const fonts = document.fonts.status === 'loading';"
+    "  await document.fonts.ready;"
     "  if (quiet > 0) await new Promise((r) => setTimeout(r, quiet));"
-    "  if (size === innerWidth + 'x' + innerHeight) break;"
+    "  if (size === innerWidth + 'x' + innerHeight && !fonts) break;"
     "  quiet = resizeQuietMs;"
     "}";
 // A frozen backdrop is decoded as soon as it is taken, which is often well before its window is shown.
