@@ -150,7 +150,7 @@ judge_frames() {
 # The inline palette opened as a person opens it over the editor $editor: the selection made with the keys
 # given, the user's own text on the clipboard, the shortcut held 150 ms and let go while the screen is recorded
 # into FOLDER, until the palette shows its accent and holds the text, and a second more. Sets
-# palette_released (the keys' release, ms since the epoch) and palette_box; the palette stays open.
+# palette_released (the last key's release, ms since the epoch) and palette_box; the palette stays open.
 # Usage: record_palette_opening FOLDER TEXT KEY...
 record_palette_opening() {
   local folder=$1 text=$2 overlay shown
@@ -162,8 +162,10 @@ record_palette_opening() {
   xdotool keydown alt keydown shift keydown v
   sleep 0.15
   frames_start "$folder"
+  xdotool keyup v keyup shift
+  # The copy starts only when the last key is up: the moment counts from there.
   palette_released=$(date +%s%3N)
-  xdotool keyup v keyup shift keyup alt
+  xdotool keyup alt
   overlay=$(visible_window "Tavimore Inline" 10) && palette_shown "$overlay" && clipboard_is "$text" >/dev/null
   shown=$?
   sleep 1
