@@ -103,27 +103,43 @@ fi
 
 # Without a compositor the capture overlay shows a frozen picture of the screen under its dimming veil, not
 # black: paint the desktop, open the overlay with its shortcut, and read a pixel far from its toolbar. The
-# picture is let go when the overlay hides, so a second showing over another colour shows that colour.
+# picture is let go when the overlay hides, so a second showing over another colour shows that colour, and
+# no frame of its opening, as recorded from the screen, shows the picture of the showing before.
 pixel=""
-# The frozen colour under the veil: its own channel darker than the bare root's 204 (the overlay is up, not
-# yet to be mapped), the other low.
-frozen_under_veil() {
-  local own other
-  import -window root "$work/capture.png" 2>/dev/null || return 1
-  pixel=$("$convert_bin" "$work/capture.png" -crop 1x1+20+500 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
+# The frozen colour under the veil in a picture of the screen: its own channel darker than the bare root's 204,
+# the other low.   frozen_in FILE OWN OTHER
+frozen_in() {
+  pixel=$("$convert_bin" "$1" -crop 1x1+20+500 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
   read -r r g b <<<"$pixel"
-  own=${!1:-0} other=${!2:-255}
+  local own=${!2:-0} other=${!3:-255}
   [ "$own" -gt 100 ] && [ "$own" -lt 200 ] && [ "$other" -lt 80 ]
 }
+frozen_under_veil() { import -window root "$work/capture.png" 2>/dev/null && frozen_in "$work/capture.png" "$@"; }
+# No frame in FOLDER shows the frozen colour.   no_frame_frozen FOLDER OWN OTHER
+no_frame_frozen() {
+  local frame
+  for frame in "$1"/*.ppm; do
+    ! frozen_in "$frame" "$2" "$3" || return 1
+  done
+}
 overlay=""
+last=""
 for colour in "#cc3333 r g red" "#3333cc b r blue"; do
   read -r root_colour own other name <<<"$colour"
   command -v xsetroot >/dev/null && xsetroot -solid "$root_colour"
+  frames_start "$work/capture-$name"
   xdotool key alt+shift+s
   overlay=$(visible_window "Tavimore Capture" 30)
   # Bounded: the picture appears once the page has taken its new style.
   for _ in $(seq 20); do frozen_under_veil "$own" "$other" && break; sleep 0.25; done
+  frames_stop "$work/capture-$name"
   check "the capture overlay shows the frozen $name screen, not black or the last one (pixel: $pixel, overlay window: ${overlay:-none mapped})" frozen_under_veil "$own" "$other"
+  if [ -n "$last" ]; then
+    read -r last_own last_other last_name <<<"$last"
+    check "no frame of the $name overlay's opening shows the $last_name picture of the showing before" \
+      no_frame_frozen "$work/capture-$name" "$last_own" "$last_other"
+  fi
+  last="$own $other $name"
   xdotool key Escape
   gone "Tavimore Capture"
 done
