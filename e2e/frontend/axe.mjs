@@ -24,6 +24,10 @@ async function audit(page, rules = undefined) {
   // evaluated through the debugging protocol: the page's own policy forbids added scripts
   if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
   return page.evaluate(async (only) => {
+    // A transition under way shows colours between two states: axe judges the state it settles in.
+    for (const animation of document.getAnimations()) {
+      if (animation.effect?.getComputedTiming().iterations !== Infinity) animation.finish();
+    }
     const options = { resultTypes: ["violations"], ...(only ? { runOnly: only } : {}) };
     const { violations } = await window.axe.run(document, options);
     return violations.map((v) => ({
