@@ -394,8 +394,7 @@ Result<void> GtkWindows::set_position(std::string_view label, PhysicalPosition p
     if (!window) return fail(window.error());
     const int scale = scale_of((*window)->widget);
     refreeze(**window, position, std::nullopt);
-    const std::pair place{to_logical(position.x, scale), to_logical(position.y, scale)};
-    gtk_window_move(GTK_WINDOW((*window)->widget), place.first, place.second);
+    gtk_window_move(GTK_WINDOW((*window)->widget), to_logical(position.x, scale), to_logical(position.y, scale));
     return {};
 }
 
