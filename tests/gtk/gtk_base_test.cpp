@@ -180,5 +180,17 @@ TEST(FrozenBackdrop, WhereTheWindowStillIsTheOldPictureShowsThrough) {
     EXPECT_EQ(moved.rgba[0], 1 * 16 + 1);
 }
 
+TEST(FrozenBackdrop, PictureBecomesCairoRowsWithTheirPadding) {
+    // 2 x 2, red green / blue white, alpha ignored; rows 3 words apart, the third word of each untouched
+    const RgbaImage image{2, 2, {0xFF, 0, 0, 0x10, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF, 0, 0x12, 0x34, 0x56, 0xFF}};
+    std::vector<std::uint32_t> rows(6, 0xDEADBEEF);
+    to_cairo_rgb24(image, reinterpret_cast<std::uint8_t*>(rows.data()), 3 * sizeof(std::uint32_t));
+    EXPECT_EQ(rows, (std::vector<std::uint32_t>{0xFF0000, 0x00FF00, 0xDEADBEEF, 0x0000FF, 0x123456, 0xDEADBEEF}));
+    // a picture shorter than its height says writes the rows it holds
+    std::vector<std::uint32_t> one(4, 0xDEADBEEF);
+    to_cairo_rgb24(RgbaImage{2, 2, {1, 2, 3, 4, 5, 6, 7, 8}}, reinterpret_cast<std::uint8_t*>(one.data()), 2 * sizeof(std::uint32_t));
+    EXPECT_EQ(one, (std::vector<std::uint32_t>{0x010203, 0x050607, 0xDEADBEEF, 0xDEADBEEF}));
+}
+
 }  // namespace
 }  // namespace tavimore::platform::gtk

@@ -29,4 +29,16 @@ RgbaImage patch_backdrop(const Backdrop& fresh, const Backdrop& previous) {
     return out;
 }
 
+void to_cairo_rgb24(const RgbaImage& image, std::uint8_t* rows, std::size_t stride) {
+    const std::size_t width = image.width;
+    if (width == 0) return;
+    const std::size_t height = std::min<std::size_t>(image.height, image.rgba.size() / 4 / width);
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* in = image.rgba.data() + y * width * 4;
+        auto* out = reinterpret_cast<std::uint32_t*>(rows + y * stride);
+        for (std::size_t x = 0; x < width; ++x, in += 4)
+            out[x] = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]};
+    }
+}
+
 }  // namespace tavimore::platform::gtk

@@ -4,6 +4,7 @@
 // itself wherever it still is; those pixels are taken from the old picture instead, which holds what lies
 // under the window.
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/rgba_image.h"
 #include "platform/windows.h"
@@ -20,5 +21,9 @@ struct Backdrop {
 
 // The picture for the new area: `fresh`, with the pixels it shares with `previous` taken from `previous`.
 RgbaImage patch_backdrop(const Backdrop& fresh, const Backdrop& previous);
+
+// Writes the picture as cairo's RGB24 rows (a 32-bit word a pixel, 0x00RRGGBB in host order), `stride`
+// bytes apart; rows the picture's bytes do not hold are left as they are.
+void to_cairo_rgb24(const RgbaImage& image, std::uint8_t* rows, std::size_t stride);
 
 }  // namespace tavimore::platform::gtk

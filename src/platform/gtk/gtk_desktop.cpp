@@ -42,14 +42,11 @@ GtkDesktop::GtkDesktop(GtkDesktopOptions options)
             Backdrop fresh{origin, std::move(*image)};
             // Moved or resized while shown: where the window still is, the last picture knows what lies below.
             if (auto kept = backdrops_.find(label); kept != backdrops_.end()) fresh.image = patch_backdrop(fresh, kept->second);
-            web_.show_backdrop(label, fresh.image);
+            windows_.show_frozen_picture(label, fresh.image);
             if (std::size_t{fresh.image.width} * fresh.image.height <= kMaxKeptBackdropPixels) backdrops_[label] = std::move(fresh);
             else backdrops_.erase(label);
         },
-        [this](const std::string& label) {
-            backdrops_.erase(label);
-            web_.drop_backdrop(label);
-        });
+        [this](const std::string& label) { backdrops_.erase(label); });
 #else
     std::fputs("tavimore: simulated stand-ins for clipboard, credentials, foreground, screen, audio, keyboard, "
                "input hooks, accessibility and application list (no Linux desktop services yet)\n",

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/gtk/frozen_backdrop.h"
 #include "platform/gtk/pixbuf.h"
 
 namespace tavimore::platform::gtk {
@@ -19,6 +20,7 @@ struct GtkWindows::Window {
     bool above = false;
     bool see_through = false;
     bool frozen_backdrop = false;  // transparent, but the screen is not composited
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture{nullptr, cairo_surface_destroy};
     // Mapped in place but unseen while its page draws (set_unseen), and which show that is.
     bool unrevealed = false;
     std::uint64_t shows = 0;
@@ -115,6 +117,18 @@ void set_unseen(GtkWidget* widget, bool unseen) {
     }
     XSetWindowBackgroundPixmap(display, xid, None);
     for (int kind : {ShapeInput, ShapeBounding}) XShapeCombineMask(display, xid, kind, 0, 0, None, ShapeSet);
+}
+
+// Drawn after the page, under what it left see-through: the picture of the screen taken before the window showed.
+gboolean draw_frozen_picture(GtkWidget*, cairo_t* cr, gpointer data) {
+    const auto* window = static_cast<const GtkWindows::Window*>(data);
+    if (window->picture == nullptr) return FALSE;
+    cairo_save(cr);
+    cairo_set_source_surface(cr, window->picture.get(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return FALSE;
 }
 
 // Until the program first draws a window (at start the loop is busy making the other pages), the server fills
@@ -214,12 +228,16 @@ Result<void> GtkWindows::create(const WindowSpec& spec) {
             gtk_widget_set_visual(widget, rgba);
             gtk_widget_set_app_paintable(widget, TRUE);
             window->see_through = true;
-        } else {
+        } else if (rgba != nullptr) {
+            // Drawn over a picture of the screen taken at each show; the page keeps its alpha to be laid on it.
+            gtk_widget_set_visual(widget, rgba);
+            gtk_widget_set_app_paintable(widget, TRUE);
             window->frozen_backdrop = true;
         }
     }
     window->widget = widget;
     Window* raw = window.get();
+    if (window->frozen_backdrop) g_signal_connect_after(widget, "draw", G_CALLBACK(draw_frozen_picture), raw);
     g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), raw);
     g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), raw);
     g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus_out), raw);
@@ -245,6 +263,30 @@ bool GtkWindows::page_background_clear(std::string_view label) const {
     return window != nullptr && (window->see_through || window->frozen_backdrop);
 }
 
+bool GtkWindows::over_frozen_picture(std::string_view label) const {
+    const Window* window = find(label);
+    return window != nullptr && window->frozen_backdrop;
+}
+
+
+void GtkWindows::show_frozen_picture(std::string_view label, const RgbaImage& picture) {
+    Window* window = find(label);
+    if (window == nullptr || !window->frozen_backdrop) return;
+    window->picture.reset();
+    if (picture.width > 0 && picture.height > 0) {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(picture.width), static_cast<int>(picture.height));
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return cairo_surface_destroy(surface);
+        cairo_surface_flush(surface);
+        to_cairo_rgb24(picture, cairo_image_surface_get_data(surface),
+                       static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
+        cairo_surface_mark_dirty(surface);
+        const int scale = gtk_widget_get_scale_factor(window->widget);
+        cairo_surface_set_device_scale(surface, scale, scale);
+        window->picture.reset(surface);
+    }
+    gtk_widget_queue_draw(window->widget);
+}
 
 void GtkWindows::freeze_backdrop(const Window& window) {
     // Taken before the window maps, so the picture shows what the window is about to cover.
@@ -334,6 +376,7 @@ Result<void> GtkWindows::hide(std::string_view label) {
         (*window)->unrevealed = false;
     }
     gtk_widget_hide((*window)->widget);
+    (*window)->picture.reset();
     if ((*window)->frozen_backdrop && was_visible && backdrop_gone_hook_) backdrop_gone_hook_((*window)->spec.label);
     return {};
 }

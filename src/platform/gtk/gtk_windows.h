@@ -56,10 +56,15 @@ public:
     // or it is drawn over a frozen backdrop.
     GtkWidget* widget(std::string_view label) const;
     bool page_background_clear(std::string_view label) const;
+    bool over_frozen_picture(std::string_view label) const;
+
+    // The picture a window is drawn over while the screen is not composited (see on_show_without_compositor);
+    // it goes when the window hides.
+    void show_frozen_picture(std::string_view label, const RgbaImage& picture);
 
     // Without a compositor a transparent window cannot show what is below it. Each time such a window is
     // about to be shown, the first hook gets its label and the screen area it will cover, to freeze that area;
-    // once it is hidden, the second lets the frozen picture go (a full screen is tens of megabytes).
+    // once it is hidden, the second lets what it kept of that area go.
     using BackdropHook = std::function<void(const std::string& label, PhysicalPosition origin, PhysicalSize size)>;
     using BackdropGoneHook = std::function<void(const std::string& label)>;
     void on_show_without_compositor(BackdropHook shown, BackdropGoneHook hidden) {
