@@ -137,59 +137,28 @@ TEST(AutostartPlugin, EnableWritesTheEntryAndDisableRemovesIt) {
     EXPECT_TRUE(plugin.disable());  // nothing to remove is fine
 }
 
-// One-byte "pixels" (R = x * 16 + y, the rest 0) of a w x h picture.
-RgbaImage numbered(std::uint32_t w, std::uint32_t h, std::uint8_t tag) {
-    RgbaImage image{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0)};
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) {
-            image.rgba[(y * w + x) * 4] = static_cast<std::uint8_t>(x * 16 + y);
-            image.rgba[(y * w + x) * 4 + 1] = tag;
-        }
-    return image;
-}
-
-// Which picture each pixel of the result came from (the G byte), row by row.
-std::string sources(const RgbaImage& image) {
-    std::string out;
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        for (std::uint32_t x = 0; x < image.width; ++x) out += image.rgba[(y * image.width + x) * 4 + 1] == 'o' ? 'o' : 'n';
-        out += '/';
-    }
-    return out;
-}
-
-TEST(FrozenBackdrop, WhereTheWindowStillIsTheOldPictureShowsThrough) {
-    const Backdrop previous{{10, 10}, numbered(3, 2, 'o')};
+TEST(FrozenBackdrop, TheOldPictureGivesWhereTheWindowStillIs) {
+    const ScreenArea old{{10, 10}, {3, 2}};
     const struct {
-        PhysicalPosition origin;
-        std::uint32_t w, h;
-        const char* expected;
+        ScreenArea fresh;
+        std::optional<SharedArea> expected;
     } cases[] = {
-        {{10, 10}, 3, 2, "ooo/ooo/"},          // same place: all old
-        {{11, 11}, 3, 2, "oon/nnn/"},          // moved down and right by one
-        {{8, 9}, 4, 3, "nnnn/nnoo/nnoo/"},     // moved up and left, larger
-        {{20, 20}, 2, 2, "nn/nn/"},            // no overlap: all new
-        {{10, 11}, 1, 1, "o/"},                // shrunk inside: all old
+        {{{10, 10}, {3, 2}}, SharedArea{{0, 0}, {0, 0}, {3, 2}}},  // same place: all old
+        {{{11, 11}, {3, 2}}, SharedArea{{1, 1}, {0, 0}, {2, 1}}},  // moved down and right by one
+        {{{8, 9}, {4, 3}}, SharedArea{{0, 0}, {2, 1}, {2, 2}}},    // moved up and left, larger
+        {{{20, 20}, {2, 2}}, std::nullopt},                        // no overlap: all new
+        {{{13, 10}, {2, 2}}, std::nullopt},                        // touching edges share nothing
+        {{{10, 11}, {1, 1}}, SharedArea{{0, 1}, {0, 0}, {1, 1}}},  // shrunk inside: all old
     };
-    for (const auto& c : cases) {
-        const auto out = patch_backdrop(Backdrop{c.origin, numbered(c.w, c.h, 'n')}, previous);
-        EXPECT_EQ(sources(out), c.expected) << c.origin.x << "," << c.origin.y;
-    }
-    // the old pixels land where they were on screen: (11, 11) of the screen was (1, 1) of the old picture
-    const auto moved = patch_backdrop(Backdrop{{11, 11}, numbered(3, 2, 'n')}, previous);
-    EXPECT_EQ(moved.rgba[0], 1 * 16 + 1);
+    for (const auto& c : cases)
+        EXPECT_EQ(shared_area(c.fresh, old), c.expected) << c.fresh.origin.x << "," << c.fresh.origin.y;
 }
 
-TEST(FrozenBackdrop, PictureBecomesCairoRowsWithTheirPadding) {
-    // 2 x 2, red green / blue white, alpha ignored; rows 3 words apart, the third word of each untouched
-    const RgbaImage image{2, 2, {0xFF, 0, 0, 0x10, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF, 0, 0x12, 0x34, 0x56, 0xFF}};
-    std::vector<std::uint32_t> rows(6, 0xDEADBEEF);
-    to_cairo_rgb24(image, reinterpret_cast<std::uint8_t*>(rows.data()), 3 * sizeof(std::uint32_t));
-    EXPECT_EQ(rows, (std::vector<std::uint32_t>{0xFF0000, 0x00FF00, 0xDEADBEEF, 0x0000FF, 0x123456, 0xDEADBEEF}));
-    // a picture shorter than its height says writes the rows it holds
-    std::vector<std::uint32_t> one(4, 0xDEADBEEF);
-    to_cairo_rgb24(RgbaImage{2, 2, {1, 2, 3, 4, 5, 6, 7, 8}}, reinterpret_cast<std::uint8_t*>(one.data()), 2 * sizeof(std::uint32_t));
-    EXPECT_EQ(one, (std::vector<std::uint32_t>{0x010203, 0x050607, 0xDEADBEEF, 0xDEADBEEF}));
+TEST(FrozenBackdrop, OnlyThePartOnTheScreenIsTaken) {
+    const ScreenArea screen{{0, 0}, {1920, 1080}};
+    EXPECT_EQ(shared_area({{1900, -10}, {40, 30}}, screen), (SharedArea{{1900, 0}, {0, 10}, {20, 20}}));
+    EXPECT_EQ(shared_area({{0, 0}, {1920, 1080}}, screen), (SharedArea{{0, 0}, {0, 0}, {1920, 1080}}));
+    EXPECT_EQ(shared_area({{-40, 0}, {40, 30}}, screen), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_windows.h"
 
 #include <X11/extensions/shape.h>
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -13,6 +14,22 @@
 
 namespace tavimore::platform::gtk {
 
+// A picture of the screen kept in the X server: taking it and drawing it never brings its pixels to us.
+struct FrozenPicture {
+    Display* display = nullptr;
+    Pixmap pixmap = 0;
+    cairo_surface_t* surface = nullptr;
+    ScreenArea area;
+
+    FrozenPicture() = default;
+    FrozenPicture(const FrozenPicture&) = delete;
+    FrozenPicture& operator=(const FrozenPicture&) = delete;
+    ~FrozenPicture() {
+        if (surface != nullptr) cairo_surface_destroy(surface);
+        if (pixmap != 0) XFreePixmap(display, pixmap);
+    }
+};
+
 struct GtkWindows::Window {
     WindowSpec spec;
     GtkWidget* widget = nullptr;
@@ -20,7 +37,7 @@ struct GtkWindows::Window {
     bool above = false;
     bool see_through = false;
     bool frozen_backdrop = false;  // transparent, but the screen is not composited
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture{nullptr, cairo_surface_destroy};
+    std::unique_ptr<FrozenPicture> picture;  // while shown, when frozen_backdrop
     // Mapped in place but unseen while its page draws (set_unseen), and which show that is.
     bool unrevealed = false;
     std::uint64_t shows = 0;
@@ -124,7 +141,7 @@ gboolean draw_frozen_picture(GtkWidget*, cairo_t* cr, gpointer data) {
     const auto* window = static_cast<const GtkWindows::Window*>(data);
     if (window->picture == nullptr) return FALSE;
     cairo_save(cr);
-    cairo_set_source_surface(cr, window->picture.get(), 0, 0);
+    cairo_set_source_surface(cr, window->picture->surface, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -269,31 +286,51 @@ bool GtkWindows::over_frozen_picture(std::string_view label) const {
 }
 
 
-void GtkWindows::show_frozen_picture(std::string_view label, const RgbaImage& picture) {
-    Window* window = find(label);
-    if (window == nullptr || !window->frozen_backdrop) return;
-    window->picture.reset();
-    if (picture.width > 0 && picture.height > 0) {
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(picture.width), static_cast<int>(picture.height));
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return cairo_surface_destroy(surface);
-        cairo_surface_flush(surface);
-        to_cairo_rgb24(picture, cairo_image_surface_get_data(surface),
-                       static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
-        cairo_surface_mark_dirty(surface);
-        const int scale = gtk_widget_get_scale_factor(window->widget);
-        cairo_surface_set_device_scale(surface, scale, scale);
-        window->picture.reset(surface);
-    }
-    gtk_widget_queue_draw(window->widget);
-}
-
-void GtkWindows::freeze_backdrop(const Window& window) {
+void GtkWindows::freeze_backdrop(Window& window) {
     // Taken before the window maps, so the picture shows what the window is about to cover.
-    if (!window.frozen_backdrop || gtk_widget_get_visible(window.widget) || !backdrop_hook_) return;
+    if (!window.frozen_backdrop || gtk_widget_get_visible(window.widget)) return;
+    window.picture.reset();
     auto position = outer_position(window.spec.label);
     auto size = outer_size(window.spec.label);
-    if (position && size) backdrop_hook_(window.spec.label, *position, *size);
+    if (position && size) freeze(window, {*position, *size});
+}
+
+// The new area from the screen, and from the old picture where the window still is; requests on our one
+// connection run in order, so the copy is made before the window moves or maps.
+void GtkWindows::freeze(Window& window, ScreenArea area) {
+    GdkDisplay* gdk = gtk_widget_get_display(window.widget);
+    if (!GDK_IS_X11_DISPLAY(gdk) || area.size.width == 0 || area.size.height == 0) return window.picture.reset();
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk);
+    const int screen = DefaultScreen(display);
+    const ::Window root = RootWindow(display, screen);
+    auto picture = std::make_unique<FrozenPicture>();
+    picture->display = display;
+    picture->area = area;
+    gdk_x11_display_error_trap_push(gdk);
+    picture->pixmap = XCreatePixmap(display, root, area.size.width, area.size.height, static_cast<unsigned>(DefaultDepth(display, screen)));
+    XGCValues values{};
+    values.subwindow_mode = IncludeInferiors;
+    values.foreground = BlackPixel(display, screen);
+    GC gc = XCreateGC(display, root, GCSubwindowMode | GCForeground, &values);
+    const ScreenArea whole_screen{{0, 0}, {static_cast<std::uint32_t>(DisplayWidth(display, screen)),
+                                           static_cast<std::uint32_t>(DisplayHeight(display, screen))}};
+    const auto on_screen = shared_area(area, whole_screen);
+    if (!on_screen || on_screen->size != area.size) XFillRectangle(display, picture->pixmap, gc, 0, 0, area.size.width, area.size.height);
+    const auto copy = [&](Drawable from, const SharedArea& part) {
+        XCopyArea(display, from, picture->pixmap, gc, part.in_from.x, part.in_from.y, part.size.width, part.size.height,
+                  part.in_to.x, part.in_to.y);
+    };
+    if (on_screen) copy(root, *on_screen);
+    if (window.picture != nullptr)
+        if (auto kept = shared_area(area, window.picture->area)) copy(window.picture->pixmap, *kept);
+    XFreeGC(display, gc);
+    picture->surface = cairo_xlib_surface_create(display, picture->pixmap, DefaultVisual(display, screen),
+                                                 static_cast<int>(area.size.width), static_cast<int>(area.size.height));
+    const int scale = gtk_widget_get_scale_factor(window.widget);
+    cairo_surface_set_device_scale(picture->surface, scale, scale);
+    const bool failed = gdk_x11_display_error_trap_pop(gdk) != 0;
+    window.picture = failed ? nullptr : std::move(picture);
+    gtk_widget_queue_draw(window.widget);
 }
 
 void GtkWindows::map_unseen(Window& window, bool take_focus) {
@@ -370,14 +407,12 @@ void GtkWindows::reveal(const std::string& label, std::uint64_t generation, bool
 Result<void> GtkWindows::hide(std::string_view label) {
     auto window = get(label);
     if (!window) return fail(window.error());
-    const bool was_visible = gtk_widget_get_visible((*window)->widget);
     if ((*window)->unrevealed) {
         set_unseen((*window)->widget, false);
         (*window)->unrevealed = false;
     }
     gtk_widget_hide((*window)->widget);
     (*window)->picture.reset();
-    if ((*window)->frozen_backdrop && was_visible && backdrop_gone_hook_) backdrop_gone_hook_((*window)->spec.label);
     return {};
 }
 
@@ -460,15 +495,15 @@ Result<void> GtkWindows::center(std::string_view label) {
     return {};
 }
 
-void GtkWindows::refreeze(const Window& window, std::optional<PhysicalPosition> origin, std::optional<PhysicalSize> size) {
-    if (!window.frozen_backdrop || !backdrop_hook_ || !gtk_widget_get_visible(window.widget)) return;
+void GtkWindows::refreeze(Window& window, std::optional<PhysicalPosition> origin, std::optional<PhysicalSize> size) {
+    if (!window.frozen_backdrop || !gtk_widget_get_visible(window.widget)) return;
     const auto position = outer_position(window.spec.label);
     const auto current = outer_size(window.spec.label);
     if (!position || !current) return;
     const PhysicalPosition to = origin.value_or(*position);
     const PhysicalSize covers = size.value_or(*current);
     if (to == *position && covers == *current) return;
-    backdrop_hook_(window.spec.label, to, covers);
+    freeze(window, {to, covers});
 }
 
 Result<void> GtkWindows::set_focusable(std::string_view label, bool focusable) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gtk/frozen_backdrop.h"
 #include "platform/windows.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -51,26 +52,14 @@ public:
     Result<PhysicalPosition> cursor_position() const override;
     void on_window_event(std::string_view label, std::function<void(WindowEvent)> handler) override;
 
-    // For the web host: the GTK window of a label (null when unknown), and whether its page should be drawn
-    // with a clear background: it really shows what is below (a transparent window on a compositing screen),
-    // or it is drawn over a frozen backdrop.
+    // For the web host: the GTK window of a label (null when unknown), whether its page should be drawn with a
+    // clear background (it really shows what is below, a transparent window on a compositing screen, or it is
+    // drawn over a frozen picture), and which: without a compositor a transparent window cannot show what is
+    // below it, so each time it is about to show (or move or change size) the area it will cover is frozen into
+    // a picture it is drawn over, let go when it hides.
     GtkWidget* widget(std::string_view label) const;
     bool page_background_clear(std::string_view label) const;
     bool over_frozen_picture(std::string_view label) const;
-
-    // The picture a window is drawn over while the screen is not composited (see on_show_without_compositor);
-    // it goes when the window hides.
-    void show_frozen_picture(std::string_view label, const RgbaImage& picture);
-
-    // Without a compositor a transparent window cannot show what is below it. Each time such a window is
-    // about to be shown, the first hook gets its label and the screen area it will cover, to freeze that area;
-    // once it is hidden, the second lets what it kept of that area go.
-    using BackdropHook = std::function<void(const std::string& label, PhysicalPosition origin, PhysicalSize size)>;
-    using BackdropGoneHook = std::function<void(const std::string& label)>;
-    void on_show_without_compositor(BackdropHook shown, BackdropGoneHook hidden) {
-        backdrop_hook_ = std::move(shown);
-        backdrop_gone_hook_ = std::move(hidden);
-    }
 
     // Windows whose spec asks for it are mapped in place but unseen first; the hook gets the label, whether the
     // window is changing size, and a callback to call once the page has drawn, which shows the window (a bound
@@ -82,17 +71,16 @@ public:
 
 private:
     void reveal(const std::string& label, std::uint64_t generation, bool bound_reached);
-    void freeze_backdrop(const Window& window);
+    void freeze_backdrop(Window& window);
+    void freeze(Window& window, ScreenArea area);
     void map_unseen(Window& window, bool take_focus);
     void reveal_once_painted(Window& window);
 
     Window* find(std::string_view label) const;
     // A shown window over a frozen picture that is about to move or change size has its new area taken first.
-    void refreeze(const Window& window, std::optional<PhysicalPosition> origin, std::optional<PhysicalSize> size);
+    void refreeze(Window& window, std::optional<PhysicalPosition> origin, std::optional<PhysicalSize> size);
     Result<Window*> get(std::string_view label) const;
 
-    BackdropHook backdrop_hook_;
-    BackdropGoneHook backdrop_gone_hook_;
     PaintProbe paint_probe_;
     GdkPixbuf* icon_ = nullptr;
     mutable std::mutex mutex_;  // guards the map only; the windows are touched on the loop thread
