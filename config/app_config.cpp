@@ -43,6 +43,7 @@ std::vector<WindowSpec> window_table() {
     auto capture = secondary("capture_overlay", "index.html?window=capture", "Tavimore Capture", 800, 600);
     capture.resizable = false;  // the back end sizes it to the monitor it covers
     capture.reveal_when_painted = true;
+    capture.covers_screen = true;
     return {main, overlay, capture,
             secondary("image_palette", "index.html?window=image-palette", "Tavimore Image", 340, 390),
             secondary("voice", "index.html?window=voice", "Tavimore Voice", 360, 380)};

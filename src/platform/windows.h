@@ -59,6 +59,9 @@ struct WindowSpec {
     // Shown only once its page has drawn what it was told before the show: never blank, never the previous
     // content (where the host can tell when a page has drawn).
     bool reveal_when_painted = false;
+    // Covers a whole monitor when shown. Where the host freezes the screen under a transparent window, so large
+    // a picture stays out of the page.
+    bool covers_screen = false;
 };
 
 enum class WindowEvent { CloseRequested, Focused, Blurred };

@@ -137,6 +137,49 @@ TEST(AutostartPlugin, EnableWritesTheEntryAndDisableRemovesIt) {
     EXPECT_TRUE(plugin.disable());  // nothing to remove is fine
 }
 
+// One-byte "pixels" (R = x * 16 + y, the rest 0) of a w x h picture.
+RgbaImage numbered(std::uint32_t w, std::uint32_t h, std::uint8_t tag) {
+    RgbaImage image{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0)};
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            image.rgba[(y * w + x) * 4] = static_cast<std::uint8_t>(x * 16 + y);
+            image.rgba[(y * w + x) * 4 + 1] = tag;
+        }
+    return image;
+}
+
+// Which picture each pixel of the result came from (the G byte), row by row.
+std::string sources(const RgbaImage& image) {
+    std::string out;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) out += image.rgba[(y * image.width + x) * 4 + 1] == 'o' ? 'o' : 'n';
+        out += '/';
+    }
+    return out;
+}
+
+TEST(FrozenBackdrop, WhereTheWindowStillIsTheOldPictureShowsThrough) {
+    const Backdrop previous{{10, 10}, numbered(3, 2, 'o')};
+    const struct {
+        PhysicalPosition origin;
+        std::uint32_t w, h;
+        const char* expected;
+    } cases[] = {
+        {{10, 10}, 3, 2, "ooo/ooo/"},          // same place: all old
+        {{11, 11}, 3, 2, "oon/nnn/"},          // moved down and right by one
+        {{8, 9}, 4, 3, "nnnn/nnoo/nnoo/"},     // moved up and left, larger
+        {{20, 20}, 2, 2, "nn/nn/"},            // no overlap: all new
+        {{10, 11}, 1, 1, "o/"},                // shrunk inside: all old
+    };
+    for (const auto& c : cases) {
+        const auto out = patch_backdrop(Backdrop{c.origin, numbered(c.w, c.h, 'n')}, previous);
+        EXPECT_EQ(sources(out), c.expected) << c.origin.x << "," << c.origin.y;
+    }
+    // the old pixels land where they were on screen: (11, 11) of the screen was (1, 1) of the old picture
+    const auto moved = patch_backdrop(Backdrop{{11, 11}, numbered(3, 2, 'n')}, previous);
+    EXPECT_EQ(moved.rgba[0], 1 * 16 + 1);
+}
+
 TEST(FrozenBackdrop, TheOldPictureGivesWhereTheWindowStillIs) {
     const ScreenArea old{{10, 10}, {3, 2}};
     const struct {

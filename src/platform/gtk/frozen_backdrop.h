@@ -3,8 +3,10 @@
 // When such a window moves or changes size while shown, a new picture of its new area would show the window
 // itself wherever it still is; those pixels are taken from the old picture instead, which holds what lies
 // under the window. Parts of an area off the screen have nothing to take.
+#include <cstddef>
 #include <optional>
 
+#include "platform/rgba_image.h"
 #include "platform/windows.h"
 
 namespace tavimore::platform::gtk {
@@ -24,5 +26,17 @@ struct SharedArea {
 };
 
 std::optional<SharedArea> shared_area(const ScreenArea& to, const ScreenArea& from);
+
+// Pictures above this many pixels (a full screen) are not kept for a later move: such windows never move.
+inline constexpr std::size_t kMaxKeptBackdropPixels = 1'000'000;
+
+// A picture the page draws (a small window's), where it was taken.
+struct Backdrop {
+    PhysicalPosition origin{};
+    RgbaImage image{};
+};
+
+// The picture for the new area: `fresh`, with the pixels it shares with `previous` taken from `previous`.
+RgbaImage patch_backdrop(const Backdrop& fresh, const Backdrop& previous);
 
 }  // namespace tavimore::platform::gtk

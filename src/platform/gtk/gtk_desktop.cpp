@@ -35,6 +35,21 @@ GtkDesktop::GtkDesktop(GtkDesktopOptions options)
         });
 #ifdef TAVIMORE_LINUX_SERVICES
     for (const auto& missing : linux_.missing()) std::fprintf(stderr, "tavimore: simulated stand-in for %s\n", missing.c_str());
+    windows_.on_show_without_compositor(
+        [this](const std::string& label, PhysicalPosition origin, PhysicalSize size) {
+            auto image = screen_.capture_screen_area(origin, size);
+            if (!image) return;
+            Backdrop fresh{origin, std::move(*image)};
+            // Moved or resized while shown: where the window still is, the last picture knows what lies below.
+            if (auto kept = backdrops_.find(label); kept != backdrops_.end()) fresh.image = patch_backdrop(fresh, kept->second);
+            web_.show_backdrop(label, fresh.image);
+            if (std::size_t{fresh.image.width} * fresh.image.height <= kMaxKeptBackdropPixels) backdrops_[label] = std::move(fresh);
+            else backdrops_.erase(label);
+        },
+        [this](const std::string& label) {
+            backdrops_.erase(label);
+            web_.drop_backdrop(label);
+        });
 #else
     std::fputs("tavimore: simulated stand-ins for clipboard, credentials, foreground, screen, audio, keyboard, "
                "input hooks, accessibility and application list (no Linux desktop services yet)\n",

@@ -2,11 +2,13 @@
 // The desktop of a GTK run: the GTK loop, windows, web views, tray, global shortcuts and shell of this
 // folder. Facilities the Linux desktop does not offer yet come from the simulated desktop, said on stderr.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "framework/system_clock.h"
 #include "platform/desktop.h"
+#include "platform/gtk/frozen_backdrop.h"
 #include "platform/gtk/gio_shell.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/gtk/gtk_shortcuts.h"
@@ -61,6 +63,7 @@ private:
     linux_desktop::LinuxServices linux_;  // clipboard, keyboard, input, foreground, accessibility, credentials, apps
     linux_desktop::X11ScreenCapture screen_;
     linux_desktop::PulseAudioInput audio_;
+    std::map<std::string, Backdrop, std::less<>> backdrops_;  // the last picture of each shown window, on the loop thread
 #endif
 };
 

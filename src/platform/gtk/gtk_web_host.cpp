@@ -37,8 +37,9 @@ constexpr std::string_view kReadyJs =
     "  document.addEventListener(\"visibilitychange\", done, { once: true });"
     "  requestAnimationFrame(() => requestAnimationFrame(done));"
     "}, { once: true }))(window.webkit.messageHandlers.tavimoreReady, window.webkit.messageHandlers.tavimorePainted);";
-// Runs after what the page was sent before it: a task turn lets the page's own scheduled rendering run, a
-// frame callback asked for inside another runs once that frame is drawn, and the page's calls are answered (a new size it asked for among them). A page whose fonts were still loading (text
+// Runs after what the page was sent before it: a task turn lets the page's own scheduled rendering run, the
+// backdrop picture is decoded, a frame callback asked for inside another runs once that frame is drawn, and the
+// page's calls are answered (a new size it asked for among them). A page whose fonts were still loading (text
 // first shown asks for them) draws again with them. A page that sizes its window after drawing
 // (the palette fits its content) is drawn again at the new size: the probe ends once the size held still over a
 // frame and a short quiet time, which lets a resize on its way reach the page (a few rounds at most). A window
@@ -46,6 +47,12 @@ constexpr std::string_view kReadyJs =
 constexpr const char* kPaintedProbeJs =
     "let quiet = quietMs;"
     "await new Promise((r) => setTimeout(r));"
+    "const backdrop = /url\\(\"(.*)\"\\)/.exec(getComputedStyle(document.documentElement).backgroundImage);"
+    "if (backdrop) {"
+    "  const kept = globalThis.__tavimoreBackdrop;"
+    "  if (kept?.address !== backdrop[1]) { const picture = new Image(); picture.src = backdrop[1]; await picture.decode().catch(() => {}); }"
+    "  else await kept.decoded;"
+    "}"
     "for (let round = 0; round < 8; round++) {"
     "  const size = innerWidth + 'x' + innerHeight;"
     "  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
@@ -56,6 +63,10 @@ constexpr const char* kPaintedProbeJs =
     "  if (size === innerWidth + 'x' + innerHeight && !fonts) break;"
     "  quiet = resizeQuietMs;"
     "}";
+// A frozen backdrop is decoded as soon as it is taken, which is often well before its window is shown.
+constexpr const char* kDecodeBackdropJs =
+    "const picture = new Image(); picture.src = address;"
+    "globalThis.__tavimoreBackdrop = { address, decoded: picture.decode().catch(() => {}) };";
 // How long a resized page must hold still before it counts as drawn at its size.
 constexpr int kResizeQuietMs = 25;
 // A page that never loads must not hold events without bound.
@@ -173,6 +184,44 @@ void finish_with(WebKitURISchemeRequest* request, const PageResponse& page) {
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     static_cast<GtkWebHost*>(data)->serve(request);
+}
+
+constexpr std::string_view kBackdropPath = "/__tavimore/backdrop/";
+
+// An uncompressed 24-bit BMP, top-down: the cheapest image a page can show (and a quarter less to hand over
+// and read than 32 bits), made in one pass straight into the buffer the page's request is answered from.
+std::shared_ptr<GBytes> encode_bmp(const RgbaImage& image) {
+    constexpr std::size_t kHeader = 54;
+    const std::size_t width = image.width;
+    const std::size_t height = std::min<std::size_t>(image.height, image.rgba.size() / 4 / std::max<std::size_t>(width, 1));
+    const std::size_t row = (width * 3 + 3) / 4 * 4;  // rows are padded to 4 bytes
+    const std::size_t size = kHeader + row * height;
+    auto* out = static_cast<std::uint8_t*>(g_malloc(size));  // not cleared: every byte is written below
+    std::memset(out, 0, kHeader);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(size));
+    put32(10, kHeader);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(height)));  // negative: rows top down
+    out[26] = 1;
+    out[28] = 24;
+    put32(34, static_cast<std::uint32_t>(row * height));
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* in = image.rgba.data() + y * width * 4;
+        std::uint8_t* to = out + kHeader + y * row;
+        for (std::size_t x = 0; x < width; ++x) {
+            to[x * 3] = in[x * 4 + 2];
+            to[x * 3 + 1] = in[x * 4 + 1];
+            to[x * 3 + 2] = in[x * 4];
+        }
+        std::memset(to + width * 3, 0, row - width * 3);
+    }
+    return {g_bytes_new_take(out, size), g_bytes_unref};
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
@@ -326,9 +375,9 @@ Result<void> GtkWebHost::ensure_context() {
         webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.console_to_stderr);
         return settings;
     };
-    // Software GL under X costs memory for nothing our pages need, except a page laid over a frozen picture:
-    // WebKitGTK's software path (2.50) blends each update over the last one on a see-through page, so its
-    // veil would darken with every repaint; the composited path clears each frame.
+    // Software GL under X costs memory for nothing our pages need, except a page laid over a frozen picture
+    // the window draws: WebKitGTK's software path (2.50) blends each update over the last one on a see-through
+    // page, so its veil would darken with every repaint; the composited path clears each frame.
     settings_ = make_settings(WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     composited_settings_ = make_settings(WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
     return {};
@@ -445,6 +494,12 @@ void GtkWebHost::deliver_on_loop(const std::string& label, std::string event_jso
 
 void GtkWebHost::serve(WebKitURISchemeRequest* request) {
     auto path = own_page_path(webkit_uri_scheme_request_get_uri(request));
+    if (path && path->starts_with(kBackdropPath)) {
+        const auto label = std::string_view(*path).substr(kBackdropPath.size());
+        const auto found = backdrops_.find(label.substr(0, label.find('/')));
+        if (found != backdrops_.end()) return finish_with_bytes(request, 200, "image/bmp", g_bytes_ref(found->second.get()), {});
+        return finish_with(request, {404, "text/plain", "no backdrop", {}});
+    }
     if (options_.trace_loads) {
         for (auto& [label, view] : views_) {
             if (WEBKIT_WEB_VIEW(view->web_view) != webkit_uri_scheme_request_get_web_view(request) || view->requested) continue;
@@ -459,6 +514,36 @@ void GtkWebHost::serve(WebKitURISchemeRequest* request) {
         return;
     }
     finish_with(request, content_.pages->serve(*path));
+}
+
+void GtkWebHost::show_backdrop(std::string_view window_label, const RgbaImage& image) {
+    auto view = views_.find(window_label);
+    if (view == views_.end()) return;
+    backdrops_[std::string(window_label)] = encode_bmp(image);
+    // A new address each time, so the page never shows the previous image from its cache.
+    const std::string address = std::string(kPageOrigin) + std::string(kBackdropPath) + std::string(window_label) + "/" +
+                                std::to_string(++backdrop_generation_) + ".bmp";
+    const std::string css = "html{background:url(\"" + address + "\") 0 0/100% 100% no-repeat !important}";
+    WebKitUserContentManager* manager = view->second->content_manager;
+    webkit_user_content_manager_remove_all_style_sheets(manager);
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(manager, sheet);
+    webkit_user_style_sheet_unref(sheet);
+    if (!view->second->loaded) return;
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "address", "s", address.c_str());
+    webkit_web_view_call_async_javascript_function(view->second->web_view, kDecodeBackdropJs, -1, g_variant_dict_end(&arguments),
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The page's sheet goes with the picture, so the page lets go of its decoded copy as well.
+void GtkWebHost::drop_backdrop(std::string_view window_label) {
+    auto view = views_.find(window_label);
+    if (view == views_.end()) return;
+    if (auto found = backdrops_.find(window_label); found != backdrops_.end()) backdrops_.erase(found);
+    webkit_user_content_manager_remove_all_style_sheets(view->second->content_manager);
 }
 
 }  // namespace tavimore::platform::gtk

@@ -42,10 +42,14 @@ public:
 
     // Answers one request of our page scheme (the scheme handler's work).
     void serve(WebKitURISchemeRequest* request);
+    // Shows the page of a window over this image: a transparent window on a screen without a compositor
+    // cannot show what is below it, so it shows a frozen picture of it. Loop thread only.
+    void show_backdrop(std::string_view window_label, const RgbaImage& image);
+    void drop_backdrop(std::string_view window_label);
     // Starts the pages held back at creation; called when a shown window's page is painted.
     void load_deferred_pages();
     // Calls painted once the page of a shown window has drawn everything it was sent before this call (its
-    // calls answered); at once when the page has not loaded. A window that is changing
+    // backdrop included, its calls answered); at once when the page has not loaded. A window that is changing
     // size waits for its page to hold still at a size. Loop thread only.
     void when_painted(std::string_view window_label, bool resizing, std::function<void()> painted);
 
@@ -62,8 +66,11 @@ private:
     WebContent content_;
     WebKitWebContext* context_ = nullptr;
     WebKitSettings* settings_ = nullptr;
-    WebKitSettings* composited_settings_ = nullptr;  // for pages drawn over a frozen picture
+    WebKitSettings* composited_settings_ = nullptr;  // for pages laid over a frozen picture of the whole screen
     std::map<std::string, std::unique_ptr<View>, std::less<>> views_;
+    // Window label -> BMP bytes, handed to the page's requests as they are (a full screen is tens of MB).
+    std::map<std::string, std::shared_ptr<GBytes>, std::less<>> backdrops_;
+    std::uint64_t backdrop_generation_ = 0;
     bool first_paint_seen_ = false;
 };
 

@@ -37,7 +37,8 @@ struct GtkWindows::Window {
     bool above = false;
     bool see_through = false;
     bool frozen_backdrop = false;  // transparent, but the screen is not composited
-    std::unique_ptr<FrozenPicture> picture;  // while shown, when frozen_backdrop
+    bool draws_frozen_picture = false;       // frozen_backdrop, and it covers the screen
+    std::unique_ptr<FrozenPicture> picture;  // while shown, when draws_frozen_picture
     // Mapped in place but unseen while its page draws (set_unseen), and which show that is.
     bool unrevealed = false;
     std::uint64_t shows = 0;
@@ -245,16 +246,19 @@ Result<void> GtkWindows::create(const WindowSpec& spec) {
             gtk_widget_set_visual(widget, rgba);
             gtk_widget_set_app_paintable(widget, TRUE);
             window->see_through = true;
-        } else if (rgba != nullptr) {
-            // Drawn over a picture of the screen taken at each show; the page keeps its alpha to be laid on it.
-            gtk_widget_set_visual(widget, rgba);
-            gtk_widget_set_app_paintable(widget, TRUE);
+        } else {
             window->frozen_backdrop = true;
+            // It draws the picture of the screen taken at each show; the page keeps its alpha to be laid on it.
+            window->draws_frozen_picture = spec.covers_screen && rgba != nullptr;
+            if (window->draws_frozen_picture) {
+                gtk_widget_set_visual(widget, rgba);
+                gtk_widget_set_app_paintable(widget, TRUE);
+            }
         }
     }
     window->widget = widget;
     Window* raw = window.get();
-    if (window->frozen_backdrop) g_signal_connect_after(widget, "draw", G_CALLBACK(draw_frozen_picture), raw);
+    if (window->draws_frozen_picture) g_signal_connect_after(widget, "draw", G_CALLBACK(draw_frozen_picture), raw);
     g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), raw);
     g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), raw);
     g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus_out), raw);
@@ -282,7 +286,7 @@ bool GtkWindows::page_background_clear(std::string_view label) const {
 
 bool GtkWindows::over_frozen_picture(std::string_view label) const {
     const Window* window = find(label);
-    return window != nullptr && window->frozen_backdrop;
+    return window != nullptr && window->draws_frozen_picture;
 }
 
 
@@ -298,6 +302,10 @@ void GtkWindows::freeze_backdrop(Window& window) {
 // The new area from the screen, and from the old picture where the window still is; requests on our one
 // connection run in order, so the copy is made before the window moves or maps.
 void GtkWindows::freeze(Window& window, ScreenArea area) {
+    if (!window.draws_frozen_picture) {
+        if (backdrop_hook_) backdrop_hook_(window.spec.label, area.origin, area.size);
+        return;
+    }
     GdkDisplay* gdk = gtk_widget_get_display(window.widget);
     if (!GDK_IS_X11_DISPLAY(gdk) || area.size.width == 0 || area.size.height == 0) return window.picture.reset();
     Display* display = GDK_DISPLAY_XDISPLAY(gdk);
@@ -411,8 +419,11 @@ Result<void> GtkWindows::hide(std::string_view label) {
         set_unseen((*window)->widget, false);
         (*window)->unrevealed = false;
     }
+    const bool was_visible = gtk_widget_get_visible((*window)->widget);
     gtk_widget_hide((*window)->widget);
     (*window)->picture.reset();
+    if ((*window)->frozen_backdrop && !(*window)->draws_frozen_picture && was_visible && backdrop_gone_hook_)
+        backdrop_gone_hook_((*window)->spec.label);
     return {};
 }
 

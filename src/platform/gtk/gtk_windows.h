@@ -54,12 +54,22 @@ public:
 
     // For the web host: the GTK window of a label (null when unknown), whether its page should be drawn with a
     // clear background (it really shows what is below, a transparent window on a compositing screen, or it is
-    // drawn over a frozen picture), and which: without a compositor a transparent window cannot show what is
-    // below it, so each time it is about to show (or move or change size) the area it will cover is frozen into
-    // a picture it is drawn over, let go when it hides.
+    // drawn over a frozen picture), and whether the window draws that picture itself under the page.
     GtkWidget* widget(std::string_view label) const;
     bool page_background_clear(std::string_view label) const;
     bool over_frozen_picture(std::string_view label) const;
+
+    // Without a compositor a transparent window cannot show what is below it. Each time such a window is about
+    // to show (or move or change size), the area it will cover is frozen into a picture. A window covering the
+    // screen keeps it as a pixmap in the X server and draws it under its page; for the others the first hook
+    // gets the label and the area, to give the page a picture of it; once such a window hides, the second
+    // lets that picture go.
+    using BackdropHook = std::function<void(const std::string& label, PhysicalPosition origin, PhysicalSize size)>;
+    using BackdropGoneHook = std::function<void(const std::string& label)>;
+    void on_show_without_compositor(BackdropHook shown, BackdropGoneHook hidden) {
+        backdrop_hook_ = std::move(shown);
+        backdrop_gone_hook_ = std::move(hidden);
+    }
 
     // Windows whose spec asks for it are mapped in place but unseen first; the hook gets the label, whether the
     // window is changing size, and a callback to call once the page has drawn, which shows the window (a bound
@@ -81,6 +91,8 @@ private:
     void refreeze(Window& window, std::optional<PhysicalPosition> origin, std::optional<PhysicalSize> size);
     Result<Window*> get(std::string_view label) const;
 
+    BackdropHook backdrop_hook_;
+    BackdropGoneHook backdrop_gone_hook_;
     PaintProbe paint_probe_;
     GdkPixbuf* icon_ = nullptr;
     mutable std::mutex mutex_;  // guards the map only; the windows are touched on the loop thread
