@@ -289,7 +289,6 @@ bool GtkWindows::over_frozen_picture(std::string_view label) const {
     return window != nullptr && window->draws_frozen_picture;
 }
 
-
 void GtkWindows::freeze_backdrop(Window& window) {
     // Taken before the window maps, so the picture shows what the window is about to cover.
     if (!window.frozen_backdrop || gtk_widget_get_visible(window.widget)) return;
