@@ -313,6 +313,7 @@ void GtkWindows::freeze(Window& window, ScreenArea area) {
     auto picture = std::make_unique<FrozenPicture>();
     picture->display = display;
     picture->area = area;
+    gdk_x11_display_error_trap_push(gdk);  // the outer trap holds the letting go of a refused picture
     gdk_x11_display_error_trap_push(gdk);
     picture->pixmap = XCreatePixmap(display, root, area.size.width, area.size.height, static_cast<unsigned>(DefaultDepth(display, screen)));
     XGCValues values{};
@@ -335,8 +336,11 @@ void GtkWindows::freeze(Window& window, ScreenArea area) {
                                                  static_cast<int>(area.size.width), static_cast<int>(area.size.height));
     const int scale = gtk_widget_get_scale_factor(window.widget);
     cairo_surface_set_device_scale(picture->surface, scale, scale);
-    const bool failed = gdk_x11_display_error_trap_pop(gdk) != 0;
-    window.picture = failed ? nullptr : std::move(picture);
+    // A picture the server refused (no memory for the pixmap) is let go inside the trap: freeing what it never
+    // made is one more error, which outside a trap ends the program.
+    if (gdk_x11_display_error_trap_pop(gdk) != 0) picture.reset();
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+    window.picture = std::move(picture);
     gtk_widget_queue_draw(window.widget);
 }
 
