@@ -4,7 +4,8 @@
 //
 // Options: `label` (the window), `answers` (command → value; { $throw: text } rejects, { $hold: true }
 // answers only when the test calls `release`, { $sequence: [...] } answers each in turn, the last one
-// after that), `strict` (an unlisted command rejects; otherwise it answers null).
+// after that), `strict` (an unlisted command rejects; otherwise it answers null). Like the desktop, it keeps
+// what the page writes to the clipboard: an unlisted "read_clipboard_snapshot" reads that back.
 export function installDesktop({ label, answers, strict = false }) {
   const listeners = [];
   const held = [];
@@ -12,6 +13,7 @@ export function installDesktop({ label, answers, strict = false }) {
   const desktop = {
     answers: { ...answers },
     calls: [],
+    clipboard: undefined,
     size: undefined,
     deliver(event, payload) {
       for (const l of [...listeners]) if (l.event === event) l.handler({ event, id: 1, payload });
@@ -22,6 +24,7 @@ export function installDesktop({ label, answers, strict = false }) {
     },
   };
   const answer = async (cmd) => {
+    if (cmd === "read_clipboard_snapshot" && !(cmd in desktop.answers) && desktop.clipboard !== undefined) return { text: desktop.clipboard };
     if (!(cmd in desktop.answers)) {
       if (strict) throw `stand-in desktop: unexpected command ${cmd}`;
       return null;
@@ -47,6 +50,7 @@ export function installDesktop({ label, answers, strict = false }) {
       invoke: async (cmd, args = {}) => {
         desktop.calls.push({ cmd, args });
         if (/_resize$|^voice_set_size$/.test(cmd)) desktop.size = { width: args.width, height: args.height };
+        if (cmd === "write_clipboard") desktop.clipboard = args.text;
         return answer(cmd);
       },
       listen: add,
