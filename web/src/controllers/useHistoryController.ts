@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { currentWindow, inDesktopShell, invoke, listen, type UnlistenFn } from "../bridge";
 import { readStorage, storageKeys, writeStorage } from "../settings/storage";
+import { useStateWhileShown } from "../shared/useStateWhileShown";
 import type { AppSettings } from "../settings/types";
 import {
   historySaveDecision,
@@ -58,10 +59,10 @@ export function useBridgeEvent<T>(event: string, handler: (payload: T) => void) 
 export function useHistoryController(inputs: HistoryControllerInputs) {
   const { t } = useTranslation();
   const { settings, input, setInput, setResult, setStatus, refreshImage, showPanel } = inputs;
-  const [history, setHistoryState] = useState<HistoryEntry[]>([]);
+  const [history, setHistoryState] = useStateWhileShown<HistoryEntry[]>([]);
   // An empty list before the first read answers would say "no history" falsely.
   const [historyLoaded, setHistoryLoaded] = useState(false);
-  const [recentEvents, setRecentEvents] = useState<RecentEvent[]>([]);
+  const [recentEvents, setRecentEvents] = useStateWhileShown<RecentEvent[]>([]);
   const historyRef = useRef<HistoryEntry[]>([]);
   const settingsRef = useRef(settings);
   settingsRef.current = settings;

@@ -34,12 +34,19 @@ export interface HistoryStripProps {
   refreshClipboard: () => void;
 }
 
-function CardTag({ entry, actionLabel }: { entry: HistoryEntry; actionLabel: (id: string) => string | undefined }) {
-  const { t } = useTranslation();
+/** The card texts that do not depend on the card. */
+interface CardTexts {
+  tagText: string;
+  tagScreenshot: string;
+  deleteLabel: string;
+  deleteTip: string;
+}
+
+function CardTag({ entry, texts, aiTag }: { entry: HistoryEntry; texts: CardTexts; aiTag: (source: string) => string }) {
   if (entry.kind === "image") {
     return (
       <span className="historyCardTag">
-        {t("panel.tagScreenshot")} · {entry.width ?? ""}×{entry.height ?? ""}
+        {texts.tagScreenshot} · {entry.width ?? ""}×{entry.height ?? ""}
       </span>
     );
   }
@@ -47,14 +54,14 @@ function CardTag({ entry, actionLabel }: { entry: HistoryEntry; actionLabel: (id
     return (
       <span className="historyCardTag ai">
         <SparkleIcon size={12} weight="duotone" />
-        {t("panel.tagAi", { label: actionLabel(entry.source) ?? entry.source })}
+        {aiTag(entry.source)}
       </span>
     );
   }
   return (
     <span className="historyCardTag">
       <ClipboardTextIcon />
-      {t("panel.tagText")}
+      {texts.tagText}
     </span>
   );
 }
@@ -68,6 +75,15 @@ export const HistoryStrip = memo(function HistoryStrip(props: HistoryStripProps)
   const on = settings.historyEnabled;
   const listed = on && history.length > 0;
   const collapsed = settings.historyCardsCollapsed;
+  // Looked up once per drawing, not once per card: the list is drawn again at every copy, and each lookup
+  // makes garbage.
+  const texts: CardTexts = {
+    tagText: t("panel.tagText"),
+    tagScreenshot: t("panel.tagScreenshot"),
+    deleteLabel: t("panel.deleteItemLabel"),
+    deleteTip: t("panel.deleteItemTip"),
+  };
+  const aiTag = (source: string) => t("panel.tagAi", { label: props.actionLabel(source) ?? source });
 
   useEffect(() => {
     if (searchOpen) searchInput.current?.focus();
@@ -194,7 +210,7 @@ export const HistoryStrip = memo(function HistoryStrip(props: HistoryStripProps)
                       operations.activateEntry(entry);
                     }}
                   >
-                    <CardTag entry={entry} actionLabel={props.actionLabel} />
+                    <CardTag entry={entry} texts={texts} aiTag={aiTag} />
                     {entry.kind === "image" ? (
                       <img className="historyCardThumb" src={entry.thumb || undefined} alt="" />
                     ) : (
@@ -210,8 +226,8 @@ export const HistoryStrip = memo(function HistoryStrip(props: HistoryStripProps)
                   <button
                     type="button"
                     className="historyCardDelete"
-                    aria-label={t("panel.deleteItemLabel")}
-                    data-tip={t("panel.deleteItemTip")}
+                    aria-label={texts.deleteLabel}
+                    data-tip={texts.deleteTip}
                     onClick={() => void operations.deleteEntry(entry.id)}
                   >
                     ×

@@ -43,6 +43,7 @@ import { useMainInput } from "./useMainInput";
 import { useMainWindowKeys } from "./useMainWindowKeys";
 import { useManagedAccount } from "./useManagedAccount";
 import { useSettingsNavigation } from "./useSettingsNavigation";
+import { useStateWhileShown } from "../../shared/useStateWhileShown";
 import { WelcomeTour } from "./WelcomeTour";
 
 // Loaded on first use: the settings panes stay out of the main window's first load.
@@ -57,7 +58,7 @@ export function MainWindowView() {
   const [working, setWorking] = useState(false);
   const [selectedAction, setSelectedAction] = useState("fix_grammar");
   // the literal English word, not a translation
-  const [status, setStatus] = useState("Ready");
+  const [status, setStatus] = useStateWhileShown("Ready");
   const [signInOpen, setSignInOpen] = useState(false);
   const [tourOpen, setTourOpen] = useState(shouldShowTour);
   const [search, setSearch] = useState("");

@@ -1,6 +1,7 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef } from "react";
 import { typingPauseMs } from "../../sensitive/sensitiveCheck";
 import { typedAtOnceChars } from "../../shared/limits";
+import { useStateWhileShown } from "../../shared/useStateWhileShown";
 
 /**
  * The main input's text. While the user types, the text area holds it: whatever acts on the text reads it from
@@ -9,8 +10,8 @@ import { typedAtOnceChars } from "../../shared/limits";
  * at once. Text set from elsewhere (a copy, a history card, clearing) goes into both at once.
  */
 export function useMainInput() {
-  const [input, setCommitted] = useState("");
-  const [inputEmpty, setInputEmpty] = useState(true);
+  const [input, setCommitted] = useStateWhileShown("");
+  const [inputEmpty, setInputEmpty] = useStateWhileShown(true);
   const committed = useRef("");
   const area = useRef<HTMLTextAreaElement | null>(null);
   const pending = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
