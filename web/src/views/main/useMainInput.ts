@@ -7,7 +7,8 @@ import { useStateWhileShown } from "../../shared/useStateWhileShown";
  * The main input's text. While the user types, the text area holds it: whatever acts on the text reads it from
  * there when it runs (readInput), so nothing ever misses the last keystroke. The panel's copy (input) follows
  * at each keystroke for a short text and after a pause in typing for a long one; whether it is empty follows
- * at once. Text set from elsewhere (a copy, a history card, clearing) goes into both at once.
+ * at once. Text set from elsewhere (a copy, a history card, clearing) goes into both at once, though the panel's
+ * copy waits while the window is hidden (useStateWhileShown).
  */
 export function useMainInput() {
   const [input, setCommitted] = useStateWhileShown("");
