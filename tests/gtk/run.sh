@@ -239,6 +239,45 @@ if [ -n "$quit_id" ]; then
     bash -c 'test -s "$1/tavimore.sqlite3" && ! test -s "$1/tavimore.sqlite3-wal"' _ "$data"
 fi
 
+# The main window fits its height to what it shows, at start-up with a history and after Settings → Save;
+# the strip it grows by shows the theme's colour until its page draws there, never black. The desktop is
+# painted magenta, so black in the window's box is the window's own.
+# How many rows of a box (WxH+X+Y) of a frame are black from end to end.
+black_rows() {
+  local height=${2#*x}
+  height=${height%%+*}
+  "$convert_bin" "$1" -crop "$2" +repage -colorspace gray -threshold 6% -negate -scale "1x$height!" \
+    -format '%c' histogram:info: 2>/dev/null | awk '/gray\(255\)|white/ {n += $1} END {print n + 0}'
+}
+no_black_band() {
+  local frame box
+  box=$(screen_box "$main")
+  for frame in "$1"/*.ppm; do
+    [ "$(black_rows "$frame" "$box")" -eq 0 ] || { echo "  black rows in $frame ($box)"; return 1; }
+  done
+}
+if [ -n "${code:-}" ] && command -v xsetroot >/dev/null; then
+  xsetroot -solid "#ff00ff"
+  frames_start "$work/start-with-history"
+  "$bin" --data-dir="$data" >"$work/app-again.log" 2>&1 &
+  app=$!
+  session_pids+=($app)
+  main=$(visible_window "Bexona Tavimore" 30)
+  accent_shown "$main" >/dev/null
+  sleep 1
+  frames_stop "$work/start-with-history"
+  check "no frame of the main window's start-up with a history shows a black band" no_black_band "$work/start-with-history"
+  frames_start "$work/settings-save"
+  click_gear "$main"
+  sleep 1
+  save=$(accent_shown "$main") && click_box "$main" "$save"
+  sleep 1.5
+  frames_stop "$work/settings-save"
+  check "no frame of Settings and its Save shows a black band" no_black_band "$work/settings-save"
+  kill "$app"
+  wait "$app" 2>/dev/null
+fi
+
 # The real front end under the real policy: every page got ready and no script failed.
 check "all five pages got ready" test "$(grep -c "^tavimore: page of .* loaded" "$work/app.log")" -eq 5
 check "no script error on any page" bash -c '! grep "CONSOLE JS ERROR" "$1"' _ "$work/app.log"

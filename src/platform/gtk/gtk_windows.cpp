@@ -43,6 +43,12 @@ struct GtkWindows::Window {
     bool unrevealed = false;
     std::uint64_t shows = 0;
     std::optional<std::pair<int, int>> asked_size;  // the last size asked for (logical)
+    // An opaque window that grew shows the new strip black until its page draws at the new size (the web view's
+    // new store is not filled before): until then the strip is painted in the theme's colour over it.
+    std::optional<std::pair<int, int>> page_drawn_size;  // logical
+    std::uint64_t growths = 0;
+    bool growing = false;
+    GtkWindows* owner = nullptr;
     std::function<void(WindowEvent)> handler;
 };
 
@@ -149,25 +155,49 @@ gboolean draw_frozen_picture(GtkWidget*, cairo_t* cr, gpointer data) {
     return FALSE;
 }
 
-// Until the program first draws a window (at start the loop is busy making the other pages), the server fills
-// it with its background: none would show whatever was below it, black on a bare screen. The theme's window
-// colour is what GTK draws there first anyway.
-void on_realize_fill_with_theme(GtkWidget* widget, gpointer) {
-    GdkWindow* gdk = gtk_widget_get_window(widget);
-    if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk)) return;
+// The theme's window colour: what GTK draws first in a window, and what the server fills it with until then.
+GdkRGBA* theme_colour(GtkWidget* widget) {
     GdkRGBA* colour = nullptr;
     GtkStyleContext* style = gtk_widget_get_style_context(widget);
     gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_BACKGROUND_COLOR, &colour, nullptr);
+    return colour;
+}
+
+// Until the program first draws a window (at start the loop is busy making the other pages), the server fills
+// it with its background: none would show whatever was below it, black on a bare screen. It is set through GDK,
+// which puts its own record of the background back after a resize: one set on the X window alone was gone then.
+void on_realize_fill_with_theme(GtkWidget* widget, gpointer) {
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk)) return;
+    GdkRGBA* colour = theme_colour(widget);
     if (colour == nullptr) return;
-    Display* display = GDK_WINDOW_XDISPLAY(gdk);
-    XColor x{};
-    x.red = static_cast<unsigned short>(colour->red * 65535);
-    x.green = static_cast<unsigned short>(colour->green * 65535);
-    x.blue = static_cast<unsigned short>(colour->blue * 65535);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_set_background_rgba(gdk, colour);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     gdk_rgba_free(colour);
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, GDK_WINDOW_XID(gdk), &attributes) == 0 || !XAllocColor(display, attributes.colormap, &x)) return;
-    XSetWindowBackground(display, GDK_WINDOW_XID(gdk), x.pixel);
+}
+
+// Drawn after the page while a grown window's page has not drawn at its new size: the strip beyond the size it
+// last drew at, in the theme's colour.
+gboolean draw_grown_strip(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    const auto* window = static_cast<const GtkWindows::Window*>(data);
+    if (!window->growing || !window->page_drawn_size) return FALSE;
+    GdkRGBA* colour = theme_colour(widget);
+    if (colour == nullptr) return FALSE;
+    cairo_save(cr);
+    gdk_cairo_set_source_rgba(cr, colour);
+    gdk_rgba_free(colour);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    cairo_rectangle(cr, 0, 0, window->page_drawn_size->first, window->page_drawn_size->second);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return FALSE;
+}
+
+void on_size_allocate_track_growth(GtkWidget*, GdkRectangle* allocation, gpointer data) {
+    auto* window = static_cast<GtkWindows::Window*>(data);
+    window->owner->track_growth(*window, allocation->width, allocation->height);
 }
 
 GdkMonitor* monitor_at_window(GtkWidget* widget) {
@@ -257,13 +287,18 @@ Result<void> GtkWindows::create(const WindowSpec& spec) {
         }
     }
     window->widget = widget;
+    window->owner = this;
     Window* raw = window.get();
     if (window->draws_frozen_picture) g_signal_connect_after(widget, "draw", G_CALLBACK(draw_frozen_picture), raw);
     g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), raw);
     g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), raw);
     g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus_out), raw);
     g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), raw);
-    if (!spec.transparent) g_signal_connect_after(widget, "realize", G_CALLBACK(on_realize_fill_with_theme), nullptr);
+    if (!spec.transparent) {
+        g_signal_connect_after(widget, "realize", G_CALLBACK(on_realize_fill_with_theme), nullptr);
+        g_signal_connect(widget, "size-allocate", G_CALLBACK(on_size_allocate_track_growth), raw);
+        g_signal_connect_after(widget, "draw", G_CALLBACK(draw_grown_strip), raw);
+    }
     {
         std::lock_guard lock(mutex_);
         windows_.emplace(spec.label, std::move(window));
@@ -413,6 +448,40 @@ void GtkWindows::reveal(const std::string& label, std::uint64_t generation, bool
     window->unrevealed = false;
     set_unseen(window->widget, false);
     if (window->spec.focus) present(window->widget);
+}
+
+void GtkWindows::track_growth(Window& window, int width, int height) {
+    const bool grew = window.page_drawn_size && gtk_widget_get_visible(window.widget) &&
+                      (width > window.page_drawn_size->first || height > window.page_drawn_size->second);
+    if (!grew) {
+        if (!window.growing) window.page_drawn_size = std::pair{width, height};
+        return;
+    }
+    window.growing = true;
+    const std::uint64_t growth = ++window.growths;
+    const std::string label = window.spec.label;
+    if (paint_probe_) paint_probe_(label, true, [this, label, growth] { grown_page_drawn(label, growth); });
+    struct Pending {
+        GtkWindows* self;
+        std::string label;
+        std::uint64_t growth;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kRevealBoundMs,
+        [](gpointer data) -> gboolean {
+            auto* pending = static_cast<Pending*>(data);
+            pending->self->grown_page_drawn(pending->label, pending->growth);
+            return G_SOURCE_REMOVE;
+        },
+        new Pending{this, label, growth}, [](gpointer data) { delete static_cast<Pending*>(data); });
+}
+
+void GtkWindows::grown_page_drawn(const std::string& label, std::uint64_t growth) {
+    Window* window = find(label);
+    if (window == nullptr || window->growths != growth || !window->growing) return;
+    window->growing = false;
+    window->page_drawn_size = std::pair{gtk_widget_get_allocated_width(window->widget), gtk_widget_get_allocated_height(window->widget)};
+    gtk_widget_queue_draw(window->widget);
 }
 
 Result<void> GtkWindows::hide(std::string_view label) {

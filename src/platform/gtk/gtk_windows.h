@@ -78,8 +78,11 @@ public:
     void on_show_until_painted(PaintProbe probe) { paint_probe_ = std::move(probe); }
 
     struct Window;
+    // An opaque window's new size, seen as GTK gives it.
+    void track_growth(Window& window, int width, int height);
 
 private:
+    void grown_page_drawn(const std::string& label, std::uint64_t growth);
     void reveal(const std::string& label, std::uint64_t generation, bool bound_reached);
     void freeze_backdrop(Window& window);
     void freeze(Window& window, ScreenArea area);
