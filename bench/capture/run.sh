@@ -3,7 +3,8 @@
 # session bus) whose desktop shows a photo-like picture (bench/common/photo_like.h). ROUNDS times: Alt+Shift+S
 # pressed through XTest until the overlay shows the frozen picture under its veil (overlay_probe.cpp), beside
 # one plain grab of the whole screen in the same round, the least a frozen overlay has to do; Escape between
-# rounds. Then the program's own process memory (USS) before the rounds, after them and 10 s later.
+# rounds. Then the program's own process memory (USS) before the rounds, after them and 10 s later, and the
+# memory of all its processes (PSS, the web processes with it) before the rounds and a minute after the last.
 # The grab to PNG on the clipboard and its size beside ImageMagick's screenshot are capture_bench's.
 # Usage: bench/capture/run.sh [build folder] [rounds, default 7]
 set -uo pipefail
@@ -35,6 +36,8 @@ xdotool windowminimize --sync "$main"
 sleep 3
 own_uss_mib() { awk '/^Private_(Clean|Dirty):/ {u += $2} END {print int(u / 1024)}' "/proc/$app/smaps_rollup"; }
 before=$(own_uss_mib)
+tree_before=$(memory_mib "$app")
+read -r tree_before_kib _ < <(memory_kib "$app")
 overlay_ms=()
 grab_ms=()
 for ((round = 1; round <= rounds; round++)); do
@@ -52,4 +55,9 @@ echo "capture: 4K photo-like desktop, Alt+Shift+S to the overlay drawn with its 
      "(median $(median "${overlay_ms[@]}")); a plain grab of the whole screen in the same rounds: ${grab_ms[*]}" \
      "(median $(median "${grab_ms[@]}"))"
 echo "capture: the program's own process USS: ${before} MiB before, ${after} MiB after ${rounds} overlays, $(own_uss_mib) MiB 10 s later"
+sleep 50
+read -r tree_after_kib _ < <(memory_kib "$app")
+echo "capture: the program's processes a minute after the last overlay: $(memory_mib "$app"), before the rounds: $tree_before;" \
+     "goal: within 30 MiB of before ($(((tree_after_kib - tree_before_kib) / 1024)) MiB more)"
+for pid in $(tree_pids "$app"); do echo "capture:   $(cat "/proc/$pid/comm" 2>/dev/null): $(awk '/^Pss:/ {print int($2 / 1024)}' "/proc/$pid/smaps_rollup" 2>/dev/null) MiB PSS"; done
 exit 0
