@@ -142,7 +142,12 @@ for colour in "#cc3333 r g red" "#3333cc b r blue"; do
   last="$own $other $name"
   xdotool key Escape
   gone "Tavimore Capture"
+  # The overlay's page is made anew once it has stayed hidden a while (letting go of its screen-sized
+  # buffers): the second opening is of the new page.
+  [ "$name" = red ] && sleep 7
 done
+check "the capture overlay's page was made anew while it stayed hidden" \
+  test "$(grep -c "^tavimore: page of capture_overlay loaded" "$work/app.log")" -ge 2
 [ -n "$overlay" ] && check "the capture overlay's icon is the brand mark" test "$(window_icon "$overlay")" = "$mark_icon"
 [ -n "$overlay" ] && check "the capture overlay's WM_CLASS is the main window's" test "$(wm_class "$overlay")" = "$(wm_class "$main")"
 
@@ -279,6 +284,6 @@ if [ -n "${code:-}" ] && command -v xsetroot >/dev/null; then
 fi
 
 # The real front end under the real policy: every page got ready and no script failed.
-check "all five pages got ready" test "$(grep -c "^tavimore: page of .* loaded" "$work/app.log")" -eq 5
+check "all five pages got ready" test "$(grep -o "^tavimore: page of [a-z_]* loaded" "$work/app.log" | sort -u | wc -l)" -eq 5
 check "no script error on any page" bash -c '! grep "CONSOLE JS ERROR" "$1"' _ "$work/app.log"
 finish

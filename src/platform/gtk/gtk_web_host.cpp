@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/gtk/navigation.h"
 
@@ -74,6 +76,8 @@ constexpr std::size_t kMaxQueuedEvents = 1000;
 // The web process frees its caches and collects garbage when it grows past a third of this (WebKit's
 // conservative threshold) and harder past half; our pages need far less.
 constexpr guint kWebProcessMemoryLimitMiB = 128;
+// A covering window's page is made anew once its window has stayed hidden this long: captures in a row keep it.
+constexpr guint kRenewHiddenViewMs = 5000;
 
 }  // namespace
 
@@ -88,6 +92,10 @@ struct GtkWebHost::View {
     bool requested = false;           // the page's first request has reached the scheme handler
     std::deque<std::string> pending;  // events waiting for the page to load
     std::string deferred_address;     // a hidden window's page, loaded once a shown one is painted
+    std::string address;              // where its page is
+    std::uint64_t hides = 0;
+    // Probes asked for while the page was loading, run once it is ready.
+    std::vector<std::function<void()>> awaiting_load;
     GtkWebHost* host = nullptr;
 };
 
@@ -296,11 +304,14 @@ void on_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data)
         send_to_page(view->web_view, view->pending.front());
         view->pending.pop_front();
     }
+    for (auto& probe : std::exchange(view->awaiting_load, {})) probe();
 }
 
 // A shown page that fails to load is never painted: the hidden ones must not wait for it.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
-    static_cast<GtkWebHost::View*>(data)->host->load_deferred_pages();
+    auto* view = static_cast<GtkWebHost::View*>(data);
+    for (auto& probe : std::exchange(view->awaiting_load, {})) probe();
+    view->host->load_deferred_pages();
     return FALSE;
 }
 
@@ -395,55 +406,98 @@ Result<void> GtkWebHost::create_view(const WindowSpec& spec) {
     view->ipc = content_.ipc;
     view->trace = options_.trace_loads;
     view->label = spec.label;
+    view->address = page_address(spec.url);
     view->host = this;
-    view->content_manager = webkit_user_content_manager_new();
-    if (!webkit_user_content_manager_register_script_message_handler_with_reply(view->content_manager, kHandlerName,
+    if (auto made = make_web_view(*view, window); !made) return made;
+    // The first screen comes first: the pages of hidden windows wait until a shown one is painted (events for
+    // them wait in their queues meanwhile), unless one is already painted.
+    if (spec.visible || first_paint_seen_) webkit_web_view_load_uri(view->web_view, view->address.c_str());
+    else view->deferred_address = view->address;
+    // A page laid over a frozen picture of the whole screen is drawn with GL, whose buffers of a whole screen
+    // (hundreds of MB at 4K) its view keeps after the window hides: the view is made anew once it stays hidden.
+    if (windows_.over_frozen_picture(spec.label))
+        g_signal_connect(window, "hide", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                             auto* hidden = static_cast<View*>(data);
+                             struct Pending {
+                                 View* view;
+                                 std::uint64_t hides;
+                             };
+                             g_timeout_add_full(
+                                 G_PRIORITY_LOW, kRenewHiddenViewMs,
+                                 [](gpointer pending) -> gboolean {
+                                     auto* p = static_cast<Pending*>(pending);
+                                     if (p->view->hides == p->hides) p->view->host->renew_view(*p->view);
+                                     return G_SOURCE_REMOVE;
+                                 },
+                                 new Pending{hidden, ++hidden->hides}, [](gpointer pending) { delete static_cast<Pending*>(pending); });
+                         }),
+                         view.get());
+    views_.emplace(spec.label, std::move(view));
+    return {};
+}
+
+Result<void> GtkWebHost::make_web_view(View& view, GtkWidget* window) {
+    view.content_manager = webkit_user_content_manager_new();
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(view.content_manager, kHandlerName,
                                                                                 nullptr))
-        return fail("cannot register the bridge of " + spec.label);
-    webkit_user_content_manager_register_script_message_handler(view->content_manager, kReadyHandlerName);
-    webkit_user_content_manager_register_script_message_handler(view->content_manager, kPaintedHandlerName);
-    for (const std::string& source : {content_.bridge_script(spec.label, kTransportJs), std::string(kReadyJs)}) {
+        return fail("cannot register the bridge of " + view.label);
+    webkit_user_content_manager_register_script_message_handler(view.content_manager, kReadyHandlerName);
+    webkit_user_content_manager_register_script_message_handler(view.content_manager, kPaintedHandlerName);
+    for (const std::string& source : {content_.bridge_script(view.label, kTransportJs), std::string(kReadyJs)}) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(view->content_manager, script);
+        webkit_user_content_manager_add_script(view.content_manager, script);
         webkit_user_script_unref(script);
     }
 
     // All views share the first view's web process: about a third of the memory of one process each.
-    WebKitWebView* related = views_.empty() ? nullptr : views_.begin()->second->web_view;
-    WebKitSettings* settings = windows_.over_frozen_picture(spec.label) ? composited_settings_ : settings_;
+    WebKitWebView* related = nullptr;
+    for (const auto& [label, other] : views_)
+        if (other.get() != &view && other->web_view != nullptr) related = other->web_view;
+    WebKitSettings* settings = windows_.over_frozen_picture(view.label) ? composited_settings_ : settings_;
     GObject* object = related != nullptr
                           ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                                  view->content_manager, "settings", settings, nullptr))
+                                                  view.content_manager, "settings", settings, nullptr))
                           : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                                  view->content_manager, "settings", settings, nullptr));
-    view->web_view = WEBKIT_WEB_VIEW(object);
-    g_object_unref(view->content_manager);  // the view holds it now
-    View* raw = view.get();
-    g_signal_connect(view->content_manager, "script-message-with-reply-received::tavimore", G_CALLBACK(on_message),
+                                                  view.content_manager, "settings", settings, nullptr));
+    view.web_view = WEBKIT_WEB_VIEW(object);
+    g_object_unref(view.content_manager);  // the view holds it now
+    View* raw = &view;
+    g_signal_connect(view.content_manager, "script-message-with-reply-received::tavimore", G_CALLBACK(on_message),
                      raw);
-    g_signal_connect(view->content_manager, "script-message-received::tavimoreReady", G_CALLBACK(on_ready), raw);
-    g_signal_connect(view->content_manager, "script-message-received::tavimorePainted", G_CALLBACK(on_painted), raw);
-    g_signal_connect(view->web_view, "decide-policy", G_CALLBACK(on_decide_policy), &shell_);
-    g_signal_connect(view->web_view, "load-changed", G_CALLBACK(on_load_changed), raw);
-    g_signal_connect(view->web_view, "load-failed", G_CALLBACK(on_load_failed), raw);
-    g_signal_connect(view->web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
-    g_signal_connect(view->web_view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
-    g_signal_connect(view->web_view, "create", G_CALLBACK(on_create), nullptr);
-    if (windows_.page_background_clear(spec.label)) {
+    g_signal_connect(view.content_manager, "script-message-received::tavimoreReady", G_CALLBACK(on_ready), raw);
+    g_signal_connect(view.content_manager, "script-message-received::tavimorePainted", G_CALLBACK(on_painted), raw);
+    g_signal_connect(view.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &shell_);
+    g_signal_connect(view.web_view, "load-changed", G_CALLBACK(on_load_changed), raw);
+    g_signal_connect(view.web_view, "load-failed", G_CALLBACK(on_load_failed), raw);
+    g_signal_connect(view.web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
+    g_signal_connect(view.web_view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    g_signal_connect(view.web_view, "create", G_CALLBACK(on_create), nullptr);
+    if (windows_.page_background_clear(view.label)) {
         const GdkRGBA clear{0, 0, 0, 0};
-        webkit_web_view_set_background_color(view->web_view, &clear);
+        webkit_web_view_set_background_color(view.web_view, &clear);
     }
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view->web_view));
-    gtk_widget_show(GTK_WIDGET(view->web_view));
-    if (view->trace) trace_since_start("view of " + spec.label + " created");
-    // The first screen comes first: the pages of hidden windows wait until a shown one is painted (events for
-    // them wait in their queues meanwhile), unless one is already painted.
-    if (spec.visible || first_paint_seen_) webkit_web_view_load_uri(view->web_view, page_address(spec.url).c_str());
-    else view->deferred_address = page_address(spec.url);
-    views_.emplace(spec.label, std::move(view));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view.web_view));
+    gtk_widget_show(GTK_WIDGET(view.web_view));
+    if (view.trace) trace_since_start("view of " + view.label + " created");
     return {};
+}
+
+void GtkWebHost::renew_view(View& view) {
+    GtkWidget* window = windows_.widget(view.label);
+    if (window == nullptr || gtk_widget_get_visible(window) || view.web_view == nullptr || !view.loaded) return;
+    g_signal_handlers_disconnect_by_data(view.web_view, &view);
+    g_signal_handlers_disconnect_by_data(view.content_manager, &view);
+    gtk_widget_destroy(GTK_WIDGET(view.web_view));
+    view.web_view = nullptr;
+    view.loaded = false;
+    view.requested = false;
+    if (auto made = make_web_view(view, window); !made) {
+        std::fprintf(stderr, "the page of %s could not be made again: %s\n", view.label.c_str(), made.error().c_str());
+        return;
+    }
+    webkit_web_view_load_uri(view.web_view, view.address.c_str());
 }
 
 void GtkWebHost::load_deferred_pages() {
@@ -457,14 +511,23 @@ void GtkWebHost::load_deferred_pages() {
 
 void GtkWebHost::when_painted(std::string_view window_label, bool resizing, std::function<void()> painted) {
     auto it = views_.find(window_label);
-    if (it == views_.end() || !it->second->loaded) return painted();
+    if (it == views_.end()) return painted();
+    View& view = *it->second;
+    if (!view.loaded) {
+        // A loading page (one made anew) is probed once ready; one held back draws nothing to wait for.
+        if (!view.deferred_address.empty()) return painted();
+        view.awaiting_load.push_back([this, label = view.label, resizing, painted = std::move(painted)]() mutable {
+            when_painted(label, resizing, std::move(painted));
+        });
+        return;
+    }
     auto* pending = new std::function<void()>(std::move(painted));
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "quietMs", "i", resizing ? kResizeQuietMs : 0);
     g_variant_dict_insert(&arguments, "resizeQuietMs", "i", kResizeQuietMs);
     webkit_web_view_call_async_javascript_function(
-        it->second->web_view, kPaintedProbeJs, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
+        view.web_view, kPaintedProbeJs, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
         [](GObject* web_view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
             GError* error = nullptr;

@@ -53,10 +53,13 @@ public:
     // size waits for its page to hold still at a size. Loop thread only.
     void when_painted(std::string_view window_label, bool resizing, std::function<void()> painted);
 
+    // Makes the page of a hidden window anew, letting go of all its old page held. Loop thread only.
     struct View;
+    void renew_view(View& view);
 
 private:
     Result<void> ensure_context();
+    Result<void> make_web_view(View& view, GtkWidget* window);
     void deliver_on_loop(const std::string& label, std::string event_json);
 
     EventLoop& loop_;
