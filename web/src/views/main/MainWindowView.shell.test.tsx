@@ -37,6 +37,17 @@ async function renderMain(patch: Record<string, unknown> = {}, { tour = false } 
   await act(async () => {});
 }
 
+let hidden = false;
+Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
+/** The window put away or shown again, as the page sees it. */
+function setHidden(value: boolean) {
+  hidden = value;
+  document.dispatchEvent(new Event("visibilitychange"));
+}
+afterEach(() => {
+  hidden = false;
+});
+
 const statusText = () => document.querySelector(".footerStatus")?.textContent;
 const typeInput = (text: string) => fireEvent.change(screen.getByPlaceholderText("Clipboard text"), { target: { value: text } });
 
@@ -364,7 +375,7 @@ describe("panel in the desktop shell", () => {
     expect(document.querySelector(".resultText")?.textContent).toBe("Choose an action to generate clipboard-ready text.");
   });
 
-  it.each(["the Cancel button", "Escape"])("a slow run can be stopped with %s, and the window stays", async (how) => {
+  it("a slow run is stopped by the working state's Cancel, and the window stays", async () => {
     mockBridge
       .handle("run_ai_action", () => new Promise(() => {}))
       .handle("cancel_ai_action", null)
@@ -373,8 +384,7 @@ describe("panel in the desktop shell", () => {
     typeInput("rewrite this for me");
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
     const working = screen.getByRole("status", { name: "Working" });
-    if (how === "Escape") await act(async () => fireEvent.keyDown(window, { key: "Escape" }));
-    else await act(async () => fireEvent.click(within(working).getByRole("button", { name: "Cancel" })));
+    await act(async () => fireEvent.click(within(working).getByRole("button", { name: "Cancel" })));
     expect(document.querySelector(".workingOverlay")).toBeNull();
     const [run] = mockBridge.callsOf("run_ai_action");
     expect(mockBridge.callsOf("cancel_ai_action")).toEqual([{ requestId: run.requestId }]);
@@ -382,17 +392,69 @@ describe("panel in the desktop shell", () => {
     expect(statusText()).toBe("Cancelled.");
   });
 
-  it("shows an Error pill and allows Regenerate, never Copy or Copy & Paste", async () => {
-    mockBridge.fail("run_ai_action", "provider exploded");
+  it("Escape during a run hides the window; the run goes on and its answer is there when the window is back", async () => {
+    let answer: (text: string) => void = () => {};
+    mockBridge
+      .handle("run_ai_action", () => new Promise((resolve) => (answer = resolve)))
+      .handle("cancel_ai_action", null)
+      .handle("save_history", { kept: true, id: 1, reason: null, rowCount: 1 })
+      .handle("plugin:window|hide", () => setHidden(true));
+    await renderMain();
+    typeInput("rewrite this for me");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
+    await act(async () => fireEvent.keyDown(window, { key: "Escape" }));
+    expect(mockBridge.callsOf("plugin:window|hide")).toHaveLength(1);
+    expect(mockBridge.callsOf("cancel_ai_action")).toEqual([]);
+    await act(async () => answer("Rewrite this for me, please."));
+    act(() => setHidden(false));
+    expect(document.querySelector(".resultText")?.textContent).toBe("Rewrite this for me, please.");
+    expect(document.querySelector(".resultTitle")?.textContent).toBe("Rewrite");
+    expect(statusText()).toBe("Rewrite result is ready");
+  });
+
+  it("an error shows the Error pill and can be regenerated and copied, never pasted", async () => {
+    mockBridge.fail("run_ai_action", "provider exploded").handle("write_clipboard", null);
     await renderMain();
     typeInput("rewrite this for me");
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
     expect(document.querySelector(".resultStatus")?.getAttribute("data-tone")).toBe("broken");
     expect(document.querySelector(".resultStatus")?.textContent).toBe("Error");
     expect((screen.getByText("Regenerate").closest("button") as HTMLButtonElement).disabled).toBe(false);
-    expect((screen.getByText("Copy").closest("button") as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByText("Copy & Paste").closest("button") as HTMLButtonElement).disabled).toBe(true);
+    const copy = screen.getByText("Copy").closest("button") as HTMLButtonElement;
+    expect(copy.disabled).toBe(false);
+    await act(async () => fireEvent.click(copy));
+    expect(mockBridge.callsOf("write_clipboard")).toEqual([{ text: "Error:\nprovider exploded" }]);
+    expect(statusText()).toBe("Copied");
     expect(document.querySelector(".footerWordCount")).toBeNull();
+  });
+
+  // What the panel showed before a Summarize run that is cancelled: its header, pill and buttons come back.
+  it.each([
+    ["a Rewrite result", () => mockBridge.handle("run_ai_action", "Rewritten text."), "ok", "Rewritten text.", { copy: true, paste: true }],
+    ["a Rewrite error", () => mockBridge.fail("run_ai_action", "provider exploded"), "broken", "Error:\nprovider exploded", { copy: true, paste: false }],
+    ["nothing yet", undefined, "idle", "Choose an action to generate clipboard-ready text.", { copy: false, paste: false }],
+  ] as const)("after %s, a cancelled Summarize leaves the panel describing the text shown", async (_before, first, tone, text, enabled) => {
+    mockBridge.handle("cancel_ai_action", null).handle("save_history", { kept: true, id: 1, reason: null, rowCount: 1 });
+    await renderMain();
+    typeInput("rewrite this for me");
+    if (first) {
+      first();
+      await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
+    }
+    mockBridge.handle("run_ai_action", () => new Promise(() => {}));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Summarize" })));
+    expect(document.querySelector(".resultTitle")?.textContent).toBe("Summarize");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Cancel" })));
+    expect(document.querySelector(".resultTitle")?.textContent).toBe("Rewrite");
+    expect(document.querySelector(".resultStatus")?.getAttribute("data-tone")).toBe(tone);
+    expect(document.querySelector(".resultText")?.textContent).toBe(text);
+    expect((screen.getByText("Copy").closest("button") as HTMLButtonElement).disabled).toBe(!enabled.copy);
+    expect((screen.getByText("Copy & Paste").closest("button") as HTMLButtonElement).disabled).toBe(!enabled.paste);
+    if (!first) return;
+    // Regenerate runs the action of the text shown
+    await act(async () => fireEvent.click(screen.getByText("Regenerate").closest("button") as HTMLButtonElement));
+    expect(mockBridge.callsOf("run_ai_action").at(-1)?.action).toBe("fix_grammar");
   });
 
   it("collapses the text section behind Text actions when a screenshot arrives", async () => {

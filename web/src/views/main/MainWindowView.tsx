@@ -111,6 +111,7 @@ export function MainWindowView() {
     setImageThumbnail: image.setImageThumbnail,
     result,
     setResult,
+    selectedAction,
     setSelectedAction,
     setWorking,
     setStatus,
@@ -171,8 +172,6 @@ export function MainWindowView() {
     textActions,
     textActionsAllowed,
     setStatus,
-    working,
-    cancelRun: runner.cancelRun,
   });
 
   // Start-up: the clipboard text, the history, today's usage; the voice pill when asked for.
