@@ -494,3 +494,31 @@ describe("panel in the desktop shell", () => {
     expect(statusText()).toBe(status ?? before);
   });
 });
+
+describe("copies while the window is put away", () => {
+  // A card loaded, the window shown or put away, another copy, then the card's text copied again: that copy is
+  // new (the input held another text in between), so it is saved and heads the history either way.
+  it.each([
+    ["shown", false],
+    ["put away", true],
+  ])("with the window %s, a card's text copied again after another copy is saved at the top", async (_window, putAway) => {
+    const rows = [{ ...textEntry }];
+    mockBridge
+      .handle("watch_clipboard", true)
+      .handle("list_history", () => [...rows])
+      .handle("save_history", (args) => {
+        rows.unshift({ ...textEntry, id: rows.length + 10, text: String(args.text) });
+        return { kept: true, id: rows[0].id, reason: null, rowCount: rows.length };
+      });
+    await renderMain();
+    fireEvent.click(screen.getByRole("button", { name: /stored clip text/ }));
+    expect((screen.getByPlaceholderText("Clipboard text") as HTMLTextAreaElement).value).toBe("stored clip text");
+    if (putAway) act(() => setHidden(true));
+    await act(async () => mockBridge.deliver("clipboard-changed", { text: "another copied text", sourceApp: null }));
+    await act(async () => mockBridge.deliver("clipboard-changed", { text: "stored clip text", sourceApp: null }));
+    act(() => setHidden(false));
+    expect(mockBridge.callsOf("save_history").map((call) => call.text)).toEqual(["another copied text", "stored clip text"]);
+    expect(statusText()).toBe("Clipboard updated");
+    expect(document.querySelector(".historyCard")?.textContent).toContain("stored clip text");
+  });
+});
