@@ -158,6 +158,14 @@ describe("a build without a managed deployment", () => {
     expect(signInButtons()).toEqual([]);
   });
 
+  it("opens Settings → AI when the inline palette, which has no provider either, leads there", async () => {
+    mockBridge.handle("has_managed_deployment", false);
+    await renderMain({ provider: "managed" });
+    expect(screen.queryByRole("tab", { name: "AI" })).toBeNull();
+    await act(async () => mockBridge.deliver("open-ai-settings", null, "main"));
+    expect(await screen.findByRole("tab", { name: "AI", selected: true })).toBeTruthy();
+  });
+
   it.each(["openai", "ollama", "mock"])("keeps a provider the person chose (%s): no choice is asked for", async (provider) => {
     mockBridge.handle("has_managed_deployment", false).handle("has_api_key", true).handle("list_ollama_models", ["llama3.2"]);
     await renderMain({ provider }, { tour: true });

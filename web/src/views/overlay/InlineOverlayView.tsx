@@ -12,7 +12,9 @@ import { dailyCapPreCheck } from "../../shared/dailyCap";
 import { askBeforeLargeInput } from "../../shared/largeInput";
 import { runErrorText } from "../../shared/managedDeployment";
 import { cancelRunRequest, newRequestId } from "../../shared/runRequest";
-import { providerDisplayName, toAiSettings } from "../../shared/providers";
+import { openAiSettingsInMain } from "../../shared/openAiSettings";
+import { providerChosen, providerDisplayName, toAiSettings } from "../../shared/providers";
+import { useManagedDeployment } from "../../shared/useManagedDeployment";
 import { useConfirmDialog } from "../../shared/useConfirmDialog";
 import { warmManagedIfDue } from "../../shared/warmManaged";
 import { useEscapeKey } from "../../shared/windowChrome";
@@ -96,6 +98,7 @@ export function InlineOverlayView() {
   const [hintShown, setHintShown] = useState(false);
   const [hovered, setHovered] = useState(false);
   const { confirm, dismiss: dismissQuestion, confirmModal } = useConfirmDialog();
+  const managedDeployment = useManagedDeployment();
 
   // Event handlers and late answers read these, not the values of the render that made them.
   const modeRef = useRef(mode);
@@ -417,14 +420,16 @@ export function InlineOverlayView() {
   }
 
   const answer = run?.status === "done" ? run.text : undefined;
+  const chosen = providerChosen(settings.provider, managedDeployment);
   return (
     <InlinePalette
       view={view}
       iconId={iconId}
-      providerName={providerDisplayName(settings.provider)}
+      providerName={chosen ? providerDisplayName(settings.provider) : undefined}
       display={settings.paletteActionDisplay}
       text={text}
       sensitive={sensitive}
+      providerMissing={!chosen}
       sourceAppName={sourceApp?.name ?? ""}
       favorites={toActions(favoriteIds)}
       allActions={toActions(allInlineActions(favoriteIds))}
@@ -482,6 +487,10 @@ export function InlineOverlayView() {
       }}
       onRetry={() => {
         if (run) void runAction(run.action);
+      }}
+      onChooseProvider={async () => {
+        await openAiSettingsInMain();
+        closePalette();
       }}
     />
   );
