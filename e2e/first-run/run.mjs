@@ -139,6 +139,9 @@ let nextPid = 4100;
 /** Selects `text` in an application of the simulated desktop and presses the inline shortcut; the overlay's
  * page is sized as its window then is. */
 async function paletteOnSelection(context, address, overlay, text) {
+  // the view is drawn (its language loaded) and, a frame later, listens for the back end's events
+  await overlay.waitForFunction(() => document.querySelector("#root > div") !== null);
+  await overlay.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
   const { window } = await control(context, address, "open_app", { pid: nextPid++, path: "/usr/bin/mousepad", title: "Notes", document: text });
   await control(context, address, "select_text", { window, text });
   await control(context, address, "press_shortcut", { accelerator: "Alt+Shift+V" });

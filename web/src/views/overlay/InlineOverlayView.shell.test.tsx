@@ -474,10 +474,14 @@ describe("inline palette without a provider", () => {
     if (badge !== null) {
       expect(rewrite).not.toBeNull();
       expect(setup).toBeNull();
+      expect(screen.getByRole("group", { name: "Action display" })).toBeTruthy();
       return;
     }
     expect(rewrite).toBeNull();
     expect(setup?.textContent).toContain("Choose an AI provider to run actions: OpenAI, Anthropic or a local Ollama.");
+    // no way to change how actions are drawn while there are none; the window fits the note
+    expect(screen.queryByRole("group", { name: "Action display" })).toBeNull();
+    expect(lastResize()).toEqual({ width: 432, height: 332 });
     // the field stays, so the text can still be taken to the main window
     expect(field().value).toBe("Please rewrite this");
   });

@@ -330,6 +330,7 @@ export function InlineOverlayView() {
     [autoHideTimer, hintTimer],
   );
 
+  const chosen = providerChosen(settings.provider, managedDeployment);
   const textSensitive = useSensitiveVerdict(text);
   const sensitive = text.trim() !== "" && textSensitive;
 
@@ -342,12 +343,13 @@ export function InlineOverlayView() {
         pickerOpen,
         textBlank: text.trim() === "",
         sensitive,
+        providerMissing: !chosen,
         compact: settings.compactMiniPalette,
         expanded,
         display: settings.paletteActionDisplay,
       }),
     );
-  }, [mode, view, expanded, text, sensitive, settings.compactMiniPalette, settings.paletteActionDisplay, run?.status, pickerOpen]);
+  }, [mode, view, expanded, text, sensitive, chosen, settings.compactMiniPalette, settings.paletteActionDisplay, run?.status, pickerOpen]);
 
   const runAction = useCallback(
     async (action: ConfiguredAction, language?: string) => {
@@ -420,7 +422,6 @@ export function InlineOverlayView() {
   }
 
   const answer = run?.status === "done" ? run.text : undefined;
-  const chosen = providerChosen(settings.provider, managedDeployment);
   return (
     <InlinePalette
       view={view}

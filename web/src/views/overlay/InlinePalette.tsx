@@ -77,7 +77,7 @@ export function InlinePalette(props: InlinePaletteProps) {
             {props.providerName}
           </span>
         )}
-        {view === "palette" && <PaletteDensitySwitch value={props.display} onChange={props.onDisplayChange} />}
+        {view === "palette" && !props.providerMissing && <PaletteDensitySwitch value={props.display} onChange={props.onDisplayChange} />}
         <button
           type="button"
           aria-label={t("overlay.inline.openInTavimoreAriaLabel")}
