@@ -2,8 +2,10 @@
 // that cannot work, no provider is chosen until the person picks one (the actions and the tour lead to
 // Settings → AI), and the managed card says why; with a deployment (a fake of the service on 127.0.0.1)
 // sign-in is offered and works as before; the voice pill names the provider the user picked last when it is
-// summoned again; and a slow provider (a fake Ollama on 127.0.0.1 that never answers) can be cancelled from
-// the working state, which ends the request. Screenshots go to artifacts/e2e-first-run.
+// summoned again; the inline palette without a provider says so and leads to Settings → AI; and a slow
+// provider (a fake Ollama on 127.0.0.1 that answers only when told) can be cancelled from the working state,
+// which ends the request and leaves the result panel on the text it showed, while Escape only hides the
+// window and the run's answer is there when it comes back. Screenshots go to artifacts/e2e-first-run.
 import { createServer } from "node:http";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -73,6 +75,25 @@ async function openMain(context, address) {
   return main;
 }
 
+/** A verb of the simulated desktop's control surface (the person's keyboard, clipboard and windows). */
+async function control(context, address, verb, body = {}) {
+  const answer = await context.request.post(`${address.origin}/__control/${verb}`, { data: body });
+  const reply = await answer.json();
+  if (!reply.ok) throw new Error(`${verb}: ${reply.error}`);
+  return reply.value;
+}
+
+const windowShown = async (context, address, label) =>
+  (await control(context, address, "list_windows")).some((view) => view.label === label && view.visible);
+
+async function untilShown(context, address, label, shown) {
+  for (let i = 0; i < 600; i++) {
+    if ((await windowShown(context, address, label)) === shown) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`gave up waiting for the ${label} window to be ${shown ? "shown" : "hidden"}`);
+}
+
 /** Every button on the page whose text or accessible name offers a sign-in. */
 const signInButtons = (page) =>
   page.evaluate(
@@ -113,6 +134,23 @@ async function openAiSettings(page) {
 
 const shot = (page, name) => page.screenshot({ path: join(shotsDir, `${name}.png`) });
 
+let nextPid = 4100;
+
+/** Selects `text` in an application of the simulated desktop and presses the inline shortcut; the overlay's
+ * page is sized as its window then is. */
+async function paletteOnSelection(context, address, overlay, text) {
+  // the view is drawn (its language loaded) and, a frame later, listens for the back end's events
+  await overlay.waitForFunction(() => document.querySelector("#root > div") !== null);
+  await overlay.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+  const { window } = await control(context, address, "open_app", { pid: nextPid++, path: "/usr/bin/mousepad", title: "Notes", document: text });
+  await control(context, address, "select_text", { window, text });
+  await control(context, address, "press_shortcut", { accelerator: "Alt+Shift+V" });
+  await overlay.locator(".inlinePalette").waitFor();
+  await untilShown(context, address, "inline_overlay", true);
+  const view = (await control(context, address, "list_windows")).find((w) => w.label === "inline_overlay");
+  await overlay.setViewportSize({ width: Math.round(view.logicalWidth), height: Math.round(view.logicalHeight) });
+}
+
 async function withoutDeployment(browser) {
   await withProgram(undefined, async (address) => {
     const context = await admittedContext(browser, address);
@@ -151,9 +189,29 @@ async function withoutDeployment(browser) {
       const card = page.getByRole("button", { name: /Tavimore Managed AI/ });
       expectEqual((await card.textContent()).includes(en.settings.ai.managed.unavailable), true, "card says why");
       expectEqual(await card.getAttribute("aria-disabled"), "true", "card disabled");
+      expectEqual(await page.locator('[data-section="providers"] .providerCard[aria-pressed="true"]').count(), 0, "cards shown as chosen");
+      expectEqual(await page.locator('[data-section="providers"] .providerCard.selected').count(), 0, "cards drawn as chosen");
       expectEqual(await page.locator('[data-section="account"]').count(), 0, "account section");
       expectEqual(await signInButtons(page), [], "sign-in buttons");
       await shot(page, "no-deployment-ai-settings-en-light");
+    });
+
+    await check("without a deployment: the inline palette has no provider either, says so and leads to Settings → AI", async () => {
+      await page.getByRole("button", { name: en.panel.settingsTip, exact: true }).click();
+      const { page: overlay, problems: overlayProblems } = await openPage(context, `${address.origin}/index.html?window=overlay`);
+      await paletteOnSelection(context, address, overlay, "please rewrite this sentence");
+      const setup = overlay.locator('[data-section="provider-setup"]');
+      expectEqual(await setup.locator("span").textContent(), en.panel.chooseProvider, "the note");
+      expectEqual(await overlay.getByRole("button", { name: "Rewrite", exact: true }).count(), 0, "Rewrite offered");
+      expectEqual(await overlay.locator(".providerBadge").count(), 0, "provider chip");
+      expectEqual(await overlay.getByRole("textbox", { name: "Editable captured text" }).inputValue(), "please rewrite this sentence", "the text");
+      await shot(overlay, "no-provider-palette-en-light");
+      await setup.getByRole("button", { name: en.panel.openSettingsAi, exact: true }).click();
+      await untilShown(context, address, "inline_overlay", false);
+      await untilShown(context, address, "main", true);
+      await page.getByRole("tab", { name: en.settings.tabs.AI, selected: true }).waitFor();
+      expectEqual(overlayProblems, [], "problems on the palette");
+      await overlay.close();
     });
 
     await check("the voice pill names the provider picked since it started, when summoned again", async () => {
@@ -206,7 +264,14 @@ async function withoutDeployment(browser) {
         expectEqual(card.includes(table.settings.ai.managed.unavailable), true, `card in ${language}: ${card}`);
         expectEqual(await main.page.locator(".signInBanner, [data-section='account']").count(), 0, "sign-in places");
         await shot(main.page, `no-deployment-ai-settings-${language}-${theme}`);
+        const overlay = await openPage(shaded, `${address.origin}/index.html?window=overlay`);
+        await paletteOnSelection(shaded, address, overlay.page, "please rewrite this sentence");
+        expectEqual(await overlay.page.locator('[data-section="provider-setup"] span').textContent(), table.panel.chooseProvider, "the palette's note");
+        await shot(overlay.page, `no-provider-palette-${language}-${theme}`);
+        await overlay.page.keyboard.press("Escape");
+        await untilShown(shaded, address, "inline_overlay", false);
         expectEqual(main.problems, [], "problems on the page");
+        expectEqual(overlay.problems, [], "problems on the palette");
         await shaded.close();
       });
     }
@@ -269,8 +334,8 @@ async function withDeployment(browser) {
   }
 }
 
-/** A stand-in for a local Ollama that lists one model and takes chat requests without ever answering them
- * (or, with `dropChats` set, hangs up on them at once). */
+/** A stand-in for a local Ollama that lists one model and takes chat requests without answering them until
+ * the test calls a chat's `answer` (or, with `dropChats` set, hangs up on them at once). */
 function startStalledOllama() {
   const chats = [];
   const fake = { dropChats: false };
@@ -281,12 +346,18 @@ function startStalledOllama() {
       return;
     }
     if (req.method === "POST" && req.url === "/api/chat") {
-      const chat = { closed: false };
+      const chat = {
+        closed: false,
+        answer(text) {
+          res.writeHead(200, { "content-type": "application/json" });
+          res.end(JSON.stringify({ message: { role: "assistant", content: text }, done: true }));
+        },
+      };
       chats.push(chat);
       if (fake.dropChats) return void req.socket.destroy();
       req.resume();
       req.socket.on("close", () => (chat.closed = true));
-      return; // never answered
+      return; // answered only when the test says
     }
     res.writeHead(404).end();
   });
@@ -351,16 +422,46 @@ async function slowProvider(browser) {
           expectEqual(await page.locator(".resultText").textContent(), table.panel.resultPlaceholder, "no result");
         });
 
+        await check(`after a result (${tag}), a cancelled run leaves the result panel on the text it shows`, async () => {
+          let before = ollama.chats.length;
+          await input.fill("please rewrite this sentence");
+          await rewrite.click();
+          await until("the chat request", () => ollama.chats.length > before);
+          ollama.chats.at(-1).answer("Please rewrite this sentence.");
+          await page.locator(".workingOverlay").waitFor({ state: "detached" });
+          before = ollama.chats.length;
+          await page.getByRole("button", { name: table.actions.summarize.label, exact: true }).click();
+          const working = page.locator(".workingOverlay");
+          await working.waitFor();
+          await until("the chat request", () => ollama.chats.length > before);
+          expectEqual(await page.locator(".resultTitle").textContent(), table.actions.summarize.label, "header while working");
+          await working.getByRole("button", { name: table.status.cancelRun, exact: true }).click();
+          await working.waitFor({ state: "detached" });
+          expectEqual(await page.locator(".resultTitle").textContent(), table.actions.fix_grammar.label, "header");
+          expectEqual(await page.locator(".resultStatus").textContent(), table.status.ready, "pill");
+          expectEqual(await page.locator(".resultText").textContent(), "Please rewrite this sentence.", "text");
+          await shot(page, `result-after-cancel-${tag}`);
+        });
+
         if (tag === "en-light") {
-          await check("slow provider: Escape cancels the run instead of hiding the window", async () => {
+          await check("slow provider: Escape hides the window and the run goes on; its answer is there when the window comes back", async () => {
+            await untilShown(context, address, "main", true);
             const before = ollama.chats.length;
+            await input.fill("please shorten this sentence");
             await rewrite.click();
             await page.locator(".workingOverlay").waitFor();
             await until("the chat request", () => ollama.chats.length > before);
             await page.keyboard.press("Escape");
+            await untilShown(context, address, "main", false);
+            const chat = ollama.chats.at(-1);
+            expectEqual(chat.closed, false, "the provider request was ended");
+            chat.answer("A shorter sentence.");
             await page.locator(".workingOverlay").waitFor({ state: "detached" });
-            await until("the provider request to end", () => ollama.chats.at(-1).closed);
-            expectEqual(await page.locator(".footerStatus").textContent(), en.status.runCancelled, "status");
+            await control(context, address, "press_shortcut", { accelerator: "Alt+V" });
+            await untilShown(context, address, "main", true);
+            expectEqual(await page.locator(".resultText").textContent(), "A shorter sentence.", "the run's answer");
+            expectEqual(await page.locator(".resultTitle").textContent(), en.actions.fix_grammar.label, "header");
+            expectEqual(await page.locator(".resultStatus").textContent(), en.status.ready, "pill");
           });
         }
 
@@ -384,7 +485,7 @@ async function slowProvider(browser) {
           expectEqual(ollama.chats.length, before, "chat requests");
         });
 
-        await check(`a dropped connection (${tag}) fails in plain words, and the error cannot be copied`, async () => {
+        await check(`a dropped connection (${tag}) fails in plain words; the error can be copied, never pasted`, async () => {
           ollama.dropChats = true;
           await input.fill("please rewrite this sentence");
           await rewrite.click();
@@ -392,7 +493,7 @@ async function slowProvider(browser) {
           ollama.dropChats = false;
           const expected = table.errors.ollamaUnreachable.replace("{{address}}", ollama.url);
           expectEqual(await page.locator(".resultText").textContent(), `Error:\n${expected}`, "result");
-          expectEqual(await page.getByRole("button", { name: table.panel.copy, exact: true }).isDisabled(), true, "Copy disabled");
+          expectEqual(await page.getByRole("button", { name: table.panel.copy, exact: true }).isDisabled(), false, "Copy disabled");
           expectEqual(await page.getByRole("button", { name: table.panel.copyAndPaste, exact: true }).isDisabled(), true, "Copy & Paste disabled");
           await shot(page, `unreachable-error-${tag}`);
         });

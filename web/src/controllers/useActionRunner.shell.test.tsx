@@ -17,6 +17,7 @@ interface Options {
   hasClipboardImage?: boolean;
   saveHistory?: (text: string, source?: string) => Promise<SaveResult>;
   confirm?: (request: ConfirmRequest) => Promise<boolean>;
+  lastClipboardRef?: { current: string };
 }
 
 function renderRunner(options: Options = {}) {
@@ -38,10 +39,11 @@ function renderRunner(options: Options = {}) {
       hasClipboardImage: options.hasClipboardImage ?? false,
       actionById: actions,
       saveHistory,
-      lastClipboardRef: { current: "" },
+      lastClipboardRef: options.lastClipboardRef ?? { current: "" },
       setImageThumbnail,
       result,
       setResult,
+      selectedAction: selected,
       setSelectedAction,
       setWorking,
       setStatus,
@@ -239,14 +241,19 @@ describe("action runs in the desktop shell", () => {
     expect(result.current.runner.resultFailed).toBe(true);
   });
 
-  it("an error is never copied or pasted as a result", async () => {
+  it("an error can be copied to report it, but is never pasted into the source app", async () => {
     mockBridge.fail("run_ai_action", "HTTP 500 from provider").handle("write_clipboard", null).handle("popup_paste_back", null);
-    const { result } = renderRunner();
+    const lastClipboardRef = { current: "" };
+    const { result } = renderRunner({ lastClipboardRef });
     await act(async () => result.current.runner.runAction("fix_grammar"));
     await act(async () => result.current.runner.copyResult());
+    expect(mockBridge.callsOf("write_clipboard")).toEqual([{ text: "Error:\nHTTP 500 from provider" }]);
+    expect(result.current.status).toBe("Copied");
+    // the clipboard watch takes the copy for ours, so the error is not saved as a new copy
+    expect(lastClipboardRef.current).toBe("Error:\nHTTP 500 from provider");
     await act(async () => result.current.runner.copyAndPasteResult());
-    expect(mockBridge.callsOf("write_clipboard")).toEqual([]);
     expect(mockBridge.callsOf("popup_paste_back")).toEqual([]);
+    expect(mockBridge.callsOf("write_clipboard")).toHaveLength(1);
   });
 
   it("a failed history save keeps the good result", async () => {

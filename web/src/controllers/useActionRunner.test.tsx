@@ -21,6 +21,7 @@ function renderRunner(writeText: (text: string) => Promise<void>) {
       setImageThumbnail: () => {},
       result,
       setResult,
+      selectedAction: "fix_grammar",
       setSelectedAction: () => {},
       setWorking: () => {},
       setStatus,

@@ -32,6 +32,8 @@ export interface ActionRunnerInputs {
   setImageThumbnail: (dataUrl: string | undefined) => void;
   result: string;
   setResult: (text: string) => void;
+  /** The action whose label heads the result panel. */
+  selectedAction: string;
   setSelectedAction: (id: string) => void;
   setWorking: (working: boolean) => void;
   setStatus: (text: string) => void;
@@ -55,13 +57,21 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
   const { t } = useTranslation();
   const [aiUsage, setAiUsageState] = useState<AiUsage>(zeroUsage);
   const [needsSignIn, setNeedsSignIn] = useState(false);
+  const needsSignInRef = useRef(false);
+  const setSignInNeeded = useCallback((needed: boolean) => {
+    needsSignInRef.current = needed;
+    setNeedsSignIn(needed);
+  }, []);
   const latest = useRef(inputs);
   latest.current = inputs;
   const usageRef = useRef<AiUsage>(zeroUsage);
   const busy = useRef(false);
   // The request id of the run on screen; a cancelled or replaced run finds it changed and leaves the screen alone.
   const activeRun = useRef<string | undefined>(undefined);
-  // A failed run's text: shown like a result, but never copied or pasted as one.
+  // What the result panel described before the run on screen began: a cancel leaves the old text in place,
+  // so its header and buttons go back to that text's action.
+  const beforeRun = useRef({ action: inputs.selectedAction, needsSignIn: false });
+  // A failed run's text: shown like a result and copied on request, but never pasted into the user's document.
   const [failure, setFailure] = useState<string | undefined>(undefined);
 
   const setAiUsage = useCallback((usage: AiUsage) => {
@@ -137,7 +147,8 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
       const requestId = newRequestId();
       activeRun.current = requestId;
       busy.current = true;
-      setNeedsSignIn(false);
+      beforeRun.current = { action: latest.current.selectedAction, needsSignIn: needsSignInRef.current };
+      setSignInNeeded(false);
       run.setSelectedAction(id);
       run.setStatus(t("status.working"));
       run.setWorking(true);
@@ -185,11 +196,11 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
         if (activeRun.current !== requestId) return;
         const message = runErrorText(error, t);
         if (message.toLowerCase().includes("not signed in")) {
-          setNeedsSignIn(true);
+          setSignInNeeded(true);
           run.setResult("");
           run.setStatus("");
         } else {
-          setNeedsSignIn(false);
+          setSignInNeeded(false);
           run.setStatus(t("status.genericError", { detail: message }));
           setFailure(`Error:\n${message}`);
           run.setResult(`Error:\n${message}`);
@@ -213,8 +224,11 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
     activeRun.current = undefined;
     busy.current = false;
     cancelRunRequest(requestId);
-    latest.current.setWorking(false);
-    latest.current.setStatus(t("status.runCancelled"));
+    const { setSelectedAction, setWorking, setStatus } = latest.current;
+    setSelectedAction(beforeRun.current.action);
+    setSignInNeeded(beforeRun.current.needsSignIn);
+    setWorking(false);
+    setStatus(t("status.runCancelled"));
   }, [t]);
 
   const resultFailed = failure !== undefined && inputs.result === failure;
@@ -232,7 +246,7 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
 
   const copyResult = useCallback(async () => {
     const { result, setStatus, lastClipboardRef } = latest.current;
-    if (!result || isFailure(result)) return;
+    if (!result) return;
     lastClipboardRef.current = result;
     try {
       if (inDesktopShell) {
@@ -245,7 +259,7 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
     } catch (error) {
       setStatus(t("status.genericError", { detail: errorText(error) }));
     }
-  }, [isFailure, noteCopy, t]);
+  }, [noteCopy, t]);
 
   const copyAndPasteResult = useCallback(async () => {
     const { result, setStatus, lastClipboardRef } = latest.current;
@@ -291,6 +305,6 @@ export function useActionRunner(inputs: ActionRunnerInputs) {
     aiUsage,
     setAiUsage,
     needsSignIn,
-    setNeedsSignIn,
+    setNeedsSignIn: setSignInNeeded,
   };
 }

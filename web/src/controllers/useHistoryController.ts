@@ -74,11 +74,22 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
     setHistoryState(entries);
   }, []);
 
-  useEffect(() => {
-    if (lastLoadedHistoryTextRef.current !== undefined && input !== lastLoadedHistoryTextRef.current) {
+  // The loaded card counts until the input holds any other text. A text set here is known at once, before it
+  // is drawn (drawing waits while the window is hidden); typing, only done while the window shows, is seen
+  // as it is drawn.
+  const forgetLoadedCardUnless = useCallback((text: string) => {
+    if (lastLoadedHistoryTextRef.current !== undefined && text !== lastLoadedHistoryTextRef.current) {
       lastLoadedHistoryTextRef.current = undefined;
     }
-  }, [input]);
+  }, []);
+  useEffect(() => forgetLoadedCardUnless(input), [forgetLoadedCardUnless, input]);
+  const setInputNow = useCallback(
+    (text: string) => {
+      forgetLoadedCardUnless(text);
+      setInput(text);
+    },
+    [forgetLoadedCardUnless, setInput],
+  );
 
   const refreshHistory = useCallback(async () => {
     const current = settingsRef.current;
@@ -139,7 +150,7 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
       try {
         const text = await navigator.clipboard.readText();
         lastClipboardRef.current = text;
-        setInput(text);
+        setInputNow(text);
         setStatus(text ? t("status.clipboardLoaded") : t("status.clipboardEmpty"));
       } catch {
         setStatus(t("status.clipboardBrowserReadGesture"));
@@ -151,14 +162,14 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
       if (whileFocused && !document.hasFocus()) return;
       const text = snapshot?.text ?? "";
       lastClipboardRef.current = text;
-      setInput(text);
+      setInputNow(text);
       setStatus(text ? t("status.clipboardLoaded") : t("status.clipboardEmpty"));
     } catch (error) {
       const message = String(error).toLowerCase();
       const noText = message.includes("not available in the requested format") || message.includes("clipboard is empty");
       setStatus(noText ? t("status.clipboardEmptyOrNonText") : t("status.clipboardReadFailed"));
     }
-  }, [setInput, setStatus, t]);
+  }, [setInputNow, setStatus, t]);
   const refreshClipboard = useCallback(() => loadClipboard(false), [loadClipboard]);
 
   // Copies are recorded one after another, in the order they came.
@@ -181,7 +192,7 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
       }
       recording.current = recording.current
         .then(async () => {
-          setInput(text);
+          setInputNow(text);
           const result = await saveHistory(text, "user");
           setStatus(pollStatus(t, sourceName, result));
           setRecentEvents((events) => withRecentEvent(events, sourceName, result.kept));
@@ -190,7 +201,7 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
           // a failed save ends this copy silently
         });
     },
-    [saveHistory, setInput, setStatus, t],
+    [saveHistory, setInputNow, setStatus, t],
   );
 
   const pollOnce = useCallback(async () => {
@@ -281,7 +292,7 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
 
   useBridgeEvent<unknown>("open-with-selection", (payload) => {
     if (typeof payload !== "string" || payload === "") return;
-    setInput(payload);
+    setInputNow(payload);
     setResult("");
     showPanel();
     setStatus(t("status.selectionReceived"));

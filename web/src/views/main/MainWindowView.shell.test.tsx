@@ -37,6 +37,17 @@ async function renderMain(patch: Record<string, unknown> = {}, { tour = false } 
   await act(async () => {});
 }
 
+let hidden = false;
+Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
+/** The window put away or shown again, as the page sees it. */
+function setHidden(value: boolean) {
+  hidden = value;
+  document.dispatchEvent(new Event("visibilitychange"));
+}
+afterEach(() => {
+  hidden = false;
+});
+
 const statusText = () => document.querySelector(".footerStatus")?.textContent;
 const typeInput = (text: string) => fireEvent.change(screen.getByPlaceholderText("Clipboard text"), { target: { value: text } });
 
@@ -145,6 +156,14 @@ describe("a build without a managed deployment", () => {
     expect(await screen.findByRole("tab", { name: "AI", selected: true })).toBeTruthy();
     expect(mockBridge.callsOf("run_ai_action")).toEqual([]);
     expect(signInButtons()).toEqual([]);
+  });
+
+  it("opens Settings → AI when the inline palette, which has no provider either, leads there", async () => {
+    mockBridge.handle("has_managed_deployment", false);
+    await renderMain({ provider: "managed" });
+    expect(screen.queryByRole("tab", { name: "AI" })).toBeNull();
+    await act(async () => mockBridge.deliver("open-ai-settings", null, "main"));
+    expect(await screen.findByRole("tab", { name: "AI", selected: true })).toBeTruthy();
   });
 
   it.each(["openai", "ollama", "mock"])("keeps a provider the person chose (%s): no choice is asked for", async (provider) => {
@@ -364,7 +383,7 @@ describe("panel in the desktop shell", () => {
     expect(document.querySelector(".resultText")?.textContent).toBe("Choose an action to generate clipboard-ready text.");
   });
 
-  it.each(["the Cancel button", "Escape"])("a slow run can be stopped with %s, and the window stays", async (how) => {
+  it("a slow run is stopped by the working state's Cancel, and the window stays", async () => {
     mockBridge
       .handle("run_ai_action", () => new Promise(() => {}))
       .handle("cancel_ai_action", null)
@@ -373,8 +392,7 @@ describe("panel in the desktop shell", () => {
     typeInput("rewrite this for me");
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
     const working = screen.getByRole("status", { name: "Working" });
-    if (how === "Escape") await act(async () => fireEvent.keyDown(window, { key: "Escape" }));
-    else await act(async () => fireEvent.click(within(working).getByRole("button", { name: "Cancel" })));
+    await act(async () => fireEvent.click(within(working).getByRole("button", { name: "Cancel" })));
     expect(document.querySelector(".workingOverlay")).toBeNull();
     const [run] = mockBridge.callsOf("run_ai_action");
     expect(mockBridge.callsOf("cancel_ai_action")).toEqual([{ requestId: run.requestId }]);
@@ -382,17 +400,69 @@ describe("panel in the desktop shell", () => {
     expect(statusText()).toBe("Cancelled.");
   });
 
-  it("shows an Error pill and allows Regenerate, never Copy or Copy & Paste", async () => {
-    mockBridge.fail("run_ai_action", "provider exploded");
+  it("Escape during a run hides the window; the run goes on and its answer is there when the window is back", async () => {
+    let answer: (text: string) => void = () => {};
+    mockBridge
+      .handle("run_ai_action", () => new Promise((resolve) => (answer = resolve)))
+      .handle("cancel_ai_action", null)
+      .handle("save_history", { kept: true, id: 1, reason: null, rowCount: 1 })
+      .handle("plugin:window|hide", () => setHidden(true));
+    await renderMain();
+    typeInput("rewrite this for me");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
+    await act(async () => fireEvent.keyDown(window, { key: "Escape" }));
+    expect(mockBridge.callsOf("plugin:window|hide")).toHaveLength(1);
+    expect(mockBridge.callsOf("cancel_ai_action")).toEqual([]);
+    await act(async () => answer("Rewrite this for me, please."));
+    act(() => setHidden(false));
+    expect(document.querySelector(".resultText")?.textContent).toBe("Rewrite this for me, please.");
+    expect(document.querySelector(".resultTitle")?.textContent).toBe("Rewrite");
+    expect(statusText()).toBe("Rewrite result is ready");
+  });
+
+  it("an error shows the Error pill and can be regenerated and copied, never pasted", async () => {
+    mockBridge.fail("run_ai_action", "provider exploded").handle("write_clipboard", null);
     await renderMain();
     typeInput("rewrite this for me");
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
     expect(document.querySelector(".resultStatus")?.getAttribute("data-tone")).toBe("broken");
     expect(document.querySelector(".resultStatus")?.textContent).toBe("Error");
     expect((screen.getByText("Regenerate").closest("button") as HTMLButtonElement).disabled).toBe(false);
-    expect((screen.getByText("Copy").closest("button") as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByText("Copy & Paste").closest("button") as HTMLButtonElement).disabled).toBe(true);
+    const copy = screen.getByText("Copy").closest("button") as HTMLButtonElement;
+    expect(copy.disabled).toBe(false);
+    await act(async () => fireEvent.click(copy));
+    expect(mockBridge.callsOf("write_clipboard")).toEqual([{ text: "Error:\nprovider exploded" }]);
+    expect(statusText()).toBe("Copied");
     expect(document.querySelector(".footerWordCount")).toBeNull();
+  });
+
+  // What the panel showed before a Summarize run that is cancelled: its header, pill and buttons come back.
+  it.each([
+    ["a Rewrite result", () => mockBridge.handle("run_ai_action", "Rewritten text."), "ok", "Rewritten text.", { copy: true, paste: true }],
+    ["a Rewrite error", () => mockBridge.fail("run_ai_action", "provider exploded"), "broken", "Error:\nprovider exploded", { copy: true, paste: false }],
+    ["nothing yet", undefined, "idle", "Choose an action to generate clipboard-ready text.", { copy: false, paste: false }],
+  ] as const)("after %s, a cancelled Summarize leaves the panel describing the text shown", async (_before, first, tone, text, enabled) => {
+    mockBridge.handle("cancel_ai_action", null).handle("save_history", { kept: true, id: 1, reason: null, rowCount: 1 });
+    await renderMain();
+    typeInput("rewrite this for me");
+    if (first) {
+      first();
+      await act(async () => fireEvent.click(screen.getByRole("button", { name: "Rewrite" })));
+    }
+    mockBridge.handle("run_ai_action", () => new Promise(() => {}));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Summarize" })));
+    expect(document.querySelector(".resultTitle")?.textContent).toBe("Summarize");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Cancel" })));
+    expect(document.querySelector(".resultTitle")?.textContent).toBe("Rewrite");
+    expect(document.querySelector(".resultStatus")?.getAttribute("data-tone")).toBe(tone);
+    expect(document.querySelector(".resultText")?.textContent).toBe(text);
+    expect((screen.getByText("Copy").closest("button") as HTMLButtonElement).disabled).toBe(!enabled.copy);
+    expect((screen.getByText("Copy & Paste").closest("button") as HTMLButtonElement).disabled).toBe(!enabled.paste);
+    if (!first) return;
+    // Regenerate runs the action of the text shown
+    await act(async () => fireEvent.click(screen.getByText("Regenerate").closest("button") as HTMLButtonElement));
+    expect(mockBridge.callsOf("run_ai_action").at(-1)?.action).toBe("fix_grammar");
   });
 
   it("collapses the text section behind Text actions when a screenshot arrives", async () => {
@@ -430,5 +500,33 @@ describe("panel in the desktop shell", () => {
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Take a screenshot" })));
     expect(mockBridge.callsOf("show_capture_overlay_command")).toHaveLength(calls);
     expect(statusText()).toBe(status ?? before);
+  });
+});
+
+describe("copies while the window is put away", () => {
+  // A card loaded, the window shown or put away, another copy, then the card's text copied again: that copy is
+  // new (the input held another text in between), so it is saved and heads the history either way.
+  it.each([
+    ["shown", false],
+    ["put away", true],
+  ])("with the window %s, a card's text copied again after another copy is saved at the top", async (_window, putAway) => {
+    const rows = [{ ...textEntry }];
+    mockBridge
+      .handle("watch_clipboard", true)
+      .handle("list_history", () => [...rows])
+      .handle("save_history", (args) => {
+        rows.unshift({ ...textEntry, id: rows.length + 10, text: String(args.text) });
+        return { kept: true, id: rows[0].id, reason: null, rowCount: rows.length };
+      });
+    await renderMain();
+    fireEvent.click(screen.getByRole("button", { name: /stored clip text/ }));
+    expect((screen.getByPlaceholderText("Clipboard text") as HTMLTextAreaElement).value).toBe("stored clip text");
+    if (putAway) act(() => setHidden(true));
+    await act(async () => mockBridge.deliver("clipboard-changed", { text: "another copied text", sourceApp: null }));
+    await act(async () => mockBridge.deliver("clipboard-changed", { text: "stored clip text", sourceApp: null }));
+    act(() => setHidden(false));
+    expect(mockBridge.callsOf("save_history").map((call) => call.text)).toEqual(["another copied text", "stored clip text"]);
+    expect(statusText()).toBe("Clipboard updated");
+    expect(document.querySelector(".historyCard")?.textContent).toContain("stored clip text");
   });
 });

@@ -5,7 +5,7 @@ import { configuredActions, type ConfiguredAction } from "../../catalogues/actio
 import { useActionRunner } from "../../controllers/useActionRunner";
 import { useClipboardImageWatch } from "../../controllers/useClipboardImageWatch";
 import { useFitMainWindow } from "../../controllers/useFitMainWindow";
-import { useHistoryController } from "../../controllers/useHistoryController";
+import { useBridgeEvent, useHistoryController } from "../../controllers/useHistoryController";
 import { useSettingsController } from "../../controllers/useSettingsController";
 import { useWatcherSync } from "../../controllers/useWatcherSync";
 import { switchLanguage } from "../../i18n/i18n";
@@ -14,6 +14,7 @@ import { readStorage, storageKeys, writeStorage } from "../../settings/storage";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { providerChosen, providerModelLabel, supportsVoice } from "../../shared/providers";
 import { useManagedDeployment } from "../../shared/useManagedDeployment";
+import { openAiSettingsEvent } from "../../shared/openAiSettings";
 import { oppositeTheme } from "../../theme/theme";
 import { useTheme } from "../../theme/useTheme";
 import { appVersion } from "../../brand/constants";
@@ -74,6 +75,8 @@ export function MainWindowView() {
   const image = useClipboardImageWatch(setResult);
   const navigation = useSettingsNavigation({ signedIn: account !== undefined, updateSettings, setStatus });
   const { view, settingsTab, selectTab, showPanel } = navigation;
+  // a small window that cannot run actions without a provider leads here
+  useBridgeEvent(openAiSettingsEvent, navigation.openAiSettings);
   const history = useHistoryController({
     settings,
     input,
@@ -111,6 +114,7 @@ export function MainWindowView() {
     setImageThumbnail: image.setImageThumbnail,
     result,
     setResult,
+    selectedAction,
     setSelectedAction,
     setWorking,
     setStatus,
@@ -171,8 +175,6 @@ export function MainWindowView() {
     textActions,
     textActionsAllowed,
     setStatus,
-    working,
-    cancelRun: runner.cancelRun,
   });
 
   // Start-up: the clipboard text, the history, today's usage; the voice pill when asked for.

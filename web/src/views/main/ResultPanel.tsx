@@ -9,7 +9,7 @@ export interface ResultPanelProps {
   working: boolean;
   /** The selected action's label, or undefined when the id has no configured action. */
   actionLabel: string | undefined;
-  /** The text shown is a failed run's error: it can be run again, never copied or pasted. */
+  /** The text shown is a failed run's error: it can be run again and copied (to report it), never pasted. */
   failed: boolean;
   needsSignIn: boolean;
   onSignIn: () => void;
@@ -52,7 +52,7 @@ export const ResultPanel = memo(function ResultPanel(props: ResultPanelProps) {
             <ArrowsClockwiseIcon />
             {t("panel.regenerate")}
           </button>
-          <button type="button" disabled={empty || props.failed} onClick={props.onCopy}>
+          <button type="button" disabled={empty} onClick={props.onCopy}>
             {t("panel.copy")}
           </button>
           {inDesktopShell && (

@@ -19,12 +19,12 @@ export interface MainWindowKeyInputs {
   /** Digit keys run actions only while text actions are allowed (input not sensitive, provider ready). */
   textActionsAllowed: boolean;
   setStatus: (text: string) => void;
-  /** While an action runs, Escape cancels it instead of hiding the window. */
-  working: boolean;
-  cancelRun: () => void;
 }
 
-/** Escape cancels a running action or else hides the window, Ctrl/Meta accelerators run actions, and the panel's own keys. */
+/**
+ * Escape hides the window (a running action goes on, its answer waits for the window's return; only the
+ * working state's Cancel stops it), Ctrl/Meta accelerators run actions, and the panel's own keys.
+ */
 export function useMainWindowKeys(inputs: MainWindowKeyInputs): void {
   const { t } = useTranslation();
   const latest = useRef(inputs);
@@ -32,13 +32,7 @@ export function useMainWindowKeys(inputs: MainWindowKeyInputs): void {
 
   useEffect(() => {
     const onEscape = (event: KeyboardEvent) => {
-      if (event.key !== "Escape") return;
-      if (latest.current.working) {
-        event.preventDefault();
-        latest.current.cancelRun();
-        return;
-      }
-      if (!inDesktopShell) return;
+      if (event.key !== "Escape" || !inDesktopShell) return;
       invoke("plugin:window|hide").catch((error: unknown) =>
         latest.current.setStatus(t("status.genericError", { detail: errorText(error) })),
       );

@@ -457,3 +457,43 @@ describe("inline icon", () => {
     expect(wrap().className).toBe("inlineIconWrap");
   });
 });
+
+describe("inline palette without a provider", () => {
+  // A build without the managed service where the person picked no provider: nothing could answer.
+  it.each<[string, string, boolean, string | null]>([
+    ["the managed default without the service", "managed", false, null],
+    ["the managed service in a build that has it", "managed", true, "Tavimore Managed AI"],
+    ["a provider the person picked", "openai", false, "OpenAI"],
+  ])("%s: the palette offers the actions only when a provider can answer", async (_case, provider, deployed, badge) => {
+    mockBridge.handle("has_managed_deployment", deployed);
+    await renderOverlay({ provider, compactMiniPalette: false });
+    await openPalette("Please rewrite this");
+    expect(document.querySelector(".providerBadge")?.textContent ?? null).toBe(badge);
+    const rewrite = screen.queryByRole("button", { name: "Rewrite" });
+    const setup = screen.queryByRole("status");
+    if (badge !== null) {
+      expect(rewrite).not.toBeNull();
+      expect(setup).toBeNull();
+      expect(screen.getByRole("group", { name: "Action display" })).toBeTruthy();
+      return;
+    }
+    expect(rewrite).toBeNull();
+    expect(setup?.textContent).toContain("Choose an AI provider to run actions: OpenAI, Anthropic or a local Ollama.");
+    // no way to change how actions are drawn while there are none; the window fits the note
+    expect(screen.queryByRole("group", { name: "Action display" })).toBeNull();
+    expect(lastResize()).toEqual({ width: 432, height: 332 });
+    // the field stays, so the text can still be taken to the main window
+    expect(field().value).toBe("Please rewrite this");
+  });
+
+  it("leads to Settings → AI in the main window and puts itself away", async () => {
+    mockBridge.handle("has_managed_deployment", false).handle("show_main_window", null);
+    await renderOverlay({ provider: "managed" });
+    await openPalette("Please rewrite this");
+    const calls = mockBridge.calls.length;
+    await click("Open Settings → AI");
+    expect(mockBridge.emitted).toEqual([{ event: "open-ai-settings", payload: undefined, target: "main" }]);
+    expect(mockBridge.calls.slice(calls).map((call) => call.cmd)).toEqual(["show_main_window", "inline_overlay_hide"]);
+    expect(mockBridge.callsOf("run_ai_action")).toEqual([]);
+  });
+});

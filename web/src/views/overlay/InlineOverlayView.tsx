@@ -12,7 +12,9 @@ import { dailyCapPreCheck } from "../../shared/dailyCap";
 import { askBeforeLargeInput } from "../../shared/largeInput";
 import { runErrorText } from "../../shared/managedDeployment";
 import { cancelRunRequest, newRequestId } from "../../shared/runRequest";
-import { providerDisplayName, toAiSettings } from "../../shared/providers";
+import { openAiSettingsInMain } from "../../shared/openAiSettings";
+import { providerChosen, providerDisplayName, toAiSettings } from "../../shared/providers";
+import { useManagedDeployment } from "../../shared/useManagedDeployment";
 import { useConfirmDialog } from "../../shared/useConfirmDialog";
 import { warmManagedIfDue } from "../../shared/warmManaged";
 import { useEscapeKey } from "../../shared/windowChrome";
@@ -96,6 +98,7 @@ export function InlineOverlayView() {
   const [hintShown, setHintShown] = useState(false);
   const [hovered, setHovered] = useState(false);
   const { confirm, dismiss: dismissQuestion, confirmModal } = useConfirmDialog();
+  const managedDeployment = useManagedDeployment();
 
   // Event handlers and late answers read these, not the values of the render that made them.
   const modeRef = useRef(mode);
@@ -327,6 +330,7 @@ export function InlineOverlayView() {
     [autoHideTimer, hintTimer],
   );
 
+  const chosen = providerChosen(settings.provider, managedDeployment);
   const textSensitive = useSensitiveVerdict(text);
   const sensitive = text.trim() !== "" && textSensitive;
 
@@ -339,12 +343,13 @@ export function InlineOverlayView() {
         pickerOpen,
         textBlank: text.trim() === "",
         sensitive,
+        providerMissing: !chosen,
         compact: settings.compactMiniPalette,
         expanded,
         display: settings.paletteActionDisplay,
       }),
     );
-  }, [mode, view, expanded, text, sensitive, settings.compactMiniPalette, settings.paletteActionDisplay, run?.status, pickerOpen]);
+  }, [mode, view, expanded, text, sensitive, chosen, settings.compactMiniPalette, settings.paletteActionDisplay, run?.status, pickerOpen]);
 
   const runAction = useCallback(
     async (action: ConfiguredAction, language?: string) => {
@@ -421,10 +426,11 @@ export function InlineOverlayView() {
     <InlinePalette
       view={view}
       iconId={iconId}
-      providerName={providerDisplayName(settings.provider)}
+      providerName={chosen ? providerDisplayName(settings.provider) : undefined}
       display={settings.paletteActionDisplay}
       text={text}
       sensitive={sensitive}
+      providerMissing={!chosen}
       sourceAppName={sourceApp?.name ?? ""}
       favorites={toActions(favoriteIds)}
       allActions={toActions(allInlineActions(favoriteIds))}
@@ -482,6 +488,10 @@ export function InlineOverlayView() {
       }}
       onRetry={() => {
         if (run) void runAction(run.action);
+      }}
+      onChooseProvider={async () => {
+        await openAiSettingsInMain();
+        closePalette();
       }}
     />
   );

@@ -3,6 +3,7 @@ import { useTranslation } from "react-i18next";
 import { ArrowLeftIcon } from "@phosphor-icons/react/dist/csr/ArrowLeft";
 import { ArrowSquareOutIcon } from "@phosphor-icons/react/dist/csr/ArrowSquareOut";
 import { CaretDownIcon } from "@phosphor-icons/react/dist/csr/CaretDown";
+import { InfoIcon } from "@phosphor-icons/react/dist/csr/Info";
 import { XIcon } from "@phosphor-icons/react/dist/csr/X";
 import type { PaletteActionDisplay } from "../../catalogues/appearance";
 import type { ConfiguredAction } from "../../catalogues/actions";
@@ -24,6 +25,8 @@ export interface InlinePaletteProps {
   display: PaletteActionDisplay;
   text: string;
   sensitive: boolean;
+  /** No provider is chosen (the build has no managed service and the person picked none): nothing can run. */
+  providerMissing: boolean;
   sourceAppName: string;
   favorites: ConfiguredAction[];
   allActions: ConfiguredAction[];
@@ -46,6 +49,8 @@ export interface InlinePaletteProps {
   onCopy: () => void;
   onCopyAndPaste: () => void;
   onRetry: () => void;
+  /** Settings → AI in the main window. */
+  onChooseProvider: () => void;
 }
 
 export function InlinePalette(props: InlinePaletteProps) {
@@ -72,7 +77,7 @@ export function InlinePalette(props: InlinePaletteProps) {
             {props.providerName}
           </span>
         )}
-        {view === "palette" && <PaletteDensitySwitch value={props.display} onChange={props.onDisplayChange} />}
+        {view === "palette" && !props.providerMissing && <PaletteDensitySwitch value={props.display} onChange={props.onDisplayChange} />}
         <button
           type="button"
           aria-label={t("overlay.inline.openInTavimoreAriaLabel")}
@@ -116,8 +121,22 @@ function PaletteBody(props: InlinePaletteProps) {
         />
         <span>{`(${new Intl.NumberFormat(i18n.language).format(count)} ${t("overlay.inline.character", { count })})`}</span>
       </div>
-      <ActionList {...props} />
+      {props.providerMissing ? <ChooseProvider onChoose={props.onChooseProvider} /> : <ActionList {...props} />}
     </>
+  );
+}
+
+/** In place of the actions while none could run: the main window's own words, and the way to a choice. */
+function ChooseProvider({ onChoose }: { onChoose: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <div className="banner" role="status" data-section="provider-setup">
+      <InfoIcon aria-hidden="true" />
+      <span>{t("panel.chooseProvider")}</span>
+      <button type="button" className="linkButton" onClick={onChoose}>
+        {t("panel.openSettingsAi")}
+      </button>
+    </div>
   );
 }
 

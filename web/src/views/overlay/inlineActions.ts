@@ -107,6 +107,8 @@ export interface PaletteLayout {
   pickerOpen: boolean;
   textBlank: boolean;
   sensitive: boolean;
+  /** No provider could answer: a note and the way to Settings → AI stand where the actions would. */
+  providerMissing: boolean;
   compact: boolean;
   expanded: boolean;
   display: PaletteActionDisplay;
@@ -118,6 +120,7 @@ export function paletteWindowHeight(layout: PaletteLayout): number {
   if (layout.view === "palette" && layout.pickerOpen && !layout.textBlank) h = 395;
   else if (layout.view === "result") h = 330;
   else if (layout.sensitive) h = 200;
+  else if (layout.providerMissing) h = 300;
   else if (layout.compact && !layout.expanded) h = 257;
   else if (layout.display === "icon") h = 292;
   return h + paletteMargin;

@@ -192,6 +192,23 @@ describe("AI pane in the desktop shell", () => {
     expect(probe.settings.provider).toBe("openai");
   });
 
+  // The card drawn and announced as chosen is the provider that will answer; with nothing usable, none is.
+  it.each([
+    ["managed, no deployment", "managed", false, []],
+    ["managed, a deployment", "managed", true, ["Tavimore Managed AI"]],
+    ["openai, no deployment", "openai", false, ["OpenAI"]],
+  ])("%s: only the card of a usable provider shows as chosen", async (_case, provider, signInOffered, pressed) => {
+    mockBridge.handle("has_managed_session", false).handle("has_api_key", false);
+    window.localStorage.setItem("tavimore:settings", JSON.stringify({ provider }));
+    window.localStorage.setItem("tavimore:lastSettingsTab", "AI");
+    const { container } = render(<SettingsHarness probe={newProbe()} overrides={{ signInOffered }} />);
+    await act(async () => {});
+    const cards = [...container.querySelectorAll('[data-section="providers"] .providerCard')];
+    const named = (list: Element[]) => list.map((card) => card.querySelector("strong")?.textContent);
+    expect(named(cards.filter((card) => card.getAttribute("aria-pressed") === "true"))).toEqual(pressed);
+    expect(named(cards.filter((card) => card.classList.contains("selected")))).toEqual(pressed);
+  });
+
   it("follows the main window's account as it comes and goes", async () => {
     mockBridge.handle("has_managed_session", false);
     const probe = newProbe();

@@ -51,6 +51,8 @@ export function AiPane(props: AiPaneProps) {
   const { settings, updateSettings, ai, aiUsage, managed, managedAvailable, apiKeyDraft, setApiKeyDraft } = props;
   const provider = settings.provider;
   const signedIn = managed.signedIn;
+  // A build without the managed service cannot run it: its card is never the chosen one.
+  const managedChosen = provider === "managed" && managedAvailable;
   const lists = { availableModels: ai.availableModels, ollamaModels: ai.ollamaModels };
   const cards = providerList.filter((p) => p.id !== "managed" && !(inDesktopShell && p.id === "mock"));
   const showProviderSettings = provider !== "mock" && provider !== "managed";
@@ -92,8 +94,8 @@ export function AiPane(props: AiPaneProps) {
       <SettingsSection label={t("settings.ai.sections.selectProvider")} data-section="providers">
         <button
           type="button"
-          className={provider === "managed" ? "providerCard selected" : "providerCard"}
-          aria-pressed={provider === "managed"}
+          className={managedChosen ? "providerCard selected" : "providerCard"}
+          aria-pressed={managedChosen}
           aria-disabled={!managedAvailable || undefined}
           onClick={() => {
             if (managedAvailable) updateSettings({ provider: "managed", model: "auto" });
@@ -101,7 +103,7 @@ export function AiPane(props: AiPaneProps) {
         >
           <strong>
             Tavimore Managed AI
-            {provider === "managed" && signedIn && ` · ${t("settings.ai.managed.activeBadge")}`}
+            {managedChosen && signedIn && ` · ${t("settings.ai.managed.activeBadge")}`}
           </strong>
           {!managedAvailable ? (
             <span style={blockStyle}>{t("settings.ai.managed.unavailable")}</span>
