@@ -62,9 +62,11 @@ int run_browser_on_sim(const app::Options& options) {
         plugins.updater = std::make_unique<updater::UpdaterPlugin>(*program);
     else
         std::fprintf(stderr, "tavimore: updates unavailable: %s\n", program.error().c_str());
-    std::printf("tavimore: open %s\n", host.url().c_str());
-    std::fflush(stdout);
-    auto ended = app::app_main(options, desktop.desktop(), std::move(plugins));
+    // The address is given only once start-up has succeeded: a start that fails has nothing to open.
+    auto ended = app::app_main(options, desktop.desktop(), std::move(plugins), [&host] {
+        std::printf("tavimore: open %s\n", host.url().c_str());
+        std::fflush(stdout);
+    });
     host.stop();
     if (ended.exit_code == 101 && !ended.failure.empty()) {
         const auto message = app::describe_startup_failure(ended.failure, db::check_data_folder(data_dir));
