@@ -62,9 +62,11 @@ int run_browser_on_sim(const app::Options& options) {
         plugins.updater = std::make_unique<updater::UpdaterPlugin>(*program);
     else
         std::fprintf(stderr, "tavimore: updates unavailable: %s\n", program.error().c_str());
-    std::printf("tavimore: open %s\n", host.url().c_str());
-    std::fflush(stdout);
-    auto ended = app::app_main(options, desktop.desktop(), std::move(plugins));
+    // The address is given only once start-up has succeeded: a start that fails has nothing to open.
+    auto ended = app::app_main(options, desktop.desktop(), std::move(plugins), [&host] {
+        std::printf("tavimore: open %s\n", host.url().c_str());
+        std::fflush(stdout);
+    });
     host.stop();
     if (ended.exit_code == 101 && !ended.failure.empty()) {
         const auto message = app::describe_startup_failure(ended.failure, db::check_data_folder(data_dir));
@@ -75,25 +77,25 @@ int run_browser_on_sim(const app::Options& options) {
 
 #ifdef TAVIMORE_HAVE_GTK
 // Says in a window why the program did not start, for a person who started it from a menu. Answers true when
-// they chose to start again with a new history and the damaged database has been kept aside.
+// they chose to start again with a new history and what stood in the database's place has been kept aside.
 bool tell_startup_failure(platform::gtk::GtkDesktop& desktop, const std::filesystem::path& data_dir,
                           const std::string& failure) {
     namespace gtk = platform::gtk;
     const auto message = app::describe_startup_failure(failure, db::check_data_folder(data_dir));
     (void)desktop.windows().hide("main");
     gtk::StartupFailureDialog dialog{message.title, message.headline, message.details, std::nullopt};
-    if (message.offer_new_history) {
-        dialog.details += "\n\n" + std::string(app::kNewHistoryOffer);
+    if (message.new_history) {
+        dialog.details += "\n\n" + message.new_history->in_dialog;
         dialog.action = "_Start with a new history";
     }
     while (gtk::run_startup_failure_dialog(dialog)) {
         auto kept = db::keep_damaged_database_aside(data_dir, std::chrono::system_clock::now());
         if (kept) {
-            std::fprintf(stderr, "tavimore: the damaged history database is kept as %s; starting with a new one\n",
+            std::fprintf(stderr, "tavimore: %s%s; starting with a new one\n", message.new_history->kept_as.c_str(),
                          kept->c_str());
             return true;
         }
-        dialog = {message.title, "The damaged file could not be moved aside.", kept.error().text(), std::nullopt};
+        dialog = {message.title, message.new_history->move_failed, kept.error().text(), std::nullopt};
     }
     return false;
 }

@@ -130,6 +130,15 @@ TEST_F(AiGlue, CancelAiActionEndsTheNamedRun) {
     const auto bad = call("cancel_ai_action", Json{{"requestId", 7}});
     EXPECT_FALSE(bad.ok);
     EXPECT_TRUE(bad.value.get<std::string>().starts_with("invalid args `requestId` for command `cancel_ai_action`")) << bad.value;
+    const std::string huge(1u << 20, 'x');
+    for (const auto& [command, args] : {
+             std::pair{"cancel_ai_action", Json{{"requestId", huge}}},
+             std::pair{"run_ai_action", Json{{"action", "a"}, {"input", "x"}, {"settings", settings("mock", "")}, {"requestId", huge}}},
+         }) {
+        const auto refused = call(command, args);
+        EXPECT_FALSE(refused.ok) << command;
+        EXPECT_EQ(refused.value, "a request id is at most 256 bytes; this one has 1048576") << command;
+    }
 }
 
 TEST_F(AiGlue, WorkerErrorsPassUnchanged) {
