@@ -2,8 +2,8 @@
 # Desktop tests of the real program on the GTK host, under a private Xvfb with openbox and a session bus:
 # start-up and the window table, the window icon, a second launch with an option it does not know, the
 # panel shortcut pressed with xdotool, the tray icon's left click and quitting from its menu (both over
-# D-Bus, as a tray host does it, with a stand-in watcher), and the real front end's pages ready without
-# script errors. Keeps a screenshot of the main window in artifacts/. Usage: tests/gtk/run.sh [build folder]
+# D-Bus, as a tray host does it, with a stand-in watcher), the real front end's pages ready without
+# script errors, and a SIGTERM as a session's end sends it losing nothing. Keeps a screenshot of the main window in artifacts/. Usage: tests/gtk/run.sh [build folder]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 suite=gtk
@@ -286,4 +286,57 @@ fi
 # The real front end under the real policy: every page got ready and no script failed.
 check "all five pages got ready" test "$(grep -o "^tavimore: page of [a-z_]* loaded" "$work/app.log" | sort -u | wc -l)" -eq 5
 check "no script error on any page" bash -c '! grep "CONSOLE JS ERROR" "$1"' _ "$work/app.log"
+
+# A session's end sends SIGTERM. Right after "Skip — don't show again" on the tour and a settings change (the
+# top bar's dark theme switch, SIGTERM the moment the window turns dark) nothing is lost: the program ends by that signal with its history's log folded
+# into the database, and at the next start the window is dark and the tour stays away.
+logout="$work/logout"
+# What the page keeps, read back from the web engine's own store (its values are UTF-16 text).
+stored() {
+  python3 - "$logout/webview/data/localstorage/tavimore_app_0.localstorage" "$1" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
+for (value,) in db.execute("SELECT value FROM ItemTable WHERE key = ?", (sys.argv[2],)):
+    print(value.decode("utf-16-le") if isinstance(value, bytes) else value)
+PY
+}
+# The top bar's background, well left of its buttons.
+bar_is_dark() {
+  local r g b
+  IFS=',' read -r r g b < <(pixel "$1" 500 12 | tr -d 'srgb()')
+  [ -n "$b" ] && [ $((r + g + b)) -lt 240 ]
+}
+bar_is_light() { ! bar_is_dark "$1"; }
+tour_skipped() { stored tavimore:welcomeTour | grep -q '"dismissed":true'; }
+theme_kept() { stored tavimore:settings | grep -q '"theme":"dark"'; }
+painted() { for _ in $(seq 300); do grep -q "window main painted" "$1" && return 0; sleep 0.1; done; return 1; }
+TAVIMORE_TRACE_PAGE_LOADS=1 "$bin" --data-dir="$logout" >"$work/logout.log" 2>&1 &
+app=$!
+session_pids+=($app)
+main=$(visible_window "Bexona Tavimore" 30)
+check "the program starts again with a new data folder" test -n "$main"
+if [ -n "$main" ]; then
+  skip_tour "$main"
+  check "the top bar is light at first" bar_is_light "$main"
+  xdotool mousemove --window "$main" 907 40 click 1
+  # The person sees the window turn dark, and the session ends at that moment.
+  for _ in $(seq 100); do bar_is_dark "$main" && break; sleep 0.05; done
+  kill -TERM "$app"
+  timeout 30 tail --pid="$app" -f /dev/null
+  wait "$app"
+  code=$?
+  check "SIGTERM right after Skip and a theme change ends the program by that signal ($code)" test "$code" -eq 143
+  check "... with its history's log folded into the database" \
+    bash -c 'test -s "$1/tavimore.sqlite3" && ! test -s "$1/tavimore.sqlite3-wal"' _ "$logout"
+  TAVIMORE_TRACE_PAGE_LOADS=1 "$bin" --data-dir="$logout" >"$work/logout.log" 2>&1 &
+  app=$!
+  session_pids+=($app)
+  main=$(visible_window "Bexona Tavimore" 30)
+  painted "$work/logout.log"
+  sleep 1
+  import -window "$main" "$root/artifacts/gtk-after-logout.png" 2>/dev/null
+  check "at the next start the window is dark" bar_is_dark "$main"
+  check "... and the tour was skipped for good" tour_skipped
+  check "... and the theme is kept" theme_kept
+fi
 finish
