@@ -152,7 +152,7 @@ TEST_F(DrippingOwner, ItsCopyIsGivenUpAtTheTimeBoundWithOneLine) {
     ::testing::internal::CaptureStderr();
     const auto given_up_at = advance_until_arrived(1, 900);
     ASSERT_TRUE(given_up_at);
-    EXPECT_GT(*given_up_at, platform::kMaxTransferMs);
+    EXPECT_GT(*given_up_at, platform::kSlowTransferMs);
     EXPECT_EQ(texts(), std::vector<std::string>{""});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), platform::give_up_line(platform::TransferVerdict::too_slow));
     sim_.advance(900);
@@ -170,10 +170,14 @@ TEST(TransferBound, JudgesAReadAtItsEdges) {
         bool replaced;
         TransferVerdict verdict;
     };
+    constexpr std::size_t kRate = platform::kMinTransferBytesPerSecond / 1000;  // bytes a millisecond
     const Case cases[] = {
         {0, 0, false, TransferVerdict::going_on},
-        {platform::kMaxTransferMs, platform::kMaxTransferBytes, false, TransferVerdict::going_on},
-        {platform::kMaxTransferMs + 1, 16, false, TransferVerdict::too_slow},
+        {platform::kSlowTransferMs, 16, false, TransferVerdict::going_on},  // a drip, still within its grace
+        {platform::kSlowTransferMs + 1, 16, false, TransferVerdict::too_slow},
+        {platform::kSlowTransferMs + 1, kRate * (platform::kSlowTransferMs + 1), false, TransferVerdict::going_on},
+        {platform::kMaxTransferMs, platform::kMaxTransferBytes, false, TransferVerdict::going_on},  // large and busy
+        {platform::kMaxTransferMs + 1, platform::kMaxTransferBytes, false, TransferVerdict::too_slow},
         {0, platform::kMaxTransferBytes + 1, false, TransferVerdict::too_large},  // as soon as it is announced
         {platform::kMaxTransferMs + 1, platform::kMaxTransferBytes + 1, false, TransferVerdict::too_large},
         {0, 0, true, TransferVerdict::replaced},
