@@ -24,8 +24,8 @@
 
 namespace tavimore::platform::linux_desktop {
 
-// A program that has not answered, or sent the next chunk, by then has failed. The whole read is bounded by
-// kMaxTransferMs and kMaxTransferBytes (platform/clipboard_transfer.h).
+// A program that has not answered, or sent the next chunk, by then has failed. The whole read keeps within
+// the bounds of platform/clipboard_transfer.h.
 inline constexpr int kSelectionReplyMs = 1000;
 inline constexpr int kPasteFetchBoundMs = 1000;    // the longest a restore waits for the pasting program
 
