@@ -101,6 +101,51 @@ if command -v sqlite3 >/dev/null && command -v xclip >/dev/null; then
     test "$(burst_rows)" = "$(for i in $(seq 20); do printf 'burst copy %02d of a quick hand\n' "$i"; done)"
 fi
 
+# Owners that misbehave. One offers 50 MB and drips it, 16 bytes every 0.9 s: a normal copy made after our
+# read of it began is recorded while that owner still drips, its read ended by the new copy (no line says
+# it was given up for taking too long). Left alone, such a read is given up at its time bound with one
+# line, and the next copy is recorded. Then a program takes the clipboard 5,000 times in 15 s: a normal copy
+# 5 s later is recorded; the time it took and the memory of the program's processes before and after are
+# printed, not judged.
+owner="$build_dir/tests/gtk/clipboard_owner"
+if command -v sqlite3 >/dev/null && command -v xclip >/dev/null && [ -x "$owner" ]; then
+  source "$root/bench/common/process_stats.sh"
+  xdotool windowminimize --sync "$main"
+  gave_up() { grep -c "gave up a copy" "$work/app.log"; }
+  recorded() { for _ in $(seq 600); do saved "$1" && return 0; sleep 0.1; done; return 1; }
+  "$owner" drip 52428800 16 900 >"$work/drip.log" 2>&1 &
+  dripper=$!
+  session_pids+=("$dripper")
+  for _ in $(seq 100); do grep -q "^serving" "$work/drip.log" && break; sleep 0.1; done
+  check "the program begins to read the dripping owner's text" grep -q "^serving" "$work/drip.log"
+  sleep 1
+  printf 'a normal copy while an owner drips' | xclip -selection clipboard -i
+  check "a normal copy after a dripping owner is recorded" recorded "a normal copy while an owner drips"
+  check "... while that owner still drips, and nothing was given up" \
+    bash -c 'kill -0 "$1" && ! grep -q "^done" "$2" && [ "$3" = 0 ]' _ "$dripper" "$work/drip.log" "$(gave_up)"
+
+  "$owner" drip 52428800 16 900 >"$work/drip2.log" 2>&1 &
+  session_pids+=($!)
+  for _ in $(seq 300); do [ "$(gave_up)" -ge 1 ] && break; sleep 0.1; done
+  check "a dripping owner left alone has its copy given up with one line (lines: $(gave_up))" test "$(gave_up)" = 1
+  printf 'the copy after a copy given up' | xclip -selection clipboard -i
+  check "the next copy is recorded" recorded "the copy after a copy given up"
+
+  storm_rows() { sqlite3 "$data/tavimore.sqlite3" "SELECT count(*) FROM clipboard_history WHERE text LIKE 'storm copy %'" 2>/dev/null; }
+  before=$(memory_mib "$app")
+  "$owner" storm 5000 15 "storm copy" >"$work/storm.log" 2>&1 &
+  session_pids+=($!)
+  for _ in $(seq 1200); do grep -q "^storm over" "$work/storm.log" && break; sleep 0.1; done
+  check "the storm of 5,000 owner changes ran" grep -q "^storm over" "$work/storm.log"
+  sleep 5
+  copied_at=$(date +%s%N)
+  printf 'a copy 5 s after a storm' | xclip -selection clipboard -i
+  check "a normal copy 5 s after the storm is recorded" recorded "a copy 5 s after a storm"
+  echo "gtk: the copy after the storm was recorded after $((($(date +%s%N) - copied_at) / 1000000)) ms;" \
+    "$(storm_rows) of the 5,000 storm copies were recorded"
+  echo "gtk: the program's processes before the storm: $before; just after it: $(memory_mib "$app")"
+fi
+
 # Without a compositor the capture overlay shows a frozen picture of the screen under its dimming veil, not
 # black: paint the desktop, open the overlay with its shortcut, and read a pixel far from its toolbar. The
 # picture is let go when the overlay hides, so a second showing over another colour shows that colour, and
