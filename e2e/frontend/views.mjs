@@ -369,9 +369,10 @@ async function checkInlineOverlay(page, { log, shoot }) {
   log.expect("long-text question", onCard, "the question reaches past the card");
   await shoot("overlay-long-text");
   await page.keyboard.press("Escape");
-  await settle(".inlineResult textarea");
-  const shown = await page.locator(".inlineResult textarea").inputValue();
-  log.expect("long text declined", shown !== answerText, "the text was sent after Escape");
+  await settle(".inlinePaletteFavorites");
+  await page.locator(".inlineNotice:not(:empty)").waitFor();
+  const runs = await page.evaluate(() => window.__e2eDesktop.calls.filter((c) => c.cmd === "run_ai_action").length);
+  log.expect("long text declined", runs === 0, "the text was sent after Escape");
   await log.measure("long text declined", ".inlinePalette");
   await shoot("overlay-long-text-not-sent");
   await open({ compactMiniPalette: false });
