@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { ConfiguredAction } from "../../catalogues/actions";
 import type { SettingsController } from "../../controllers/useSettingsController";
@@ -59,7 +59,7 @@ export interface SettingsViewProps {
 
 /** Picks the pane of the tab; its local state (typed key, account view) lives while the view is open. */
 function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelProps }) {
-  const [apiKeyDraft, setApiKeyDraft] = useState("");
+  const apiKeyDraft = useRef("");
   const managed = useManagedPaneStatus(props.settings.provider, props.account);
   const { settings, updateSettings, controller } = props;
   switch (tab) {
@@ -73,7 +73,6 @@ function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelP
           managed={managed}
           managedAvailable={props.signInOffered}
           apiKeyDraft={apiKeyDraft}
-          setApiKeyDraft={setApiKeyDraft}
           onOpenSignIn={props.onSignIn}
           onSignOut={props.onSignOut}
         />
