@@ -295,7 +295,7 @@ std::optional<X11Clipboard::Received> X11Clipboard::convert(Atom selection, Atom
     XConvertSelection(display_, selection, target, property, window_, CurrentTime);
     XFlush(display_);
     const auto answered = [&] { return notify_ && notify_->selection == selection && notify_->target == target; };
-    if (!pump_until(answered, Clock::now() + std::chrono::milliseconds(kSelectionReplyMs))) return std::nullopt;
+    if (!pump_until(answered, Clock::now() + std::chrono::milliseconds(kSelectionReplyTimeoutMs))) return std::nullopt;
     if (notify_->property == None) return std::nullopt;
     new_property_.reset();
     auto first = take_property(display_, window_, property);
@@ -306,7 +306,7 @@ std::optional<X11Clipboard::Received> X11Clipboard::convert(Atom selection, Atom
     Received out;
     while (true) {
         const auto chunk_arrived = [&] { return new_property_ && new_property_->atom == property; };
-        if (!pump_until(chunk_arrived, Clock::now() + std::chrono::milliseconds(kSelectionReplyMs))) return std::nullopt;
+        if (!pump_until(chunk_arrived, Clock::now() + std::chrono::milliseconds(kSelectionReplyTimeoutMs))) return std::nullopt;
         new_property_.reset();
         auto chunk = take_property(display_, window_, property);
         if (!chunk) return std::nullopt;
@@ -375,7 +375,7 @@ Time X11Clipboard::server_time() {
     XChangeProperty(display_, window_, property, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
     XFlush(display_);
     const auto stamped = [&] { return new_property_ && new_property_->atom == property; };
-    if (!pump_until(stamped, Clock::now() + std::chrono::milliseconds(kSelectionReplyMs))) return CurrentTime;
+    if (!pump_until(stamped, Clock::now() + std::chrono::milliseconds(kSelectionReplyTimeoutMs))) return CurrentTime;
     const Time time = new_property_->time;
     new_property_.reset();
     return time;
@@ -405,7 +405,7 @@ bool X11Clipboard::wait_for_paste_fetch() {
     if (!paste_pending_) return true;
     paste_pending_ = false;
     pump_until([&] { return !owned_ || owned_->fetched || (primary_ && primary_->fetched); },
-               Clock::now() + std::chrono::milliseconds(kPasteFetchBoundMs));
+               Clock::now() + std::chrono::milliseconds(kPasteFetchTimeoutMs));
     return own_now();
 }
 
