@@ -23,5 +23,7 @@ try {
   failed = Math.max(failed, 1);
 }
 rmSync(report, { force: true });
-console.log(`vitest: ${passed} passed, ${failed} failed`);
+// Errors outside any test (a test file whose worker never started) count no test as failed but fail the run.
+const outside = run.status !== 0 && failed === 0 ? " (and errors outside the tests: see above)" : "";
+console.log(`vitest: ${passed} passed, ${failed} failed${outside}`);
 process.exit(run.status === 0 && failed === 0 ? 0 : 1);
