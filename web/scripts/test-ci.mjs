@@ -9,7 +9,9 @@ rmSync(report, { force: true });
 
 const run = spawnSync(
   process.execPath,
-  ["node_modules/vitest/vitest.mjs", "run", "--reporter=default", "--reporter=json", `--outputFile=${report}`],
+  // Vitest gives a new worker a fixed minute to start; with every core busy, seven workers starting side by side
+  // missed it, three did not.
+  ["node_modules/vitest/vitest.mjs", "run", "--maxWorkers=3", "--reporter=default", "--reporter=json", `--outputFile=${report}`],
   { cwd: web, stdio: "inherit" },
 );
 
