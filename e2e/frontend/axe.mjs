@@ -52,7 +52,6 @@ export async function checkAccessibility({ browser, origin, check, openPage, win
       await check(`${view.title ?? view.kind}: no serious or critical axe finding, ${code} ${mode}`, async () => {
         const settings = { ...view.settings, language: code, theme: mode };
         const { context, page, problems } = await openPage(browser, origin, win, settings, mode, view.desktop);
-        page.setDefaultTimeout(10_000);
         const found = new Set();
         const shoot = async (state) => {
           for (const v of await audit(page)) {

@@ -132,7 +132,6 @@ export async function checkKeyboard({ browser, origin, check, openPage, windows 
 
   await check("keyboard: Tab goes round the panel and every settings pane, and every modal holds it", async () => {
     const { context, page, problems } = await openPage(browser, origin, win, settings, "light", mainDesktop);
-    page.setDefaultTimeout(10_000);
     const found = [];
     try {
       // the tour opens at start with the focus on its primary button
@@ -177,7 +176,6 @@ export async function checkKeyboard({ browser, origin, check, openPage, windows 
   await check("keyboard: the inline palette's question before a long text holds the keyboard", async () => {
     const desktop = { label: "inline_overlay", answers: { run_ai_action: "sent" } };
     const { context, page, problems } = await openPage(browser, origin, overlay, settings, "light", desktop);
-    page.setDefaultTimeout(10_000);
     try {
       await deliver(page, "inline-overlay-config", { icon: null, selection: longText, sourceApp: null });
       const chip = page.locator(".inlineChip.primary");

@@ -172,7 +172,7 @@ async function checkMainWindow(page, { log, shoot, rtl }) {
   await checkLanguageMenu(page, log, rtl, shoot);
 
   // the watch's polls have recorded a kept copy and a refused secret by now
-  await page.locator(".activityChip.ignored").waitFor({ timeout: 8000 });
+  await page.locator(".activityChip.ignored").waitFor();
   await log.measure("panel");
   const chips = await page.locator(".activityChipDisposition").allTextContents();
   log.expect("activity", chips.length === 2 && chips[0] !== chips[1], `chips read ${JSON.stringify(chips)}`);
@@ -479,7 +479,6 @@ export async function checkViews({ browser, origin, check, openPage, windows, sh
         await check(`${view.title ?? view.kind} views fit and read right, ${code} ${mode}`, async () => {
           const settings = { ...view.settings, language: code, theme: mode };
           const { context, page, problems } = await openPage(browser, origin, win, settings, mode, view.desktop);
-          page.setDefaultTimeout(10_000);
           try {
             const log = stateLog(page);
             const shoot = async (name) => {

@@ -9,6 +9,7 @@
 #include "ai/text_action.h"
 #include "harness.h"
 #include "main/glue.h"
+#include "support/eventually.h"
 #include "support/glue_harness.h"
 #include "support/raw_socket_server.h"
 
@@ -110,7 +111,7 @@ TEST_F(AiGlue, CancelAiActionEndsTheNamedRun) {
         return call("run_ai_action", args);
     };
     auto first = std::async(std::launch::async, [&] { return run("run-1"); });
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto give_up = std::chrono::steady_clock::now() + test::kResultWait;
     while (stalled.connection_count() == 0 && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -28,7 +28,7 @@ wait_app() {
 # its key.   quit_dialog "what it is shown for" NAME
 quit_dialog() {
   local dialog
-  dialog=$(visible_window "$dialog_title" 30)
+  dialog=$(visible_window "$dialog_title")
   check "$1 shows the start-up dialog by its title" test -n "$dialog"
   [ -n "$dialog" ] || return
   import -window "$dialog" "$root/artifacts/bare-$2-dialog.png" 2>/dev/null
@@ -62,7 +62,7 @@ check "quitting leaves every file as it was (the web view's own folder aside)" d
 "$bin" --data-dir="$data" >"$work/new-history.log" 2>&1 &
 app=$!
 session_pids+=($app)
-dialog=$(visible_window "$dialog_title" 30)
+dialog=$(visible_window "$dialog_title")
 check "the dialog shows again on the next start" test -n "$dialog"
 if [ -n "$dialog" ]; then
   xdotool windowactivate --sync "$dialog" 2>/dev/null
@@ -81,7 +81,7 @@ fi
 [ -n "$kept" ] && check "its screenshots are kept aside with it byte for byte" \
   cmp -s "$data.before/images/3.png" "$data/${kept%.sqlite3}-images/3.png"
 # The windows come before the database is opened.
-for _ in $(seq 100); do [ -f "$data/tavimore.sqlite3" ] && break; sleep 0.1; done
+for _ in $(seq $((result_wait * 10))); do [ -f "$data/tavimore.sqlite3" ] && break; sleep 0.1; done
 check "a new history database is in place" test -f "$data/tavimore.sqlite3"
 
 # 3. Closing the main window with no tray host: minimised (iconic, still there), not hidden; Alt+V brings it
@@ -91,12 +91,12 @@ not_iconic() { ! iconic "$1"; }
 if [ -n "$main" ]; then
   xdotool windowactivate --sync "$main" 2>/dev/null
   xdotool key alt+F4
-  for _ in $(seq 50); do iconic "$main" && break; sleep 0.1; done
+  for _ in $(seq $((result_wait * 10))); do iconic "$main" && break; sleep 0.1; done
   check "closing without a tray host minimises the main window" iconic "$main"
   check "the minimised window still exists" bash -c 'xprop -id "$1" WM_NAME >/dev/null' _ "$main"
   xdotool key alt+v
-  check "Alt+V brings it back" test -n "$(visible_window "Bexona Tavimore" 30)"
-  for _ in $(seq 50); do iconic "$main" || break; sleep 0.1; done
+  check "Alt+V brings it back" test -n "$(visible_window "Bexona Tavimore")"
+  for _ in $(seq $((result_wait * 10))); do iconic "$main" || break; sleep 0.1; done
   check "and it is no longer minimised" not_iconic "$main"
 fi
 kill "$app" 2>/dev/null

@@ -19,14 +19,14 @@ source "$root/tests/gtk/person.sh"
 # A tray host's watcher, there before the program as on a desktop with a panel.
 "$build_dir/tests/gtk/fake_status_watcher" >"$work/watcher.log" 2>&1 &
 session_pids+=($!)
-for _ in $(seq 100); do grep -q "^ready" "$work/watcher.log" && break; sleep 0.1; done
+for _ in $(seq $((result_wait * 10))); do grep -q "^ready" "$work/watcher.log" && break; sleep 0.1; done
 
 data="$work/app"
 TAVIMORE_WEBVIEW_CONSOLE=1 TAVIMORE_TRACE_PAGE_LOADS=1 "$bin" --data-dir="$data" >"$work/app.log" 2>&1 &
 app=$!
 session_pids+=($app)
 
-main=$(visible_window "Bexona Tavimore" 30)
+main=$(visible_window "Bexona Tavimore")
 check "the main window maps with its title" test -n "$main"
 if [ -z "$main" ]; then
   if grep -q "no GTK host" "$work/app.log"; then echo "gtk: this build has no GTK host: desktop tests skipped"; fi
@@ -66,12 +66,12 @@ second=$?
 if [ "$second" -ne 0 ]; then cat "$work/second.log"; fi
 check "a second launch with an unknown option ends with 0" test "$second" -eq 0
 check "it prints only its hand-over" test "$(cat "$work/second.log")" = "tavimore: handed over to the instance already running on $data"
-check "a second launch shows the first one's main window" test -n "$(visible_window "Bexona Tavimore" 30)"
+check "a second launch shows the first one's main window" test -n "$(visible_window "Bexona Tavimore")"
 
 # The panel shortcut (Alt+V) brings the main window back.
 xdotool windowminimize --sync "$main"
 xdotool key alt+v
-check "Alt+V pressed with xdotool shows the main window" test -n "$(visible_window "Bexona Tavimore" 30)"
+check "Alt+V pressed with xdotool shows the main window" test -n "$(visible_window "Bexona Tavimore")"
 
 mkdir -p "$root/artifacts"
 xdotool windowactivate --sync "$main" 2>/dev/null
@@ -96,7 +96,7 @@ if command -v sqlite3 >/dev/null && command -v xclip >/dev/null; then
     printf 'burst copy %02d of a quick hand' "$i" | xclip -selection clipboard -i
     sleep 0.4
   done
-  for _ in $(seq 100); do burst_rows | grep -q '^burst copy 20 ' && break; sleep 0.1; done
+  for _ in $(seq $((result_wait * 10))); do burst_rows | grep -q '^burst copy 20 ' && break; sleep 0.1; done
   check "20 copies 0.4 s apart are 20 rows of the history, in order (found: $(burst_rows | cut -c12-13 | paste -sd' '))" \
     test "$(burst_rows)" = "$(for i in $(seq 20); do printf 'burst copy %02d of a quick hand\n' "$i"; done)"
 fi
@@ -174,9 +174,9 @@ for colour in "#cc3333 r g red" "#3333cc b r blue"; do
   command -v xsetroot >/dev/null && xsetroot -solid "$root_colour"
   frames_start "$work/capture-$name"
   xdotool key alt+shift+s
-  overlay=$(visible_window "Tavimore Capture" 30)
+  overlay=$(visible_window "Tavimore Capture")
   # Bounded: the picture appears once the page has taken its new style.
-  for _ in $(seq 20); do frozen_under_veil "$own" "$other" && break; sleep 0.25; done
+  for _ in $(seq $((result_wait * 4))); do frozen_under_veil "$own" "$other" && break; sleep 0.25; done
   frames_stop "$work/capture-$name"
   check "the capture overlay shows the frozen $name screen, not black or the last one (pixel: $pixel, overlay window: ${overlay:-none mapped})" frozen_under_veil "$own" "$other"
   if [ -n "$last" ]; then
@@ -202,16 +202,16 @@ check "the capture overlay's page was made anew while it stayed hidden" \
 # The main window, put away for the burst above, comes back first (Alt+V); the picture of the screen before
 # the pill is taken once two in a row agree, so it holds the main window as drawn.
 xdotool key alt+v
-visible_window "Bexona Tavimore" 30 >/dev/null
+visible_window "Bexona Tavimore" >/dev/null
 xdotool windowactivate --sync "$main" 2>/dev/null
-for _ in $(seq 20); do
+for _ in $(seq $((result_wait * 4))); do
   import -window root "$work/before-pill.png" 2>/dev/null
   [ -f "$work/before-pill-last.png" ] && cmp -s "$work/before-pill.png" "$work/before-pill-last.png" && break
   cp "$work/before-pill.png" "$work/before-pill-last.png"
   sleep 0.25
 done
 xdotool key alt+shift+r
-pill=$(visible_window "Tavimore Voice" 30)
+pill=$(visible_window "Tavimore Voice")
 check "the voice pill maps" test -n "$pill"
 corner_matches() {
   local before after
@@ -232,7 +232,7 @@ corner_matches() {
 if [ -n "$pill" ]; then
   # Bounded: the pill is centred again once its page has settled its size; wait until it stands still.
   last=""
-  for _ in $(seq 40); do
+  for _ in $(seq $((result_wait * 4))); do
     geometry=$(xdotool getwindowgeometry --shell "$pill")
     [ "$geometry" = "$last" ] && grep -q "WIDTH=[34][0-9][0-9]$" <<<"$geometry" && break
     last=$geometry
@@ -241,7 +241,7 @@ if [ -n "$pill" ]; then
   eval "$geometry"
   # the header's ×, at the card's top right
   xdotool mousemove $((X + WIDTH - 38)) $((Y + 34)) click 1
-  for _ in $(seq 40); do corner_matches && break; sleep 0.25; done
+  for _ in $(seq $((result_wait * 4))); do corner_matches && break; sleep 0.25; done
   check "the voice pill's × leaves a chip over what was below (pixel: $pixel)" corner_matches
   import -window root "$root/artifacts/gtk-voice-pill-chip.png" 2>/dev/null
   xdotool key alt+shift+r
@@ -251,12 +251,12 @@ fi
 # window, and reads the menu from the item's Menu property.
 bus() { gdbus call --session --timeout 5 "$@"; }
 item=""
-for _ in $(seq 100); do item=$(grep -m1 "^org.kde.StatusNotifierItem-" "$work/watcher.log") && break; sleep 0.1; done
+for _ in $(seq $((result_wait * 10))); do item=$(grep -m1 "^org.kde.StatusNotifierItem-" "$work/watcher.log") && break; sleep 0.1; done
 check "the tray icon registers with the tray host's watcher" test -n "$item"
 read -r name item_path <<<"$item"
 xdotool windowminimize --sync "$main"
 bus --dest "$name" --object-path "$item_path" --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
-check "a left click on the tray icon shows the main window" test -n "$(visible_window "Bexona Tavimore" 30)"
+check "a left click on the tray icon shows the main window" test -n "$(visible_window "Bexona Tavimore")"
 
 # With a tray host the window manager's close (openbox's Alt+F4) hides the main window, and the first close
 # says once, in a notification, where the program went.
@@ -265,10 +265,10 @@ for close in first second; do
   xdotool windowactivate --sync "$main" 2>/dev/null
   xdotool key alt+F4
   check "the $close close with a tray host hides the main window" gone "Bexona Tavimore"
-  [ "$close" = first ] && for _ in $(seq 50); do [ "$(notes)" -ge 1 ] && break; sleep 0.1; done
+  [ "$close" = first ] && for _ in $(seq $((result_wait * 10))); do [ "$(notes)" -ge 1 ] && break; sleep 0.1; done
   check "after the $close close one notification has said where the program went" test "$(notes)" -eq 1
   xdotool key alt+v
-  visible_window "Bexona Tavimore" 30 >/dev/null
+  visible_window "Bexona Tavimore" >/dev/null
 done
 
 # Quit from the tray menu, clicked through the menu's D-Bus interface.

@@ -18,8 +18,8 @@
 #include "platform/linux/x11_foreground.h"
 #include "platform/linux/x11_input_hooks.h"
 #include "platform/linux/x11_keyboard.h"
-#include "support/temp_dir.h"
 #include "support/eventually.h"
+#include "support/temp_dir.h"
 #include "support/x_session.h"
 
 #include <X11/Xlib.h>  // after gtest: its macros clash with gtest's names
@@ -407,7 +407,7 @@ auto answering_unlock_prompt(Call call, const std::vector<std::string>& keys) ->
     auto result = answer->get_future();
     std::thread([answer, call] { answer->set_value(call()); }).detach();
     bool answered = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + test::kResultWait;
     while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
         if (answered || run_program({"xdotool", "search", "--onlyvisible", "--name", "Unlock"}).status != 0) continue;

@@ -40,7 +40,7 @@ std::string base64(std::string_view text) {
 class UpdaterApp {
 public:
     UpdaterApp(std::vector<std::string> endpoints, const std::string& public_key_text, std::filesystem::path program,
-               net::Request::LowSpeed stall = {kStallBytesPerSecond, kStallTime})
+               net::Request::LowSpeed stall = {kStallBytesPerSecond, kStallTimeout})
         : desktop_({.virtual_time = true, .app_data_dir = data_.path(), .web = nullptr}) {
         auto context = config::build_generated_context(framework::AssetSet{});
         context.updater = {std::move(endpoints), base64(public_key_text), "quiet"};

@@ -317,9 +317,9 @@ std::optional<X11Clipboard::Received> X11Clipboard::convert(Atom selection, Atom
         renew_reader();
         return std::nullopt;
     };
-    // The next answer waits at most kSelectionReplyMs, and never past the whole read's bound.
+    // The next answer waits at most kSelectionReplyTimeoutMs, and never past the whole read's bound.
     const auto next_deadline = [&] {
-        return std::min(Clock::now() + std::chrono::milliseconds(kSelectionReplyMs), started + std::chrono::milliseconds(kMaxTransferMs));
+        return std::min(Clock::now() + std::chrono::milliseconds(kSelectionReplyTimeoutMs), started + std::chrono::milliseconds(kMaxTransferMs));
     };
 
     const Atom property = atom("TAVIMORE_SELECTION");
@@ -421,7 +421,7 @@ Time X11Clipboard::server_time() {
     XChangeProperty(display_, window_, property, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
     XFlush(display_);
     const auto stamped = [&] { return new_property_ && new_property_->atom == property; };
-    if (!pump_until(stamped, Clock::now() + std::chrono::milliseconds(kSelectionReplyMs))) return CurrentTime;
+    if (!pump_until(stamped, Clock::now() + std::chrono::milliseconds(kSelectionReplyTimeoutMs))) return CurrentTime;
     const Time time = new_property_->time;
     new_property_.reset();
     return time;
@@ -451,7 +451,7 @@ bool X11Clipboard::wait_for_paste_fetch() {
     if (!paste_pending_) return true;
     paste_pending_ = false;
     pump_until([&] { return !owned_ || owned_->fetched || (primary_ && primary_->fetched); },
-               Clock::now() + std::chrono::milliseconds(kPasteFetchBoundMs));
+               Clock::now() + std::chrono::milliseconds(kPasteFetchTimeoutMs));
     return own_now();
 }
 

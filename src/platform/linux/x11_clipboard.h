@@ -5,7 +5,7 @@
 //
 // The sequence number counts XFixes owner changes of CLIPBOARD, ours included. After a paste keystroke
 // (note_paste_sent), the next replacement of our content waits until a program has fetched it, at most
-// kPasteFetchBoundMs; a restore (replace_formats) is then dropped when another program took the clipboard
+// kPasteFetchTimeoutMs; a restore (replace_formats) is then dropped when another program took the clipboard
 // meanwhile, since putting the old content back would destroy that program's copy.
 #include <X11/Xlib.h>
 
@@ -26,8 +26,8 @@ namespace tavimore::platform::linux_desktop {
 
 // A program that has not answered, or sent the next chunk, by then has failed. The whole read keeps within
 // the bounds of platform/clipboard_transfer.h.
-inline constexpr int kSelectionReplyMs = 1000;
-inline constexpr int kPasteFetchBoundMs = 1000;    // the longest a restore waits for the pasting program
+inline constexpr int kSelectionReplyTimeoutMs = 1000;
+inline constexpr int kPasteFetchTimeoutMs = 1000;  // the longest a restore waits for the pasting program
 
 class X11Clipboard final : public Clipboard {
 public:

@@ -42,7 +42,7 @@ describe("translation tables", () => {
       welcomeTour: 22,
       actions: 39,
       actionDisplay: 7,
-      updates: 18,
+      updates: 19,
       signIn: 18,
       account: 2,
       voice: 20,

@@ -188,6 +188,18 @@ describe("update checks in the desktop shell", () => {
     expect(mockBridge.callsOf("plugin:process|restart")).toHaveLength(1);
   });
 
+  it("a host that cannot relaunch makes the banner say to start the program again", async () => {
+    mockBridge.handle("plugin:updater|check", offer());
+    mockBridge.handle("plugin:updater|download_and_install", null);
+    mockBridge.fail("plugin:process|restart", "plugin:process|restart not found");
+    const { result } = await renderUpdater();
+    await act(async () => result.current.checkNow());
+    await act(async () => result.current.onUpdateNow());
+    expect(result.current.state).toEqual({ phase: "ready", version: "1.0.0" });
+    await act(async () => result.current.onRelaunch());
+    expect(result.current.state).toEqual({ phase: "ready", version: "1.0.0", byHand: true });
+  });
+
   it("without a content length the progress stays at 0 until done; a failure offers Retry", async () => {
     mockBridge.handle("plugin:updater|check", offer());
     mockBridge.handle("plugin:updater|download_and_install", (args) => {

@@ -134,8 +134,14 @@ export function useUpdater(autoCheckUpdates: boolean, currentVersion: string) {
 
   const onRelaunch = useCallback(async () => {
     if (!inDesktopShell) return;
-    const { relaunch } = await import("../../wrappers/relaunch");
-    await relaunch().catch(() => {});
+    try {
+      const { relaunch } = await import("../../wrappers/relaunch");
+      await relaunch();
+    } catch (error) {
+      // A host without relaunch (the browser host) refuses it: the banner says to start the program again.
+      console.warn("[updates] relaunch failed:", errorText(error));
+      dispatch({ type: "relaunchRefused" });
+    }
   }, []);
 
   useEffect(() => {
