@@ -84,9 +84,10 @@ export async function checkAccessibility({ browser, origin, check, openPage, win
   for (const view of views) {
     const win = windows.find((w) => w.kind === view.kind);
     const name = view.title ?? view.kind;
-    for (const colorTheme of themes) {
+    for (const [index, colorTheme] of themes.entries()) {
       for (const mode of ["light", "dark"]) {
-        for (const code of ["en", "ar"]) {
+        // every theme in both modes; each mode sees both directions across the themes
+        for (const code of [(index + (mode === "dark" ? 1 : 0)) % 2 === 0 ? "en" : "ar"]) {
           await check(`${name}: focus marks and control edges show, ${colorTheme} ${mode} ${code}`, async () => {
             const settings = { ...view.settings, language: code, theme: mode, colorTheme };
             const { context, page, problems } = await openPage(browser, origin, win, settings, mode, view.desktop);

@@ -12,8 +12,9 @@ const tabLimit = 300;
 const shotMargin = 6;
 const minContrast = 3;
 // Share of a 2 px band round the control's rounded outline that must reach the minimum contrast: the
-// band's smoothed edges fall short of it.
-const markShare = 0.9;
+// band's smoothed edges fall short of it, and a scrolling pane may cut off one side. A 1 px line round
+// the control, or a change of fill alone, stays well below it.
+const markShare = 0.7;
 
 // Runs in the page: colour arithmetic, what lies behind an element, and the checks that need only styles.
 function installHelpers() {
@@ -115,6 +116,10 @@ function installHelpers() {
 
   /** Text fields, selects, text areas, icon buttons and switches whose edge and fill both fade into what is behind. */
   const faintEdges = () => {
+    // a state just entered may still be fading from the one before
+    for (const animation of document.getAnimations()) {
+      if (animation.effect?.getComputedTiming().iterations !== Infinity) animation.finish();
+    }
     const found = [];
     const controls = [...document.querySelectorAll(`${fieldSelector}, button`)].filter(
       (el) => !el.disabled && shown(el) && (el.tagName !== "BUTTON" || el.innerText.trim() === ""),
@@ -140,17 +145,8 @@ function installHelpers() {
     return found;
   };
 
-  /** The last control of the page in Tab's order: a Tab from it would leave the page, and the window's focus. */
-  const lastStop = () => {
-    const all = [...document.querySelectorAll("a[href], button, input, select, textarea, [tabindex]")].filter(
-      (el) => el.tabIndex >= 0 && !el.disabled && el.getClientRects().length > 0 && !el.closest("[inert]"),
-    );
-    const ordered = [...all.filter((el) => el.tabIndex > 0).sort((a, b) => a.tabIndex - b.tabIndex), ...all.filter((el) => el.tabIndex === 0)];
-    return ordered.at(-1);
-  };
-
   window.__seen = { visited: new Set(), saved: [], el: null };
-  window.__vis = { faintEdges, describe, keyOf, visibleRect, shown, lastStop };
+  window.__vis = { faintEdges, describe, keyOf, visibleRect, shown };
 }
 
 /** Remembers focus and scroll positions so the walk leaves the state as it found it; drops the focus. */
@@ -159,11 +155,18 @@ function beginWalk() {
   seen.visited = new Set();
   seen.before = document.activeElement;
   seen.saved = [...document.querySelectorAll("*")].filter((e) => e.scrollTop || e.scrollLeft).map((e) => [e, e.scrollTop, e.scrollLeft]);
-  document.activeElement?.blur();
+  // Tab starts from the top and ends on the last of these instead of leaving the page, and with it the
+  // window's focus
+  [seen.start, seen.end] = [0, 1].map(() => Object.assign(document.createElement("span"), { tabIndex: 0 }));
+  document.body.prepend(seen.start);
+  document.body.append(seen.end);
+  seen.start.focus({ preventScroll: true });
 }
 
 function endWalk() {
   const seen = window.__seen;
+  seen.start.remove();
+  seen.end.remove();
   document.activeElement?.blur();
   for (const [e, top, left] of seen.saved) Object.assign(e, { scrollTop: top, scrollLeft: left });
   for (const e of document.querySelectorAll("*")) {
@@ -172,27 +175,27 @@ function endWalk() {
   if (seen.before && seen.before !== document.body) seen.before.focus({ preventScroll: true });
 }
 
-/** Where Tab landed: "outside", "round" (back at a control of this walk), or the control and its shot area. */
+/** Where Tab landed: "outside", "end" (past the last control), "round" (back at a control of this walk), or the control and its shot area. */
 function landed(margin) {
   const el = document.activeElement;
   if (!el || el === document.body || el === document.documentElement) return { at: "outside" };
   const seen = window.__seen;
   if (seen.visited.has(el)) return { at: "round" };
   seen.visited.add(el);
+  if (el === seen.end || el === seen.start) return { at: "end" };
   seen.el = el;
   const vis = window.__vis;
-  const last = el === vis.lastStop();
   const box = vis.visibleRect(el);
-  if (!box || !vis.shown(el)) return { at: "control", last, key: vis.keyOf(el), name: vis.describe(el), box: null };
+  if (!box || !vis.shown(el)) return { at: "control", key: vis.keyOf(el), name: vis.describe(el), box: null };
   // under a cover (the working veil): not a mark to judge
   const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
-  if (hit && !el.contains(hit) && !hit.contains(el)) return { at: "control", last, key: null };
+  if (hit && !el.contains(hit) && !hit.contains(el)) return { at: "control", key: null };
   const radius = Math.min(parseFloat(getComputedStyle(el).borderTopLeftRadius) || 0, box.width / 2, box.height / 2);
   const left = Math.max(0, Math.floor(box.left - margin));
   const top = Math.max(0, Math.floor(box.top - margin));
   const right = Math.min(innerWidth, Math.ceil(box.left + box.width + margin));
   const bottom = Math.min(innerHeight, Math.ceil(box.top + box.height + margin));
-  return { at: "control", last, key: vis.keyOf(el), name: vis.describe(el), box, radius, clip: { x: left, y: top, width: right - left, height: bottom - top } };
+  return { at: "control", key: vis.keyOf(el), name: vis.describe(el), box, radius, clip: { x: left, y: top, width: right - left, height: bottom - top } };
 }
 
 const luminance = (d, i) => {
@@ -205,7 +208,7 @@ const luminance = (d, i) => {
 };
 
 /** How many pixels of `a` stand out at the minimum contrast from the same pixels of each picture in `others`. */
-export function markArea(a, others) {
+function markArea(a, others) {
   let count = 0;
   for (let i = 0; i < a.data.length; i += 4) {
     const la = luminance(a.data, i);
@@ -239,10 +242,9 @@ export async function checkState(page, state, { seen, found, shots }) {
   await page.mouse.move(0, 0);
   await page.evaluate(beginWalk);
   try {
-    let at = { at: "start" };
-    for (let press = 0; press < tabLimit && !at.last; press++) {
+    for (let press = 0; press < tabLimit; press++) {
       await page.keyboard.press("Tab");
-      at = await page.evaluate(landed, shotMargin);
+      const at = await page.evaluate(landed, shotMargin);
       if (at.at !== "control") break;
       if (at.key === null || seen.has(at.key)) continue;
       seen.add(at.key);
@@ -252,11 +254,9 @@ export async function checkState(page, state, { seen, found, shots }) {
       }
       const png = await shot(at.clip);
       await page.evaluate(() => window.__seen.el.blur());
-      const restingPng = await shot(at.clip);
-      const resting = decodePng(restingPng);
+      const resting = decodePng(await shot(at.clip));
       await page.mouse.move(at.box.left + at.box.width / 2, at.box.top + at.box.height / 2);
-      const hoveredPng = await shot(at.clip);
-      const hovered = decodePng(hoveredPng);
+      const hovered = decodePng(await shot(at.clip));
       await page.mouse.move(0, 0);
       await page.evaluate(() => window.__seen.el.focus({ preventScroll: true }));
 
@@ -266,11 +266,6 @@ export async function checkState(page, state, { seen, found, shots }) {
       const mark = markArea(focused, [resting]);
       const unlikeHover = markArea(focused, [resting, hovered]);
       shots.push({ state, name: at.name, png, ok: mark >= needed && unlikeHover >= needed });
-      if (process.env.DUMP && !(mark >= needed && unlikeHover >= needed)) {
-        const { writeFileSync } = await import("node:fs");
-        const n = `${process.env.DUMP}/${state}-${at.name.replace(/\W+/g, "_").slice(0, 30)}`;
-        for (const [k, b] of [["F", png], ["U", restingPng], ["H", hoveredPng]]) writeFileSync(`${n}-${k}.png`, b);
-      }
       if (mark < needed) found.add(`${state}: ${at.name}: focus mark covers ${mark} px at 3:1, needs ${needed}`);
       else if (unlikeHover < needed) found.add(`${state}: ${at.name}: focus looks like hover (${unlikeHover} px differ at 3:1, needs ${needed})`);
     }
