@@ -180,7 +180,7 @@ async function main() {
 
     await checkLanguageLayouts({ browser, origin: server.origin, check, openPage, windows, shotsDir });
     await checkViews({ browser, origin: server.origin, check, openPage, windows, shotsDir });
-    await checkAccessibility({ browser, origin: server.origin, check, openPage, windows });
+    await checkAccessibility({ browser, origin: server.origin, check, openPage, windows, shotsDir });
     await checkKeyboard({ browser, origin: server.origin, check, openPage, windows });
 
     await check("a path that names no file answers with the page shell and its policy", async () => {

@@ -75,7 +75,8 @@ const captureDesktop = {
 const voiceDesktop = {
   label: "voice",
   answers: {
-    voice_recording_active: false,
+    // the recorder runs until the pill stops it: a slow state check must not see it end on its own
+    voice_recording_active: true,
     voice_stop_recording: { audioBase64: "UklGRg==", durationSecs: 3.4, sampleRate: 16000 },
     run_audio_transcription: "Remind me to send the quarterly report to the team before Friday noon.",
     run_ai_action: "Remind me to send the quarterly report to the team before noon on Friday.",
