@@ -126,9 +126,10 @@ TEST_P(HostileClients, WholeHeadsThatNeverSendTheirBodyDoNotLockAGoodClientOut) 
         stalled.back()->send(head_of(fixture, with_token(), 1000));  // and never the body
     }
     EXPECT_EQ(good.finish(with_token() ? "stalled bodies with the token" : "stalled bodies without the token"), "");
-    // Without the token each is told so at once, before any body.
+    // Without the token each is told so at once, before any body. (Past the connections one client may hold,
+    // a late one is refused with 503 before its head is read, if the refused ones before it are not yet closed.)
     if (!with_token()) {
-        const std::string answer = read_within(*stalled.back(), 10'000ms);
+        const std::string answer = read_within(*stalled.front(), 10'000ms);
         EXPECT_TRUE(answer.starts_with("HTTP/1.1 401 Unauthorized\r\n")) << answer;
     }
 }
