@@ -24,12 +24,8 @@ bin="$build_dir/tavimore"
 bare="$build_dir/bench/gtk/bare_webkit_window"
 reader="$build_dir/bench/clipboard/clipboard_reference_reader"
 
-for tool in Xvfb openbox dbus-launch xdotool xclip xprop sqlite3; do
-  command -v "$tool" >/dev/null || { echo "clipboard bench: $tool is not installed: skipped"; exit 0; }
-done
-for program in "$bin" "$bare" "$reader"; do
-  [ -x "$program" ] || { echo "clipboard bench: no program at $program: skipped"; exit 0; }
-done
+source "$root/bench/common/needs.sh"
+bench_needs "clipboard bench" Xvfb openbox dbus-launch xdotool xclip xprop sqlite3 -- "$bin" "$bare" "$reader"
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 source "$root/bench/common/process_stats.sh"

@@ -22,12 +22,8 @@ later_seconds=${5:-120}
 owner="$build_dir/tests/gtk/clipboard_owner"
 reader="$build_dir/bench/clipboard/clipboard_reference_reader"
 
-for tool in Xvfb openbox dbus-launch xdotool xclip xprop sqlite3; do
-  command -v "$tool" >/dev/null || { echo "clipboard storm bench: $tool is not installed: skipped"; exit 0; }
-done
-for program in "$bin" "$owner" "$reader"; do
-  [ -x "$program" ] || { echo "clipboard storm bench: no program at $program: skipped"; exit 0; }
-done
+source "$root/bench/common/needs.sh"
+bench_needs "clipboard storm bench" Xvfb openbox dbus-launch xdotool xclip xprop sqlite3 -- "$bin" "$owner" "$reader"
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 source "$root/bench/common/process_stats.sh"

@@ -19,12 +19,8 @@ bare="$build_dir/bench/gtk/bare_webkit_window"
 meter="$build_dir/bench/typing/damage_meter"
 goal=1.5
 
-for tool in Xvfb openbox dbus-launch xdotool xprop import convert; do
-  command -v "$tool" >/dev/null || { echo "typing desktop bench: $tool is not installed: skipped"; exit 0; }
-done
-for program in "$bin" "$bare" "$meter"; do
-  [ -x "$program" ] || { echo "typing desktop bench: no program at $program: skipped"; exit 0; }
-done
+source "$root/bench/common/needs.sh"
+bench_needs "typing desktop bench" Xvfb openbox dbus-launch xdotool xprop import convert -- "$bin" "$bare" "$meter"
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 source "$root/bench/common/process_stats.sh"
