@@ -12,24 +12,33 @@ install(CODE "file(REMOVE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTA
 install(PROGRAMS $<TARGET_FILE_DIR:tavimore>/tavimore_update_e2e DESTINATION ${CMAKE_INSTALL_BINDIR}
   RENAME tavimore COMPONENT update_e2e EXCLUDE_FROM_ALL)
 
-# The installed program is stripped (the release file is a tenth of the size); its debug information goes to
-# .debug/tavimore.debug beside it, where gdb looks, linked by .gnu_debuglink.
+# The installed program is stripped (the release file is a tenth of the size) and names its debug information,
+# .debug/tavimore.debug beside it where gdb looks, by .gnu_debuglink. That information (about 25 times the
+# program) is kept in the build folder and installed only when asked: `--component debug` puts the debug file
+# of the program installed last beside it. A debug file left by an earlier install no longer matches: it goes.
+set(TAVIMORE_DEBUG_FILE ${CMAKE_BINARY_DIR}/install-debug/tavimore.debug)
 foreach(component Unspecified update_e2e)
   install(CODE "
     set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavimore\")
     get_filename_component(folder \"\${program}\" DIRECTORY)
-    file(MAKE_DIRECTORY \"\${folder}/.debug\")
+    file(MAKE_DIRECTORY \"${CMAKE_BINARY_DIR}/install-debug\")
     foreach(step
-        \"${CMAKE_OBJCOPY};--only-keep-debug;\${program};\${folder}/.debug/tavimore.debug\"
-        \"${CMAKE_OBJCOPY};--strip-all;--remove-section=.gnu_debuglink;--add-gnu-debuglink=\${folder}/.debug/tavimore.debug;\${program}\")
+        \"${CMAKE_OBJCOPY};--only-keep-debug;\${program};${TAVIMORE_DEBUG_FILE}\"
+        \"${CMAKE_OBJCOPY};--strip-all;--remove-section=.gnu_debuglink;--add-gnu-debuglink=${TAVIMORE_DEBUG_FILE};\${program}\")
       execute_process(COMMAND \${step} RESULT_VARIABLE failed)
       if(failed)
         message(FATAL_ERROR \"stripping \${program} failed: \${step}\")
       endif()
     endforeach()
+    file(REMOVE \"\${folder}/.debug/tavimore.debug\")
+    file(GLOB others \"\${folder}/.debug/*\")
+    if(IS_DIRECTORY \"\${folder}/.debug\" AND NOT others)
+      file(REMOVE_RECURSE \"\${folder}/.debug\")
+    endif()
   " COMPONENT ${component} ${exclude})
   set(exclude EXCLUDE_FROM_ALL)
 endforeach()
+install(FILES ${TAVIMORE_DEBUG_FILE} DESTINATION ${CMAKE_INSTALL_BINDIR}/.debug COMPONENT debug EXCLUDE_FROM_ALL)
 
 # The entry names the installed program by its full path, which is known only when installing.
 install(CODE "

@@ -25,7 +25,7 @@ function(tavimore_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   tavimore_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TAVIMORE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 PROPERTIES ENVIRONMENT "TAVIMORE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # tavimore_bench(name SOURCES ... DEPS ...): one Google Benchmark program (run by scripts/bench, not by CTest).

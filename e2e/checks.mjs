@@ -1,5 +1,9 @@
 // The little test runner both end-to-end suites use: named checks, a comparison, and the one summary line.
 
+/** How long a step waits for what it expects: minutes, as a slow or busy machine may need. What comes ends the
+ * wait at once, so only a step that is broken waits this long. */
+export const kResultWaitMs = 120_000;
+
 const results = [];
 
 const messageOf = (error) => (error instanceof Error ? error.message : String(error));

@@ -6,6 +6,7 @@ import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { kResultWaitMs } from "./checks.mjs";
 
 const repoDir = fileURLToPath(new URL("../", import.meta.url));
 const { chromium } = createRequire(join(repoDir, "web/package.json"))("playwright-core");
@@ -40,13 +41,23 @@ const kBrowserOptions = {
   args: ["--no-sandbox", "--headless", "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"],
 };
 
-export function launchBrowser() {
-  return chromium.launch(kBrowserOptions);
+/** Every context opened with newContext waits kResultWaitMs for what a step expects. */
+export async function launchBrowser() {
+  const browser = await chromium.launch(kBrowserOptions);
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (options) => {
+    const context = await newContext(options);
+    context.setDefaultTimeout(kResultWaitMs);
+    return context;
+  };
+  return browser;
 }
 
 /** The same Chromium keeping its profile (session, history) in `profileDir`, as a person's browser does. */
-export function launchWithProfile(profileDir) {
-  return chromium.launchPersistentContext(profileDir, kBrowserOptions);
+export async function launchWithProfile(profileDir) {
+  const context = await chromium.launchPersistentContext(profileDir, kBrowserOptions);
+  context.setDefaultTimeout(kResultWaitMs);
+  return context;
 }
 
 /** A page of ours with everything that went wrong on it collected. */

@@ -39,6 +39,11 @@ export default defineConfig({
   test: {
     globals: true,
     environment: "jsdom",
+    // CI may run on two cores or with every core busy: a test is given minutes, so only a hung one fails on
+    // time (what a test waits for is bounded in src/test/waits.ts, well inside these).
+    testTimeout: 300_000,
+    hookTimeout: 300_000,
+    teardownTimeout: 300_000,
     projects: [
       {
         extends: true,

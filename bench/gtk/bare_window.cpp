@@ -1,9 +1,11 @@
 // The baseline of the GTK benchmark: one WebKitGTK window with a blank page and nothing else, set up as our
 // host sets up its views (no hardware acceleration). Prints when the page is painted, as the program does.
+// With --input the page holds one focused text field, the typing benchmark's baseline.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "platform/gtk/gtk_web_host.h"
 
@@ -13,13 +15,18 @@ constexpr const char* kPaintedJs =
     "addEventListener(\"DOMContentLoaded\", () => requestAnimationFrame(() => requestAnimationFrame(() =>"
     " window.webkit.messageHandlers.painted.postMessage(\"\"))), { once: true });";
 
+constexpr const char* kBlankPage = "<!doctype html><html><body></body></html>";
+constexpr const char* kInputPage =
+    "<!doctype html><html><body><input type=\"text\" autofocus style=\"width: 400px\"></body></html>";
+
 void on_painted(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
     tavimore::platform::gtk::trace_since_start("window bare painted");
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool input = argc > 1 && std::string_view(argv[1]) == "--input";
     if (!gtk_init_check(nullptr, nullptr)) return 1;
     tavimore::platform::gtk::trace_since_start("GTK ready");
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -37,7 +44,7 @@ int main() {
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
-    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<!doctype html><html><body></body></html>", "about:blank");
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), input ? kInputPage : kBlankPage, "about:blank");
     gtk_main();
     return 0;
 }

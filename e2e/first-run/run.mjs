@@ -2,10 +2,12 @@
 // that cannot work, no provider is chosen until the person picks one (the actions and the tour lead to
 // Settings → AI), and the managed card says why; with a deployment (a fake of the service on 127.0.0.1)
 // sign-in is offered and works as before; the voice pill names the provider the user picked last when it is
-// summoned again; the inline palette without a provider says so and leads to Settings → AI; and a slow
+// summoned again; the inline palette without a provider says so and leads to Settings → AI; a slow
 // provider (a fake Ollama on 127.0.0.1 that answers only when told) can be cancelled from the working state,
 // which ends the request and leaves the result panel on the text it showed, while Escape only hides the
-// window and the run's answer is there when it comes back. Screenshots go to artifacts/e2e-first-run.
+// window and the run's answer is there when it comes back; a start that fails prints no address to open.
+// Screenshots go to artifacts/e2e-first-run.
+import { spawn } from "node:child_process";
 import { createServer } from "node:http";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -523,9 +525,34 @@ async function slowProvider(browser) {
   }
 }
 
+/** A start that fails (a damaged history) gives no address to open: a person would open it and find nothing. */
+async function failedStart() {
+  await check("a failed start prints no address, only why it failed", async () => {
+    const dataDir = mkdtempSync(join(tmpdir(), "tavimore-e2e-first-run-"));
+    try {
+      writeFileSync(join(dataDir, "tavimore.sqlite3"), "this is not a database, but it is where one should be\n");
+      const child = spawn(binary, ["--host=browser", "--desktop=sim", "--port=0", `--data-dir=${dataDir}`], {
+        stdio: ["ignore", "pipe", "pipe"],
+      });
+      let stdout = "";
+      let stderr = "";
+      child.stdout.on("data", (chunk) => (stdout += chunk));
+      child.stderr.on("data", (chunk) => (stderr += chunk));
+      const code = await new Promise((resolve) => child.once("close", resolve));
+      expectEqual(code, 101, "exit code");
+      expectEqual(stdout, "", "standard output");
+      if (!stderr.includes("file is not a database") || !stderr.includes(join(dataDir, "tavimore.sqlite3")))
+        throw new Error(`standard error does not say why and where: ${stderr}`);
+    } finally {
+      rmSync(dataDir, { recursive: true, force: true });
+    }
+  });
+}
+
 async function main() {
   if (!existsSync(binary)) throw new Error(`no program at ${binary}: build the tavimore target first`);
   mkdirSync(shotsDir, { recursive: true });
+  await failedStart();
   const browser = await launchBrowser();
   try {
     await withoutDeployment(browser);

@@ -1,10 +1,14 @@
 // Runs axe-core on every state of every window that the view walk brings up (each view, settings pane, dialog
 // and small window), in English light and Arabic dark, and fails on any serious or critical finding that the
-// allow-list below does not name.
+// allow-list below does not name. The same walk then judges, in every colour theme and mode, the focus mark
+// of each control and the edges of fields, icon buttons and switches (visibility.mjs), and keeps a sheet of
+// the focused controls for a person to look at.
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
+import { mkdirSync } from "node:fs";
 import { views } from "./views.mjs";
+import { checkState, writeContactSheet } from "./visibility.mjs";
 
 const webDir = fileURLToPath(new URL("../../web/", import.meta.url));
 const axeSource = readFileSync(createRequire(`${webDir}package.json`).resolve("axe-core/axe.min.js"), "utf8");
@@ -16,6 +20,8 @@ const runs = [
 
 // Findings we accept, each with its reason: { rule, target (a part of the element's selector), why }.
 const allowed = [];
+
+const themes = ["ember", "slate", "forest", "sunset", "midnight", "mono"];
 
 const blocking = new Set(["serious", "critical"]);
 
@@ -45,14 +51,13 @@ export async function contrastFindings(page) {
 }
 
 /** Adds one check per window and run to the suite. */
-export async function checkAccessibility({ browser, origin, check, openPage, windows }) {
+export async function checkAccessibility({ browser, origin, check, openPage, windows, shotsDir }) {
   for (const view of views) {
     const win = windows.find((w) => w.kind === view.kind);
     for (const [code, mode] of runs) {
       await check(`${view.title ?? view.kind}: no serious or critical axe finding, ${code} ${mode}`, async () => {
         const settings = { ...view.settings, language: code, theme: mode };
         const { context, page, problems } = await openPage(browser, origin, win, settings, mode, view.desktop);
-        page.setDefaultTimeout(10_000);
         const found = new Set();
         const shoot = async (state) => {
           for (const v of await audit(page)) {
@@ -71,6 +76,34 @@ export async function checkAccessibility({ browser, origin, check, openPage, win
           await context.close();
         }
       });
+    }
+  }
+
+  mkdirSync(`${shotsDir}focus/`, { recursive: true });
+  for (const view of views) {
+    const win = windows.find((w) => w.kind === view.kind);
+    const name = view.title ?? view.kind;
+    for (const [index, colorTheme] of themes.entries()) {
+      for (const mode of ["light", "dark"]) {
+        // every theme in both modes; each mode sees both directions across the themes
+        for (const code of [(index + (mode === "dark" ? 1 : 0)) % 2 === 0 ? "en" : "ar"]) {
+          await check(`${name}: focus marks and control edges show, ${colorTheme} ${mode} ${code}`, async () => {
+            const settings = { ...view.settings, language: code, theme: mode, colorTheme };
+            const { context, page, problems } = await openPage(browser, origin, win, settings, mode, view.desktop);
+            page.setDefaultTimeout(10_000);
+            const judged = { seen: new Set(), found: new Set(), shots: [] };
+            const quiet = { lines: [], measure: async () => {}, expect: () => {} };
+            try {
+              await view.run(page, { log: quiet, shoot: (state) => checkState(page, state, judged), rtl: code === "ar" });
+              const file = `${name.replace(/\W+/g, "-")}-${colorTheme}-${mode}-${code}.png`;
+              await writeContactSheet(context, judged.shots, `${name}, ${colorTheme} ${mode} ${code}`, `${shotsDir}focus/${file}`);
+              if (problems.length + judged.found.size > 0) throw new Error([...problems, ...judged.found].join("\n"));
+            } finally {
+              await context.close();
+            }
+          });
+        }
+      }
     }
   }
 }

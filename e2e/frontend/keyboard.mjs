@@ -1,7 +1,9 @@
 // The main window driven from the keyboard alone: from the first control, Tab reaches every control of the
 // panel and of each settings pane and comes back round; inside each modal dialog it stays inside, and Escape
 // closes the dialog and gives the focus back to the control that opened it. The inline palette's question
-// before a long text holds the keyboard the same way.
+// before a long text holds the keyboard the same way. A control that takes itself away (a deleted card, Save,
+// a link into Settings, an action replaced by its result) leaves the focus where the person carries on, not at
+// the top of the page.
 import { deliver } from "./desktop.mjs";
 import { longText, mainDesktop } from "./views.mjs";
 
@@ -27,6 +29,21 @@ function pageHelpers() {
         : "nothing",
     seen: new Map(),
   };
+}
+
+/** Waits (bounded) until `test` (run in the page with `arg`) holds; whether it did. */
+async function until(page, test, arg) {
+  return page.waitForFunction(test, arg, { timeout: 5_000 }).then(
+    () => true,
+    () => false,
+  );
+}
+
+/** Waits (bounded) until the focus is inside the element `selector` names; says where it is instead. */
+async function focusLandsIn(page, selector, what) {
+  if (await until(page, (sel) => !!document.querySelector(sel)?.contains(document.activeElement), selector)) return [];
+  await page.evaluate(pageHelpers);
+  return [`${what}: the focus is on ${await page.evaluate(() => window.__kb.describe(document.activeElement))}, not in ${selector}`];
 }
 
 /** Presses Tab from the first control until the focus is back on it; returns what it missed. */
@@ -115,7 +132,6 @@ export async function checkKeyboard({ browser, origin, check, openPage, windows 
 
   await check("keyboard: Tab goes round the panel and every settings pane, and every modal holds it", async () => {
     const { context, page, problems } = await openPage(browser, origin, win, settings, "light", mainDesktop);
-    page.setDefaultTimeout(10_000);
     const found = [];
     try {
       // the tour opens at start with the focus on its primary button
@@ -160,7 +176,6 @@ export async function checkKeyboard({ browser, origin, check, openPage, windows 
   await check("keyboard: the inline palette's question before a long text holds the keyboard", async () => {
     const desktop = { label: "inline_overlay", answers: { run_ai_action: "sent" } };
     const { context, page, problems } = await openPage(browser, origin, overlay, settings, "light", desktop);
-    page.setDefaultTimeout(10_000);
     try {
       await deliver(page, "inline-overlay-config", { icon: null, selection: longText, sourceApp: null });
       const chip = page.locator(".inlineChip.primary");
@@ -169,10 +184,111 @@ export async function checkKeyboard({ browser, origin, check, openPage, windows 
         await chip.focus();
         await page.keyboard.press("Enter");
       };
-      const found = await checkModal(page, { open, dialog: ".inlinePalette .confirmModal", what: "long-text question" });
+      // Escape gives the focus back to the action that asked: the palette stays, saying nothing was sent
+      const found = await checkModal(page, { opener: ".inlineChip.primary", open, dialog: ".inlinePalette .confirmModal", what: "long-text question" });
+      const notice = (await page.locator(".inlineNotice").count()) === 1 ? (await page.locator(".inlineNotice").textContent()).trim() : "nothing";
+      if (notice !== "Not sent.") found.push(`long-text question: after Escape the palette says "${notice}", not "Not sent."`);
+      // sent, the answer takes the action's place and the focus lands on it
+      await page.keyboard.press("Enter");
+      await page.locator(".inlinePalette .confirmModal").waitFor();
+      await page.keyboard.press("Enter");
       await page.locator(".inlineResult textarea").waitFor();
+      found.push(...(await focusLandsIn(page, ".inlineResult textarea", "the palette's result")));
       const shown = await page.locator(".inlineResult textarea").inputValue();
-      if (shown !== "Not sent.") found.push(`long-text question: after Escape the palette shows "${shown}", not "Not sent."`);
+      if (shown !== "sent") found.push(`the palette's result shows "${shown}", not "sent"`);
+      if (problems.length + found.length > 0) throw new Error([...problems, ...found].join("\n"));
+    } finally {
+      await context.close();
+    }
+  });
+
+  await check("keyboard: a deleted card passes the focus to the next card, the one before, then the strip; cards read in parts", async () => {
+    const entry = (id, text, source = "user") => ({ id, text, createdAt: new Date(Date.now() - id * 60_000).toISOString(), sensitive: false, source });
+    const stored = [entry(1, "Alpha note to keep"), entry(2, "Bravo, the one to delete", "fix_grammar"), entry(3, "Charlie last")];
+    const storage = { "tavimore:history": JSON.stringify(stored), "tavimore:welcomeTour": JSON.stringify({ completed: false, dismissed: true }) };
+    const { context, page, problems } = await openPage(browser, origin, win, settings, "light", undefined, storage);
+    page.setDefaultTimeout(10_000);
+    const found = [];
+    try {
+      const open = page.locator(".historyCardOpen");
+      await open.nth(2).waitFor();
+      // as a screen reader reads the list: each card a button named kind, text, number and age, none a toggle
+      const tree = await page.locator(".historyCards").ariaSnapshot();
+      for (const name of ["Text, Alpha note to keep, #1, 1 minute ago", "AI · Rewrite, Bravo, the one to delete, #2, 2 minutes ago"]) {
+        if (!tree.includes(`button "${name}"`)) found.push(`cards: no button named "${name}" in\n${tree}`);
+      }
+      if (/pressed/.test(tree)) found.push(`cards: announced as toggle buttons:\n${tree}`);
+      await page.keyboard.press("ArrowDown");
+      if ((await open.first().getAttribute("aria-current")) !== "true") found.push("cards: the highlighted card is not marked current");
+
+      const focusedCard = () => page.evaluate(() => document.activeElement?.closest(".historyCard")?.querySelector(".historyCardText")?.firstChild?.textContent ?? null);
+      const deleteFocusedCard = async () => {
+        await page.keyboard.press("Tab"); // from the card to its ×
+        await page.keyboard.press("Enter");
+      };
+      await open.nth(1).focus();
+      const steps = [
+        ["the middle card", 2, "Charlie last"],
+        ["the last card", 1, "Alpha note to keep"],
+        ["the only card", 0, null],
+      ];
+      for (const [which, left, next] of steps) {
+        await deleteFocusedCard();
+        if (!(await until(page, (n) => document.querySelectorAll(".historyCard").length === n, left))) {
+          found.push(`Enter on the × of ${which} (highlight on the first card) did not delete it`);
+          break;
+        }
+        if (next === null) found.push(...(await focusLandsIn(page, ".clipboardStrip", `after deleting ${which}`)));
+        else if (!(await until(page, (text) => document.activeElement?.closest(".historyCard")?.querySelector(".historyCardText")?.firstChild?.textContent === text, next)))
+          found.push(`after deleting ${which} the focus is on ${await focusedCard()}, not the card "${next}"`);
+      }
+      if (problems.length + found.length > 0) throw new Error([...problems, ...found].join("\n"));
+    } finally {
+      await context.close();
+    }
+  });
+
+  await check("keyboard: Save, Close and the ways into Settings → AI leave the focus where the person carries on", async () => {
+    // no provider chosen in a build without the managed service: the tour ends on "Open Settings → AI"
+    const desktop = { ...mainDesktop, answers: { ...mainDesktop.answers, has_managed_deployment: false } };
+    const { context, page, problems } = await openPage(browser, origin, win, { language: "en", theme: "light" }, "light", desktop);
+    page.setDefaultTimeout(10_000);
+    const found = [];
+    const gear = '[data-tour-anchor="settings-button"]';
+    try {
+      const primary = page.locator(".welcomeTourCard button.primary");
+      await primary.waitFor();
+      for (let step = 0; step < 10 && (await primary.textContent()) !== "Open Settings → AI"; step++) {
+        found.push(...(await focusLandsIn(page, ".welcomeTourCard button.primary", `tour step ${step + 1}`)));
+        await page.keyboard.press("Enter");
+      }
+      if ((await primary.textContent()) !== "Open Settings → AI") throw new Error([...problems, ...found, "the tour never reached Open Settings → AI"].join("\n"));
+      await page.keyboard.press("Enter");
+      if (!(await until(page, () => !!document.querySelector(".settingsPane")))) {
+        throw new Error([...problems, ...found, "Enter on the tour's Open Settings → AI did not open Settings"].join("\n"));
+      }
+      found.push(...(await focusLandsIn(page, ".settingsPane", "the tour's Open Settings → AI")));
+      await page.keyboard.press("Tab");
+      found.push(...(await focusLandsIn(page, ".settingsPane", "Tab after the tour's Open Settings → AI")));
+
+      for (const button of ["Close", "Save"]) {
+        await page.getByRole("button", { name: button, exact: true }).focus();
+        await page.keyboard.press("Enter");
+        await page.locator(".settingsPane").waitFor({ state: "detached" });
+        found.push(...(await focusLandsIn(page, gear, `${button} in Settings`)));
+        if (button === "Close") {
+          await page.keyboard.press("Enter"); // the gear opens Settings again and keeps the focus
+          if (!(await until(page, () => !!document.querySelector(".settingsPane")))) {
+            throw new Error([...problems, ...found, "Enter after Close did not open Settings again from the gear"].join("\n"));
+          }
+          found.push(...(await focusLandsIn(page, gear, "the gear opening Settings")));
+        }
+      }
+
+      await page.locator('[data-section="provider-setup"] button').focus();
+      await page.keyboard.press("Enter");
+      await page.locator(".settingsPane").waitFor();
+      found.push(...(await focusLandsIn(page, ".settingsPane", "the panel's Open Settings → AI")));
       if (problems.length + found.length > 0) throw new Error([...problems, ...found].join("\n"));
     } finally {
       await context.close();

@@ -189,7 +189,6 @@ export async function checkLanguageLayouts({ browser, origin, check, openPage, w
   for (const code of uiLanguages) {
     await check(`${code} fits the main window`, async () => {
       const { context, page, problems } = await openPage(browser, origin, main, { language: code });
-      page.setDefaultTimeout(5000);
       try {
         const lines = await checkMainWindow(page, code, shotsDir);
         if (problems.length + lines.length > 0) throw new Error([...problems, ...lines].join("\n"));
@@ -199,7 +198,6 @@ export async function checkLanguageLayouts({ browser, origin, check, openPage, w
     });
     await check(`${code} fits the inline overlay`, async () => {
       const { context, page, problems } = await openPage(browser, origin, overlay, { language: code }, "light", overlayDesktop);
-      page.setDefaultTimeout(5000);
       try {
         const lines = await checkInlineOverlay(page, code, shotsDir);
         if (problems.length + lines.length > 0) throw new Error([...problems, ...lines].join("\n"));

@@ -3,7 +3,7 @@
 import { existsSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
-import { check, expectEqual, report } from "../checks.mjs";
+import { check, expectEqual, kResultWaitMs, report } from "../checks.mjs";
 import { checkAccessibility, contrastFindings } from "./axe.mjs";
 import { installDesktop } from "./desktop.mjs";
 import { checkKeyboard } from "./keyboard.mjs";
@@ -42,6 +42,7 @@ const accents = {
  */
 async function openPage(browser, origin, win, settings, colorScheme = "light", desktop = undefined, storage = {}) {
   const context = await browser.newContext({ viewport: win.viewport, colorScheme });
+  context.setDefaultTimeout(kResultWaitMs);
   await context.addInitScript((stored) => {
     for (const [key, value] of Object.entries(stored)) window.localStorage.setItem(key, value);
   }, { ...storage, "tavimore:settings": JSON.stringify(settings) });
@@ -179,7 +180,7 @@ async function main() {
 
     await checkLanguageLayouts({ browser, origin: server.origin, check, openPage, windows, shotsDir });
     await checkViews({ browser, origin: server.origin, check, openPage, windows, shotsDir });
-    await checkAccessibility({ browser, origin: server.origin, check, openPage, windows });
+    await checkAccessibility({ browser, origin: server.origin, check, openPage, windows, shotsDir });
     await checkKeyboard({ browser, origin: server.origin, check, openPage, windows });
 
     await check("a path that names no file answers with the page shell and its policy", async () => {

@@ -75,7 +75,8 @@ const captureDesktop = {
 const voiceDesktop = {
   label: "voice",
   answers: {
-    voice_recording_active: false,
+    // the recorder runs until the pill stops it: a slow state check must not see it end on its own
+    voice_recording_active: true,
     voice_stop_recording: { audioBase64: "UklGRg==", durationSecs: 3.4, sampleRate: 16000 },
     run_audio_transcription: "Remind me to send the quarterly report to the team before Friday noon.",
     run_ai_action: "Remind me to send the quarterly report to the team before noon on Friday.",
@@ -172,7 +173,7 @@ async function checkMainWindow(page, { log, shoot, rtl }) {
   await checkLanguageMenu(page, log, rtl, shoot);
 
   // the watch's polls have recorded a kept copy and a refused secret by now
-  await page.locator(".activityChip.ignored").waitFor({ timeout: 8000 });
+  await page.locator(".activityChip.ignored").waitFor();
   await log.measure("panel");
   const chips = await page.locator(".activityChipDisposition").allTextContents();
   log.expect("activity", chips.length === 2 && chips[0] !== chips[1], `chips read ${JSON.stringify(chips)}`);
@@ -369,9 +370,10 @@ async function checkInlineOverlay(page, { log, shoot }) {
   log.expect("long-text question", onCard, "the question reaches past the card");
   await shoot("overlay-long-text");
   await page.keyboard.press("Escape");
-  await settle(".inlineResult textarea");
-  const shown = await page.locator(".inlineResult textarea").inputValue();
-  log.expect("long text declined", shown !== answerText, "the text was sent after Escape");
+  await settle(".inlinePaletteFavorites");
+  await page.locator(".inlineNotice:not(:empty)").waitFor();
+  const runs = await page.evaluate(() => window.__e2eDesktop.calls.filter((c) => c.cmd === "run_ai_action").length);
+  log.expect("long text declined", runs === 0, "the text was sent after Escape");
   await log.measure("long text declined", ".inlinePalette");
   await shoot("overlay-long-text-not-sent");
   await open({ compactMiniPalette: false });
@@ -478,7 +480,6 @@ export async function checkViews({ browser, origin, check, openPage, windows, sh
         await check(`${view.title ?? view.kind} views fit and read right, ${code} ${mode}`, async () => {
           const settings = { ...view.settings, language: code, theme: mode };
           const { context, page, problems } = await openPage(browser, origin, win, settings, mode, view.desktop);
-          page.setDefaultTimeout(10_000);
           try {
             const log = stateLog(page);
             const shoot = async (name) => {

@@ -74,7 +74,7 @@ async function main() {
     });
 
     await check("available: the automatic check offers the signed update with its notes", async () => {
-      await banner.waitFor({ state: "visible", timeout: 15_000 });
+      await banner.waitFor({ state: "visible" });
       expectEqual((await banner.locator("strong").innerText()).trim(), `Update ${kNewVersion} available`, "title");
       await banner.locator("summary").click();
       expectEqual((await banner.locator("details p").innerText()).trim(), "Faster rewrites", "notes");
@@ -85,22 +85,22 @@ async function main() {
     await check("Cancel stops the download: the banner goes, the program file is as it was, nothing is beside it", async () => {
       const before = readFileSync(installed);
       await banner.getByRole("button", { name: "Update now" }).click();
-      await banner.locator(".updateProgress").waitFor({ timeout: 10_000 });
+      await banner.locator(".updateProgress").waitFor();
       await banner.getByRole("button", { name: "Cancel" }).click();
-      await page.locator(".updateBanner").waitFor({ state: "detached", timeout: 10_000 });
+      await page.locator(".updateBanner").waitFor({ state: "detached" });
       expectEqual(readFileSync(installed).equals(before), true, "program file unchanged");
       expectEqual(readdirSync(join(work, "bin")), ["tavimore"], "files in the program's folder");
       // The offer comes back with the next start's automatic check.
       await page.reload();
-      await banner.waitFor({ state: "visible", timeout: 15_000 });
+      await banner.waitFor({ state: "visible" });
     });
 
     await check("downloading: Update now shows the progress as the pieces arrive", async () => {
       await banner.getByRole("button", { name: "Update now" }).click();
-      await banner.locator(".updateProgress").waitFor({ timeout: 10_000 });
+      await banner.locator(".updateProgress").waitFor();
       const seen = new Set();
       while ((await banner.locator(".updateProgress").count()) > 0) {
-        const value = await banner.locator(".updateProgress").getAttribute("aria-valuenow").catch(() => null);
+        const value = await banner.locator(".updateProgress").getAttribute("aria-valuenow", { timeout: 5_000 }).catch(() => null);
         if (value !== null) seen.add(Number(value));
         if (seen.size === 3) await shoot(page, "downloading");
         await sleep(kProgressPollMs);
@@ -110,13 +110,22 @@ async function main() {
     });
 
     await check("ready: the update is installed and the banner offers the relaunch", async () => {
-      await banner.getByText("Update installed").waitFor({ timeout: 10_000 });
+      await banner.getByText("Update installed").waitFor();
       await banner.getByText(`${kNewVersion} is installed — relaunch to start using it`).waitFor();
       await banner.getByRole("button", { name: "Relaunch now" }).waitFor();
       await shoot(page, "ready");
       expectEqual(readFileSync(installed).equals(readFileSync(payload)), true, "program file replaced");
       expectEqual(execFileSync(installed).toString().trim(), kNewVersion, "the new program's version");
       expectEqual(problems, [], "page errors");
+    });
+
+    await check("the browser host cannot relaunch: Relaunch now says to start the program again by hand", async () => {
+      await banner.getByRole("button", { name: "Relaunch now" }).click();
+      await banner.getByText(`This copy can't relaunch itself: quit it and start it again to use ${kNewVersion}.`).waitFor();
+      expectEqual(await banner.getByRole("button", { name: "Relaunch now" }).count(), 0, "relaunch buttons left");
+      expectEqual(await page.evaluate(() => document.activeElement?.textContent), "On next launch", "focused button");
+      expectEqual(program.child.exitCode, null, "the program's exit code (still running)");
+      await shoot(page, "by-hand");
     });
 
     // Every state the banner can show, in English and Arabic, light and dark. Each look is a fresh page whose
@@ -133,25 +142,28 @@ async function main() {
         await other.addInitScript((stored) => window.localStorage.setItem("tavimore:settings", stored), JSON.stringify(settings));
         await other.goto(`${origin}/index.html`);
         const shown = other.locator(".updateBanner").first();
-        await shown.waitFor({ state: "visible", timeout: 15_000 });
+        await shown.waitFor({ state: "visible" });
         await shoot(other, `available-${name}`);
         await shown.locator("button.primary").click();
-        await shown.locator(".updateProgress").waitFor({ timeout: 10_000 });
+        await shown.locator(".updateProgress").waitFor();
         await other.waitForFunction(() => Number(document.querySelector(".updateProgress")?.getAttribute("aria-valuenow")) > 20);
         await shoot(other, `downloading-${name}`);
-        await shown.locator(".updateProgress").waitFor({ state: "detached", timeout: 15_000 });
+        await shown.locator(".updateProgress").waitFor({ state: "detached" });
         await shoot(other, `installed-${name}`);
+        await shown.locator("button.primary").click();
+        await shown.locator("button.primary").waitFor({ state: "detached" });
+        await shoot(other, `by-hand-${name}`);
         // A download the server refuses, then a check it refuses (Retry checks again first).
         update.failing.file = true;
         await shown.locator("button.iconButton").click();
         await other.reload();
-        await shown.waitFor({ state: "visible", timeout: 15_000 });
+        await shown.waitFor({ state: "visible" });
         await shown.locator("button.primary").click();
-        await other.locator(".updateBannerError").waitFor({ timeout: 10_000 });
+        await other.locator(".updateBannerError").waitFor();
         await shoot(other, `install-failed-${name}`);
         update.failing.manifest = true;
         await shown.locator("button.primary").click();
-        await other.locator(".updateBannerDetail").waitFor({ state: "detached", timeout: 10_000 });
+        await other.locator(".updateBannerDetail").waitFor({ state: "detached" });
         await shoot(other, `check-failed-${name}`);
         update.failing.file = false;
         update.failing.manifest = false;
@@ -164,14 +176,14 @@ async function main() {
       await other.addInitScript((stored) => window.localStorage.setItem("tavimore:settings", stored), JSON.stringify(looks[0][1]));
       await other.goto(`${origin}/index.html`);
       const shown = other.locator(".updateBanner").first();
-      await shown.waitFor({ state: "visible", timeout: 15_000 });
+      await shown.waitFor({ state: "visible" });
       update.failing.file = true;
       await shown.getByRole("button", { name: "Update now" }).click();
-      await shown.getByText("The update wasn't installed, and this copy is unchanged.").waitFor({ timeout: 10_000 });
+      await shown.getByText("The update wasn't installed, and this copy is unchanged.").waitFor();
       expectEqual((await shown.locator(".updateBannerDetail").innerText()).trim(), "the update server answered HTTP 500 for the download", "reason");
       update.failing.manifest = true;
       await shown.getByRole("button", { name: "Retry" }).click();
-      await shown.getByText("Couldn't check for updates. Try again later.").waitFor({ timeout: 10_000 });
+      await shown.getByText("Couldn't check for updates. Try again later.").waitFor();
       expectEqual(await shown.locator(".updateBannerDetail").count(), 0, "no transport text under a failed check");
       update.failing.file = false;
       update.failing.manifest = false;
@@ -200,7 +212,7 @@ async function main() {
         await other.evaluate(() => window.localStorage.removeItem("tavimore:updateToldElsewhere"));
         await other.goto(`${started.origin}/index.html`);
         const shown = other.locator(".updateBanner").first();
-        await shown.waitFor({ state: "visible", timeout: 15_000 });
+        await shown.waitFor({ state: "visible" });
         expectEqual(await shown.locator("button.primary").count(), 0, "no download offered");
         await shoot(other, `managed-${name}`);
       }

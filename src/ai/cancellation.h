@@ -11,12 +11,17 @@
 #include <optional>
 #include <string>
 
+#include "framework/result.h"
 #include "net/http_client.h"
 
 namespace tavimore::ai {
 
-// Cancels kept for runs that have not begun; a page that cancels nothing it started cannot grow the list.
+// A run's id is the page's own short name for it; a longer one is refused before it is kept anywhere.
+inline constexpr std::size_t kMaxRunIdBytes = 256;
+// Cancels kept for runs that have not begun, by count and by bytes of their ids: a page that cancels nothing
+// it started cannot grow the list.
 inline constexpr std::size_t kMaxEarlyCancels = 32;
+inline constexpr std::size_t kMaxEarlyCancelBytes = 4096;
 
 class RunCancellation {
 public:
@@ -36,8 +41,9 @@ public:
         std::shared_ptr<std::atomic<bool>> flag_;
     };
 
-    std::unique_ptr<Run> begin(const std::optional<std::string>& id);
-    void cancel(const std::string& id);
+    // Both refuse an id longer than kMaxRunIdBytes.
+    Result<std::unique_ptr<Run>> begin(const std::optional<std::string>& id);
+    Result<void> cancel(const std::string& id);
 
 private:
     void end(const std::string& id);
@@ -49,6 +55,7 @@ private:
     };
     std::map<std::string, Running> running_;
     std::deque<std::string> early_;
+    std::size_t early_bytes_ = 0;
 };
 
 }  // namespace tavimore::ai

@@ -41,7 +41,7 @@ Result<std::string> exchange(const AiContext& app, net::Request request, const P
 
 Result<Json> parse_reply(std::string_view name, std::string_view body) {
     auto parsed = read_json(body);
-    if (!parsed) return fail(std::string(name) + " returned invalid JSON: " + net::text_prefix(parsed.error().message, net::kQuotedBodyBytes));
+    if (!parsed) return fail(std::string(name) + " returned invalid JSON: " + net::text_prefix(parsed.error().message, net::kMaxQuotedBodyBytes));
     return std::move(*parsed);
 }
 
@@ -68,13 +68,13 @@ std::string http_error_text(std::string_view name, long status, std::string_view
         if (const auto parsed = read_json(body); parsed && parsed->contains(message_pointer) &&
                                                  parsed->at(message_pointer).is_string()) {
             const auto& message = parsed->at(message_pointer).get_ref<const std::string&>();
-            return message.empty() ? head : head + ": " + net::text_prefix(message, net::kQuotedBodyBytes);
+            return message.empty() ? head : head + ": " + net::text_prefix(message, net::kMaxQuotedBodyBytes);
         }
     } catch (const Json::exception&) {
         // A pointer into something that is not an object: fall back to the body itself.
     }
     const std::string_view trimmed = text::trim(body);
-    return trimmed.empty() ? head : head + ": " + net::text_prefix(trimmed, net::kQuotedBodyBytes);
+    return trimmed.empty() ? head : head + ": " + net::text_prefix(trimmed, net::kMaxQuotedBodyBytes);
 }
 
 std::string dump_body(const Json& body) { return body.dump(-1, ' ', false, Json::error_handler_t::replace); }

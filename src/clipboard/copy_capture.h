@@ -18,7 +18,7 @@ inline constexpr std::int64_t kCopySettleMs = 200;
 // How long the inline shortcut waits for a copy of the selection watcher to end, in steps of the clock: never
 // less than that copy can take (its wait for held keys, then its settling), with room for a loaded machine.
 inline constexpr std::int64_t kCopyTurnSlackMs = 2000;
-inline constexpr std::int64_t kCopyTurnWaitMs = platform::kHeldKeysBoundMs + kCopySettleMs + kCopyTurnSlackMs;
+inline constexpr std::int64_t kCopyTurnWaitMs = platform::kHeldKeysTimeoutMs + kCopySettleMs + kCopyTurnSlackMs;
 inline constexpr std::int64_t kCopyTurnStepMs = 10;
 
 // What the copy produced, decided from the reads around it.

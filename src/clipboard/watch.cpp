@@ -1,6 +1,7 @@
 #include "clipboard/watch.h"
 
 #include "apps/detect.h"
+#include "framework/memory.h"
 #include "framework/runtime.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -12,20 +13,35 @@ namespace {
 
 void read_later(const framework::AppHandle& app, ClipboardWatchState& state, bool ours);
 
+void read_again_in(const framework::AppHandle& app, ClipboardWatchState& state, bool ours, std::int64_t ms) {
+    app.desktop().clock->after(ms, [weak = framework::WeakAppHandle(app), &state, ours] {
+        if (auto alive = weak.lock()) read_later(*alive, state, ours);
+    });
+}
+
 void report_change(const framework::AppHandle& app, ClipboardWatchState& state, bool ours) {
-    if (app::shell_state(app).copy_busy.load()) {
-        app.desktop().clock->after(kCopyTurnRecheckMs, [weak = framework::WeakAppHandle(app), &state, ours] {
-            if (auto alive = weak.lock()) read_later(*alive, state, ours);
-        });
-        return;
+    if (app::shell_state(app).copy_busy.load()) return read_again_in(app, state, ours, kCopyTurnRecheckMs);
+    auto& clock = *app.desktop().clock;
+    if (!ours) {
+        const std::int64_t now = clock.monotonic_ms();
+        if (state.last_foreign_read_ms && now - *state.last_foreign_read_ms < kMinChangeReadGapMs)
+            return read_again_in(app, state, ours, *state.last_foreign_read_ms + kMinChangeReadGapMs - now);
+        state.last_foreign_read_ms = now;
     }
     // Cleared before the read: a change from now on needs a read of its own.
     (ours ? state.own_read_pending : state.foreign_read_pending).store(false);
     auto& clipboard = *app.desktop().clipboard;
-    Json change = Json::object();
-    change["text"] = clipboard.read_text().value_or(std::string());
-    change["sourceApp"] = apps::app_info_json(apps::detect_foreground_app(app));
-    app.emit_to("main", "clipboard-changed", change);
+    std::size_t size = 0;
+    {
+        Json change = Json::object();
+        std::string text = (ours ? clipboard.read_text() : clipboard.read_changed_text()).value_or(std::string());
+        size = text.size();
+        change["text"] = std::move(text);
+        change["sourceApp"] = apps::app_info_json(apps::detect_foreground_app(app));
+        app.emit_to("main", "clipboard-changed", change);
+    }
+    // A long text passed through several buffers on its way; their pages go back now, not at some later trim.
+    if (size >= framework::kTrimAfterMessageBytes) framework::give_back_free_heap();
 }
 
 void read_later(const framework::AppHandle& app, ClipboardWatchState& state, bool ours) {

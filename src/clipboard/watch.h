@@ -6,9 +6,15 @@
 // on the command thread, after the command that is using the clipboard (a paste-back) has put it back. A
 // change seen while the selection watcher's own copy holds the clipboard is looked at once that copy is
 // over: that text is the selection, not a copy by the user.
+//
+// Another program's changes are read one after another, each reading what the clipboard holds then, never
+// sooner than kMinChangeReadGapMs after the read before: changes that come faster (a program that copies
+// in a loop) are replaced before their turn and cost nothing, and the next copy after them is read within
+// that gap. A slow owner holds only this road (read_changed_text), and a new owner ends its read.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "framework/app.h"
 #include "framework/thread_pool.h"
@@ -17,6 +23,8 @@ namespace tavimore::clipboard {
 
 // How often a change that came during our own selection copy looks again whether that copy is over.
 inline constexpr std::int64_t kCopyTurnRecheckMs = 50;
+// The least time between two reads of another program's changes.
+inline constexpr std::int64_t kMinChangeReadGapMs = 250;
 
 struct ClipboardWatchState {
     std::mutex mutex;
@@ -25,6 +33,7 @@ struct ClipboardWatchState {
     // A read on its way on each road: later changes on that road are seen by it too.
     std::atomic<bool> foreign_read_pending{false};
     std::atomic<bool> own_read_pending{false};
+    std::optional<std::int64_t> last_foreign_read_ms;  // on the reader's thread only
     framework::SerialExecutor reader{"clipboard-watch"};  // its thread ends when idle
 };
 

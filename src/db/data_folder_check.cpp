@@ -99,6 +99,8 @@ DataFolderProblem check_data_folder(const fs::path& app_data_dir) {
     if (!folder.empty() && fs::is_directory(folder, ignored) && ::access(folder.c_str(), W_OK) != 0)
         return {DataFolderProblem::Kind::ReadOnly, folder, std::strerror(errno)};
     const fs::path file = app_data_dir / kDatabaseFileName;
+    if (fs::is_directory(file, ignored))
+        return {DataFolderProblem::Kind::Folder, file, "a folder is where the database file should be"};
     if (!fs::is_regular_file(file, ignored)) return {};
     if (::access(file.c_str(), W_OK) != 0) return {DataFolderProblem::Kind::ReadOnly, file, std::strerror(errno)};
     return check_database(file);

@@ -84,7 +84,7 @@ bool begins_as_database(const std::filesystem::path& file) {
     std::array<char, 16> head{};
     const ssize_t got = ::read(fd, head.data(), head.size());
     ::close(fd);
-    return got == 0 || (got == static_cast<ssize_t>(head.size()) && std::string_view(head.data(), head.size()) == kHeader);
+    return got <= 0 || (got == static_cast<ssize_t>(head.size()) && std::string_view(head.data(), head.size()) == kHeader);
 }
 
 }  // namespace tavimore::db

@@ -261,10 +261,10 @@ App::~App() {
 
 AppHandle App::handle() const { return AppHandle(core_); }
 
-int App::run() {
+int App::run(std::function<void()> on_serving) {
     auto core = core_;
     int fatal = 0;
-    core->desktop.loop->post([this, core, &fatal] {
+    core->desktop.loop->post([this, core, &fatal, on_serving = std::move(on_serving)] {
         AppHandle app(core);
         auto fatal_stop = [&](const std::string& text) {
             std::fprintf(stderr, "Failed to setup app: %s\n", text.c_str());
@@ -290,6 +290,7 @@ int App::run() {
                 return fatal_stop("error encountered during setup hook: " + ok.error());
         }
         core->ready_promise.set_value(true);
+        if (on_serving) on_serving();
     });
     int code = core->desktop.loop->run();
     return fatal != 0 ? fatal : code;

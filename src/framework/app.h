@@ -112,7 +112,8 @@ public:
 
     // Runs the event loop on the calling thread: creates the windows, runs the setup hook, serves
     // commands until exit() is asked. Returns the exit code (101 after a fatal start-up error).
-    int run();
+    // `on_serving` runs on the loop once the setup hook has succeeded, never after a failed start.
+    int run(std::function<void()> on_serving = {});
     // After run() answered 101: the fatal start-up error as written to standard error, without its prefix.
     const std::string& failure() const { return failure_; }
     AppHandle handle() const;

@@ -52,8 +52,9 @@ ai::AiContext ai_context(const Call& call) {
 // The run of a call that the page named with `requestId`: while it lasts, cancel_ai_action can end its request.
 std::unique_ptr<ai::RunCancellation::Run> cancellable_run(const Call& call, ai::AiContext& app) {
     auto run = call.state<ai::AiServices>("services").cancellation->begin(call.optional_arg<std::string>("requestId"));
-    app.cancel = run->flag();
-    return run;
+    if (!run) throw framework::ArgError(run.error());
+    app.cancel = (*run)->flag();
+    return std::move(*run);
 }
 
 }  // namespace
@@ -111,8 +112,7 @@ void add_ai_commands(CommandTable& table) {
     // Ends the provider request of the action run that the page named; a cancel that overtakes its run still counts.
     table.add("cancel_ai_action", CommandKind::Sync, [](Call& call) -> Reply {
         auto id = call.arg<std::string>("requestId");
-        call.state<ai::AiServices>("services").cancellation->cancel(id);
-        return null_reply();
+        return reply_of(call.state<ai::AiServices>("services").cancellation->cancel(id));
     });
 
     table.add("set_api_key", CommandKind::Sync, [](Call& call) -> Reply {

@@ -8,6 +8,7 @@
 
 #include "config/app_config.h"
 #include "db/data_folder_check.h"
+#include "main/ending_signals.h"
 #include "main/launch.h"
 #include "main/single_instance.h"
 #include "main/startup.h"
@@ -35,6 +36,12 @@ const framework::AppIdentity& identity() {
     return value;
 }
 
+// An update cut off by kill -9 or a crash left its file beside the program; this copy's own are swept away.
+void sweep_cut_off_updates(const std::filesystem::path& program) {
+    for (const auto& name : updater::sweep_staged_leftovers(program))
+        std::fprintf(stderr, "tavimore: removed %s, left by an update that did not finish\n", name.c_str());
+}
+
 int run_browser_on_sim(const app::Options& options) {
     std::filesystem::path data_dir;
     std::unique_ptr<app::TemporaryFolder> scratch;  // removed when this run ends
@@ -58,13 +65,18 @@ int run_browser_on_sim(const app::Options& options) {
         return 101;
     }
     app::HostPlugins plugins;
-    if (auto program = updater::running_program(); program)
+    if (auto program = updater::running_program(); program) {
+        sweep_cut_off_updates(*program);
         plugins.updater = std::make_unique<updater::UpdaterPlugin>(*program);
-    else
+    } else {
         std::fprintf(stderr, "tavimore: updates unavailable: %s\n", program.error().c_str());
-    std::printf("tavimore: open %s\n", host.url().c_str());
-    std::fflush(stdout);
-    auto ended = app::app_main(options, desktop.desktop(), std::move(plugins));
+    }
+    app::QuitOnSignal quit_on_signal([loop = &desktop.loop()] { loop->quit(0); });
+    // The address is given only once start-up has succeeded: a start that fails has nothing to open.
+    auto ended = app::app_main(options, desktop.desktop(), std::move(plugins), [&host] {
+        std::printf("tavimore: open %s\n", host.url().c_str());
+        std::fflush(stdout);
+    });
     host.stop();
     if (ended.exit_code == 101 && !ended.failure.empty()) {
         const auto message = app::describe_startup_failure(ended.failure, db::check_data_folder(data_dir));
@@ -75,36 +87,38 @@ int run_browser_on_sim(const app::Options& options) {
 
 #ifdef TAVIMORE_HAVE_GTK
 // Says in a window why the program did not start, for a person who started it from a menu. Answers true when
-// they chose to start again with a new history and the damaged database has been kept aside.
+// they chose to start again with a new history and what stood in the database's place has been kept aside.
 bool tell_startup_failure(platform::gtk::GtkDesktop& desktop, const std::filesystem::path& data_dir,
                           const std::string& failure) {
     namespace gtk = platform::gtk;
     const auto message = app::describe_startup_failure(failure, db::check_data_folder(data_dir));
     (void)desktop.windows().hide("main");
     gtk::StartupFailureDialog dialog{message.title, message.headline, message.details, std::nullopt};
-    if (message.offer_new_history) {
-        dialog.details += "\n\n" + std::string(app::kNewHistoryOffer);
+    if (message.new_history) {
+        dialog.details += "\n\n" + message.new_history->in_dialog;
         dialog.action = "_Start with a new history";
     }
     while (gtk::run_startup_failure_dialog(dialog)) {
         auto kept = db::keep_damaged_database_aside(data_dir, std::chrono::system_clock::now());
         if (kept) {
-            std::fprintf(stderr, "tavimore: the damaged history database is kept as %s; starting with a new one\n",
+            std::fprintf(stderr, "tavimore: %s%s; starting with a new one\n", message.new_history->kept_as.c_str(),
                          kept->c_str());
             return true;
         }
-        dialog = {message.title, "The damaged file could not be moved aside.", kept.error().text(), std::nullopt};
+        dialog = {message.title, message.new_history->move_failed, kept.error().text(), std::nullopt};
     }
     return false;
 }
 
 int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>& argv) {
     namespace gtk = platform::gtk;
+    gtk::reap_inherited_children();
     auto program = updater::running_program();
     if (!program) {
         std::fprintf(stderr, "tavimore: %s\n", program.error().c_str());
         return 101;
     }
+    sweep_cut_off_updates(*program);
     auto env_on = [](const char* name) {
         const char* value = std::getenv(name);
         return value != nullptr && std::string_view(value) == "1";
@@ -133,11 +147,13 @@ int run_gtk_on_linux(const app::Options& options, const std::vector<std::string>
     plugins.updater = std::make_unique<updater::UpdaterPlugin>(*program);
     auto relaunch = std::make_shared<gtk::RelaunchRequest>();
     plugins.process = std::make_unique<gtk::ProcessPlugin>(relaunch);
+    app::QuitOnSignal quit_on_signal([loop = (*desktop)->desktop().loop] { loop->quit(0); });
     auto ended = app::app_main(options, (*desktop)->desktop(), std::move(plugins));
     const int code = ended.exit_code;
     bool start_again = code == 0 && relaunch->requested;
     if (code == 101 && !ended.failure.empty()) start_again = tell_startup_failure(**desktop, data_dir, ended.failure);
     if (start_again) {
+        updater::remove_staged_files();
         std::fflush(nullptr);
         std::fprintf(stderr, "tavimore: %s\n", gtk::relaunch_in_place(*program, argv).c_str());
         return 101;
@@ -166,6 +182,14 @@ int main(int argc, char** argv) {
     std::fputs(launch.err.c_str(), stderr);
     int code = launch.exit_code;
     if (launch.kind == app::LaunchKind::Run) {
+        // What cannot wait for the Quit path when it does not answer in time.
+        if (auto watching = app::watch_ending_signals([] {
+                updater::remove_staged_files();
+                app::TemporaryFolder::remove_latest();
+            });
+            !watching)
+            std::fprintf(stderr, "tavimore: SIGTERM, SIGINT and SIGHUP will end the program without its Quit: %s\n",
+                         watching.error().c_str());
 #ifdef TAVIMORE_HAVE_GTK
         if (launch.host == app::HostKind::Gtk)
             code = run_gtk_on_linux(launch.options, std::vector<std::string>(argv, argv + argc));
@@ -173,7 +197,8 @@ int main(int argc, char** argv) {
 #endif
             code = run_browser_on_sim(launch.options);
     }
-    // Worker threads may still wait on the network; the process ends here without waiting for them.
-    std::fflush(nullptr);
-    std::_Exit(code);
+    // Worker threads may still wait on the network; the process ends here without waiting for them, and a
+    // download they were writing beside the program goes with it.
+    updater::remove_staged_files();
+    app::end_process(code);
 }

@@ -80,10 +80,11 @@ Assembled assemble_app(const Options& options, platform::Desktop desktop, HostPl
     return {std::move(built->app), 0, {}};
 }
 
-Ended app_main(const Options& options, platform::Desktop desktop, HostPlugins plugins) {
+Ended app_main(const Options& options, platform::Desktop desktop, HostPlugins plugins,
+               std::function<void()> on_serving) {
     auto assembled = assemble_app(options, std::move(desktop), std::move(plugins));
     if (!assembled.app) return {assembled.exit_code, std::move(assembled.failure)};
-    const int code = assembled.app->run();
+    const int code = assembled.app->run(std::move(on_serving));
     return {code, assembled.app->failure()};
 }
 

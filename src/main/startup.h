@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,7 +35,8 @@ struct Ended {
     std::string failure;
 };
 
-// Assembles and runs the application over the given desktop.
-Ended app_main(const Options& options, platform::Desktop desktop, HostPlugins plugins = {});
+// Assembles and runs the application over the given desktop; `on_serving` runs once start-up has succeeded.
+Ended app_main(const Options& options, platform::Desktop desktop, HostPlugins plugins = {},
+               std::function<void()> on_serving = {});
 
 }  // namespace tavimore::app

@@ -1,6 +1,7 @@
 #pragma once
 // What a person is told when the program cannot start: a window title, one line on what happened, the
-// details (which file or folder, and why), and whether a new history can be started in place of a damaged one.
+// details (which file or folder, and why), and, where the database is damaged or a folder stands in its
+// place, the offer to keep it aside and start a new history.
 #include <optional>
 #include <string>
 
@@ -10,17 +11,20 @@ namespace tavimore::app {
 
 inline constexpr const char* kStartupFailureTitle = "Bexona Tavimore could not start";
 
+// Keeping what stands in the database's place aside, told for what it is.
+struct NewHistoryOffer {
+    std::string in_dialog;     // what the dialog adds to its details
+    std::string by_hand;       // for standard error, where no window can offer it: the way out by hand
+    std::string kept_as;       // the line on standard error once it is kept, before the kept path
+    std::string move_failed;   // the dialog's headline when it could not be moved
+};
+
 struct StartupFailureMessage {
     std::string title;     // the dialog window's title
     std::string headline;  // what happened, in one sentence
     std::string details;   // where and why, and what the person can do
-    bool offer_new_history = false;
+    std::optional<NewHistoryOffer> new_history;
 };
-
-// What the dialog adds where it offers to keep a damaged database aside and start a new history.
-inline constexpr const char* kNewHistoryOffer =
-    "You can keep the damaged file aside (it is renamed beside itself with today's date and time, not deleted, and "
-    "its screenshots folder with it) and start with a new, empty history. Settings and API keys are not touched.";
 
 // failure: the start-up's own error text, as written to standard error.
 StartupFailureMessage describe_startup_failure(const std::string& failure, const db::DataFolderProblem& problem);

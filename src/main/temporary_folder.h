@@ -1,6 +1,5 @@
 #pragma once
-// A fresh private folder under the system's temporary folder, removed when it is destroyed and also when
-// SIGINT, SIGTERM or SIGHUP end the process (the signal then ends it as it would have without us).
+// A fresh private folder under the system's temporary folder, removed when it is destroyed.
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -11,8 +10,9 @@ namespace tavimore::app {
 
 class TemporaryFolder {
 public:
-    // One at a time: the signals remove the latest one.
     static Result<std::unique_ptr<TemporaryFolder>> create(std::string_view prefix);
+    // For a process that ends without unwinding (an ending signal the Quit path did not answer in time).
+    static void remove_latest();
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;

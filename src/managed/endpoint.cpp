@@ -18,7 +18,7 @@ namespace tavimore::managed {
 
 namespace {
 
-constexpr std::size_t kDeploymentFileBytes = 64 * 1024;
+constexpr std::size_t kMaxDeploymentFileBytes = 64 * 1024;
 
 std::unexpected<std::string> misconfigured(std::string_view detail) {
     return fail("Tavimore Managed AI isn't configured: " + std::string(detail));
@@ -51,7 +51,7 @@ Result<std::optional<Json>> read_deployment_file(const std::filesystem::path& fi
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return std::optional<Json>{};
     const auto size = std::filesystem::file_size(file, error);
-    if (error || size > kDeploymentFileBytes) return fail(file.filename().string() + ": unreadable or too large");
+    if (error || size > kMaxDeploymentFileBytes) return fail(file.filename().string() + ": unreadable or too large");
     std::ifstream in(file, std::ios::binary);
     std::string text(size, '\0');
     if (!in.read(text.data(), static_cast<std::streamsize>(size))) return fail(file.filename().string() + ": unreadable");

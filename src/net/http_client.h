@@ -29,7 +29,7 @@ struct FormPart {
     std::optional<std::string> content_type{};
 };
 
-inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{8} << 20;
 
 // Set from another thread to end a transfer early. libcurl looks at it at least about once a second,
 // also while it waits for a server that says nothing.
@@ -61,7 +61,7 @@ struct Request {
     std::shared_ptr<ConnectionPool> pool{};  // none: a fresh connection that is closed afterwards
     bool follow_redirects = false;  // credentialed calls leave this off
     std::string protocols = "http,https";  // the schemes the request and any redirect may use
-    std::size_t max_body_bytes = kDefaultMaxBodyBytes;
+    std::size_t max_body_bytes = kMaxBodyBytes;
     CancelFlag cancel{};  // none: the transfer runs until it ends or times out
     // Told on the sending thread as the reply body arrives: the status and the announced length (none when
     // the server did not say) before the first bytes, then the size of each chunk.

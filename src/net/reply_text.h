@@ -12,6 +12,6 @@ std::string valid_utf8(std::string_view text);
 // At most max_bytes of text, cut on a character boundary, with "…" appended when something was cut.
 std::string text_prefix(std::string_view text, std::size_t max_bytes);
 
-inline constexpr std::size_t kQuotedBodyBytes = 500;
+inline constexpr std::size_t kMaxQuotedBodyBytes = 500;
 
 }  // namespace tavimore::net

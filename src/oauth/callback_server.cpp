@@ -27,7 +27,7 @@ constexpr std::string_view kFailedPage =
 constexpr std::string_view kNotFound =
     "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
-constexpr int kWriteWaitMs = 2'000;
+constexpr int kWriteTimeoutMs = 2'000;
 
 struct Pending {
     Socket socket;
@@ -46,7 +46,7 @@ void send_bounded(const Socket& socket, std::string_view data) {
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd writable{socket.fd(), POLLOUT, 0};
-            if (::poll(&writable, 1, kWriteWaitMs) > 0) continue;
+            if (::poll(&writable, 1, kWriteTimeoutMs) > 0) continue;
         }
         return;
     }

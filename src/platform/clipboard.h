@@ -25,6 +25,9 @@ public:
     virtual ~Clipboard() = default;
 
     virtual Result<std::string> read_text() = 0;  // an error also when there is no text
+    // The text after a change by another program, read apart from every other use of the clipboard: an
+    // owner that serves it slowly keeps only this read waiting, and only as long as clipboard_transfer.h allows.
+    virtual Result<std::string> read_changed_text() { return read_text(); }
     virtual Result<void> write_text(std::string_view text) = 0;
     virtual Result<RgbaImage> read_image() = 0;  // an error also when there is no image
     virtual Result<void> write_image(const RgbaImage& image) = 0;

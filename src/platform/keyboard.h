@@ -10,7 +10,7 @@ namespace tavimore::platform {
 
 // A copy asked for while keys are held (the inline shortcut's own) waits for them to come up, at most this
 // long: far past any chord a person holds, so only a stuck key ends the wait.
-inline constexpr int kHeldKeysBoundMs = 10'000;
+inline constexpr int kHeldKeysTimeoutMs = 10'000;
 
 enum class Key : std::uint8_t {
     LeftControl,

@@ -45,7 +45,7 @@ void handle_text_selection_changed(const framework::AppHandle& app, const platfo
     }
     if (source.is_password()) return;
 
-    const auto text = source.selected_text(kUiaMaxChars);
+    const auto text = source.selected_text(kMaxUiaChars);
     const auto chars = apps::char_count(text);
     if (chars < config.min_text_length) return;
 

@@ -10,7 +10,7 @@
 namespace tavimore::selection_watcher {
 
 inline constexpr std::int64_t kUiaQuietMs = 250;
-inline constexpr std::size_t kUiaMaxChars = 10'000;
+inline constexpr std::size_t kMaxUiaChars = 10'000;
 
 // Subscribes for the whole desktop; a failure leaves this path off for the run, with one line on stderr.
 void start_uia_watcher(const framework::AppHandle& app);

@@ -41,15 +41,21 @@ platform::PhysicalPosition clamp_position_to_monitor(const platform::Monitor& mo
     return {saturate_i32(nx), saturate_i32(ny)};
 }
 
-std::uint32_t fitted_main_height(std::uint32_t requested, const platform::Monitor* monitor) {
-    if (requested < kMinMainHeight) return kMinMainHeight;
-    if (monitor == nullptr || !(monitor->scale_factor > 0)) return requested;
+std::uint32_t fitted_main_height(std::uint32_t requested, const platform::Monitor* monitor, double frame_height) {
+    const std::uint32_t wanted = std::max(requested, kMinMainHeight);
+    if (monitor == nullptr || !(monitor->scale_factor > 0)) return wanted;
     double limit = static_cast<double>(monitor->size.height) / monitor->scale_factor - kMonitorHeadroom;
     limit = std::max(limit, static_cast<double>(kMinMainHeight));
+    // a monitor that reports no work area has none apart from itself
+    if (monitor->work_area_size.height > 0) {
+        const double room = static_cast<double>(monitor->work_area_size.height) / monitor->scale_factor -
+                            std::max(0.0, frame_height);
+        limit = std::min(limit, std::max(1.0, std::floor(room)));
+    }
     const auto cap = limit >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())
                          ? std::numeric_limits<std::uint32_t>::max()
                          : static_cast<std::uint32_t>(limit);
-    return std::min(requested, cap);
+    return std::min(wanted, cap);
 }
 
 }  // namespace tavimore::app

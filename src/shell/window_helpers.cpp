@@ -70,7 +70,11 @@ Result<void> fit_main_window(const framework::AppHandle& app, std::uint32_t requ
 
     auto monitor = main->current_monitor();
     const platform::Monitor* m = monitor && *monitor ? &**monitor : nullptr;
-    const std::uint32_t height = fitted_main_height(requested, m);
+    // what the window manager's frame adds, so that the whole window stays within the work area
+    double frame_height = 0;
+    if (auto outer = main->outer_size(); outer && outer->height > inner->height)
+        frame_height = static_cast<double>(outer->height - inner->height) / *scale;
+    const std::uint32_t height = fitted_main_height(requested, m, frame_height);
     if (auto resized = main->set_size({static_cast<double>(width), static_cast<double>(height)}); !resized)
         return fail(resized.error());
     if (auto position = main->outer_position()) {

@@ -16,8 +16,8 @@ void show_main_window(const framework::AppHandle& app);
 // Turns always-on-top off and on again so the window ends up at the top. Never fails.
 void raise_window(const framework::WindowHandle& window);
 
-// Sets the main window's height (logical) within 560 and its monitor's height less 64, keeps its width, and
-// keeps it on its monitor.
+// Sets the main window's height (logical) within 560 and its monitor's height less 64, and never taller than
+// its monitor's work area with the frame round it; keeps its width, and keeps it on its monitor.
 Result<void> fit_main_window(const framework::AppHandle& app, std::uint32_t height);
 
 // Keeps a window of w x h logical pixels with its top-left corner at (x, y) physical pixels on the monitor

@@ -1,15 +1,22 @@
 #include "updater/install.h"
 
+#include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -26,6 +33,45 @@ Result<void> write_all(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return {};
+}
+
+// The staged files of this process not yet in place, so that an ending program can remove them while a
+// download still writes one.
+struct StagedRegistry {
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+
+StagedRegistry& staged_registry() {
+    static StagedRegistry registry;
+    return registry;
+}
+
+constexpr std::string_view kStagedMark = ".update-";
+constexpr std::size_t kStagedRandomChars = 6;  // mkostemp's XXXXXX
+
+std::string staged_prefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + std::string(kStagedMark);
+}
+
+bool is_staged_name(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kStagedRandomChars || !name.starts_with(prefix)) return false;
+    return std::ranges::all_of(name.substr(prefix.size()),
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A debug file describes one build of the program; once another is in place gdb would only complain.
+void remove_stale_debug_file(const std::filesystem::path& program) {
+    const auto folder = program.parent_path() / ".debug";
+    const auto file = folder / (program.filename().string() + ".debug");
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::unlink(file.c_str()) != 0) {
+        std::fprintf(stderr, "tavimore: cannot remove %s, which no longer matches the program: %s\n", file.c_str(),
+                     os_reason().c_str());
+        return;
+    }
+    ::rmdir(folder.c_str());  // only when nothing else is in it
 }
 
 }  // namespace
@@ -80,11 +126,15 @@ Result<void> can_replace(const std::filesystem::path& program) {
 
 Result<StagedFile> StagedFile::create_beside(const std::filesystem::path& target) {
     StagedFile staged(target);
-    std::string path = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
+    std::string path = (target.parent_path() / (staged_prefix(target) + "XXXXXX")).string();
+    auto& registry = staged_registry();
+    std::lock_guard lock(registry.mutex);
     int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return fail("cannot replace " + target.string() + ": " + os_reason());
+    ::flock(fd, LOCK_EX | LOCK_NB);  // a new file: nobody else holds it
     staged.fd_ = fd;
     staged.path_ = std::move(path);
+    registry.paths.insert(staged.path_);
     return staged;
 }
 
@@ -92,8 +142,12 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
     : target_(std::move(other.target_)), path_(std::exchange(other.path_, {})), fd_(std::exchange(other.fd_, -1)) {}
 
 StagedFile::~StagedFile() {
+    if (!path_.empty()) {
+        auto& registry = staged_registry();
+        std::lock_guard lock(registry.mutex);
+        if (registry.paths.erase(path_) != 0) ::unlink(path_.c_str());
+    }
     if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
 }
 
 Result<void> StagedFile::append(std::string_view bytes) {
@@ -120,10 +174,17 @@ Result<void> StagedFile::put_in_place() {
     if (::stat(target_.c_str(), &info) != 0) return refuse(os_reason());
     if (!S_ISREG(info.st_mode)) return refuse("not a regular file");
     if (::fchmod(fd_, info.st_mode & 07777) != 0 || ::fsync(fd_) != 0) return refuse(os_reason());
-    int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return refuse(os_reason());
-    if (::rename(path_.c_str(), target_.c_str()) != 0) return refuse(os_reason());
-    path_.clear();
+    {
+        // Either the ending program has removed the file already, or the rename finishes before it looks.
+        auto& registry = staged_registry();
+        std::lock_guard lock(registry.mutex);
+        if (!registry.paths.contains(path_)) return refuse("the program is ending");
+        if (::rename(path_.c_str(), target_.c_str()) != 0) return refuse(os_reason());
+        registry.paths.erase(path_);
+        path_.clear();
+    }
+    ::close(std::exchange(fd_, -1));
+    remove_stale_debug_file(target_);
     // The rename is durable only once the folder's entry is on disk.
     int dir = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -131,6 +192,38 @@ Result<void> StagedFile::put_in_place() {
         ::close(dir);
     }
     return {};
+}
+
+void remove_staged_files() {
+    auto& registry = staged_registry();
+    std::lock_guard lock(registry.mutex);
+    for (const auto& path : registry.paths) ::unlink(path.c_str());
+    registry.paths.clear();
+}
+
+std::vector<std::string> sweep_staged_leftovers(const std::filesystem::path& program) {
+    std::vector<std::string> removed;
+    DIR* listing = ::opendir(program.parent_path().c_str());
+    if (listing == nullptr) return removed;
+    const int dir = ::dirfd(listing);
+    const std::string prefix = staged_prefix(program);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (is_staged_name(entry->d_name, prefix)) names.emplace_back(entry->d_name);
+    }
+    for (const auto& name : names) {
+        // Opened without following a link; a fifo must not hold the start-up, hence O_NONBLOCK.
+        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+        // A download running in another copy of the program holds its file locked.
+        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dir, name.c_str(), 0) == 0)
+            removed.push_back(name);
+        ::close(fd);
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 Result<void> replace_program(const std::filesystem::path& target, std::string_view bytes) {

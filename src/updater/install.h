@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "framework/result.h"
 
@@ -22,7 +23,7 @@ Result<void> can_replace(const std::filesystem::path& program);
 Result<void> check_elf(std::string_view candidate, std::string_view reference);
 
 // A new file written beside the program it will replace (so the rename stays on one file system), removed
-// again unless it is put in place.
+// again unless it is put in place. While it is open it is locked, so a start-up's sweep leaves it alone.
 class StagedFile {
 public:
     // Fails with "cannot replace <target>: <reason>".
@@ -34,8 +35,9 @@ public:
     Result<void> append(std::string_view bytes);
     // The bytes written so far, mapped from the file rather than read into memory; empty when none.
     Result<void> read(const std::function<Result<void>(std::string_view contents)>& use) const;
-    // Copies target's mode, syncs, renames over target and syncs the folder. Fails with
-    // "cannot replace <target>: <reason>" and leaves target as it was.
+    // Copies target's mode, syncs, renames over target and syncs the folder; a debug file of the old program
+    // beside it (.debug/<name>.debug) no longer matches and goes. Fails with "cannot replace <target>: <reason>"
+    // and leaves target as it was.
     Result<void> put_in_place();
 
 private:
@@ -44,6 +46,15 @@ private:
     std::string path_;
     int fd_ = -1;
 };
+
+// Removes every staged file of this process that is not yet in place: the program is ending (Quit, or a
+// signal that ends the session), and a half-written update must not stay beside the program.
+void remove_staged_files();
+
+// Removes what an update cut off by a crash or kill -9 left beside program: files named as StagedFile names
+// them, owned by this user, regular, not locked by a running download. Never follows a link and touches no
+// other name. Answers the names removed.
+std::vector<std::string> sweep_staged_leftovers(const std::filesystem::path& program);
 
 // Stages bytes beside target and puts them in place; never asks for privileges.
 Result<void> replace_program(const std::filesystem::path& target, std::string_view bytes);

@@ -12,8 +12,8 @@ inline constexpr std::size_t kMaxSignatureFileBytes = 4096;  // a minisign key o
 inline constexpr std::chrono::milliseconds kCheckTimeout{30'000};
 inline constexpr std::chrono::milliseconds kDownloadTimeout{30 * 60'000};
 inline constexpr std::chrono::milliseconds kConnectTimeout{30'000};
-// A download that moves fewer bytes a second than this for kStallTime has stalled and fails.
+// A download that moves fewer bytes a second than this for kStallTimeout has stalled and fails.
 inline constexpr std::uint32_t kStallBytesPerSecond = 1024;
-inline constexpr std::chrono::seconds kStallTime{30};
+inline constexpr std::chrono::seconds kStallTimeout{30};
 
 }  // namespace tavimore::updater

@@ -86,9 +86,12 @@ Result<net::Request> update_request(const std::string& url, const RequestOptions
     return request;
 }
 
+// installable: this copy can be replaced; refusal: why an offer this copy could take is refused before its
+// download (its signature shows another key or another release).
 Json update_metadata(framework::ResourceId rid, const std::string& current, const UpdateOffer& offer,
-                     bool installable) {
+                     bool installable, const std::optional<std::string>& refusal) {
     Json out = {{"rid", rid}, {"currentVersion", current}, {"version", offer.version}, {"installable", installable}};
+    if (refusal) out["refusal"] = *refusal;
     if (offer.date) out["date"] = *offer.date;
     out["body"] = offer.notes;
     out["rawJson"] = offer.raw;
@@ -257,8 +260,13 @@ bool UpdaterPlugin::handle(std::string_view command, Invocation& call, AppHandle
                 auto held = std::make_shared<OfferedUpdate>();
                 held->offer = std::move(**offer);
                 auto rid = app.resources().add(held);
-                const bool installable = can_replace(shared->program).has_value();
-                return responder.resolve(update_metadata(rid, shared->current_version, held->offer, installable));
+                const bool replaceable = can_replace(shared->program).has_value();
+                std::optional<std::string> refusal;
+                if (replaceable) {
+                    if (auto ready = check_before_download(*shared, held->offer); !ready) refusal = ready.error();
+                }
+                return responder.resolve(update_metadata(rid, shared->current_version, held->offer,
+                                                         replaceable && !refusal, refusal));
             }
             responder.reject(last_error);
         });

@@ -17,7 +17,7 @@ class UpdaterPlugin final : public framework::Plugin {
 public:
     // program: the file an update replaces (see running_program()); stall: when a slow download gives up.
     explicit UpdaterPlugin(std::filesystem::path program,
-                           net::Request::LowSpeed stall = {kStallBytesPerSecond, kStallTime});
+                           net::Request::LowSpeed stall = {kStallBytesPerSecond, kStallTimeout});
     ~UpdaterPlugin() override;
 
     std::string_view group() const override { return "updater"; }

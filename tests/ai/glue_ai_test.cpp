@@ -9,6 +9,7 @@
 #include "ai/text_action.h"
 #include "harness.h"
 #include "main/glue.h"
+#include "support/eventually.h"
 #include "support/glue_harness.h"
 #include "support/raw_socket_server.h"
 
@@ -110,7 +111,7 @@ TEST_F(AiGlue, CancelAiActionEndsTheNamedRun) {
         return call("run_ai_action", args);
     };
     auto first = std::async(std::launch::async, [&] { return run("run-1"); });
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto give_up = std::chrono::steady_clock::now() + test::kResultWait;
     while (stalled.connection_count() == 0 && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -130,6 +131,15 @@ TEST_F(AiGlue, CancelAiActionEndsTheNamedRun) {
     const auto bad = call("cancel_ai_action", Json{{"requestId", 7}});
     EXPECT_FALSE(bad.ok);
     EXPECT_TRUE(bad.value.get<std::string>().starts_with("invalid args `requestId` for command `cancel_ai_action`")) << bad.value;
+    const std::string huge(1u << 20, 'x');
+    for (const auto& [command, args] : {
+             std::pair{"cancel_ai_action", Json{{"requestId", huge}}},
+             std::pair{"run_ai_action", Json{{"action", "a"}, {"input", "x"}, {"settings", settings("mock", "")}, {"requestId", huge}}},
+         }) {
+        const auto refused = call(command, args);
+        EXPECT_FALSE(refused.ok) << command;
+        EXPECT_EQ(refused.value, "a request id is at most 256 bytes; this one has 1048576") << command;
+    }
 }
 
 TEST_F(AiGlue, WorkerErrorsPassUnchanged) {

@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "managed/managed_client.h"
 #include "platform/sim/sim_clock.h"
+#include "support/eventually.h"
 #include "support/raw_socket_server.h"
 
 namespace tavimore::ai {
@@ -149,7 +150,7 @@ TEST(ProviderFailures, CancelEndsAStalledRequest) {
         h.app.cancel = flag;
         auto result = std::async(std::launch::async, [&] { return p.call(h, raw.url()); });
         ++connections;
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto give_up = std::chrono::steady_clock::now() + test::kResultWait;
         while (raw.connection_count() < connections && std::chrono::steady_clock::now() < give_up) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -117,6 +117,49 @@ TEST(EventHub, APageTooFarBehindIsCutOffAndGetsWhatItMissedWhenItComesBack) {
     EXPECT_EQ(texts(back->take(0ms)), expected);
 }
 
+// Events to every window while the main page's stream is cut off and the other windows have no page, the
+// log on as in the program: what the main page missed comes back whole when it reconnects, ahead of what was
+// kept for the other windows or logged, and beyond its window's own bound; past the total, the newest of it.
+TEST(EventHub, WhatACutOffPageMissedGoesLastAndReachesItWhenItReconnects) {
+    const EventLimits limits{.per_window_count = 1000, .per_window_bytes = 200, .total_bytes = 1000, .stream_bytes = 100};
+    const auto event = [](int n) {
+        std::string text = std::to_string(n);
+        text.resize(50, '.');
+        return text;
+    };
+    const struct {
+        int events;
+        int first_back;  // the first event the reconnected page gets; it gets every one after it
+    } cases[] = {
+        {12, 3},   // all it missed: ten events, more than a window keeps, less than the total
+        {30, 11},  // twenty-eight missed: the newest twenty, the whole total
+    };
+    for (const auto& c : cases) {
+        EventHub hub(limits);
+        hub.keep_log();
+        auto main = hub.open({"main"}, false);
+        std::vector<Delivery> in_flight;
+        for (int n = 1; n <= c.events; ++n) {
+            for (const char* window : {"main", "inline_overlay", "capture_overlay", "image_palette", "voice"})
+                hub.deliver(window, event(n));
+            EXPECT_LE(hub.bytes_held(), limits.total_bytes);
+            if (n <= 3) {
+                auto batch = main->take(0ms).deliveries;
+                ASSERT_EQ(batch.size(), 1u);
+                if (n == 3) in_flight = std::move(batch);  // taken, but its page never wholly got it
+            }
+        }
+        ASSERT_TRUE(main->cut_off()) << c.events;
+        hub.close(main, std::move(in_flight));
+        EXPECT_LE(hub.bytes_held(), limits.total_bytes);
+
+        auto back = hub.open({"main"}, false);
+        std::vector<std::string> expected;
+        for (int n = c.first_back; n <= c.events; ++n) expected.push_back("main:" + event(n));
+        EXPECT_EQ(texts(back->take(0ms)), expected) << c.events << " events";
+    }
+}
+
 TEST(EventHub, OneEventIsOneTextForEveryStream) {
     EventHub hub;
     auto a = hub.open({"main"}, false);

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,16 +171,44 @@ TEST_P(HostileClients, UnfinishedLargeBodiesStayWithinTheBodyBudget) {
     }
 }
 
+// The numbers ("n") of the whole frames in a stream's text, as a page reads them; a frame cut short is dropped.
+std::vector<int> frame_numbers(const std::string& text) {
+    std::vector<int> got;
+    constexpr std::string_view kFrame = "event: deliver\ndata: ";
+    for (auto at = text.find(kFrame); at != std::string::npos; at = text.find(kFrame, at + 1)) {
+        const auto end = text.find("\n\n", at);
+        const auto n = text.find("\"n\":", at);
+        if (end == std::string::npos || n > end) continue;
+        got.push_back(std::stoi(text.substr(n + 4)));
+    }
+    return got;
+}
+
 class SlowStreams : public ::testing::Test {
 protected:
-    // A page's event stream, open; the caller may never read it.
-    std::unique_ptr<BrowserConnection> open_stream(std::string_view window) {
+    // A page's event stream, open; the caller may never read it. `read`: what came with its opening.
+    std::unique_ptr<BrowserConnection> open_stream(std::string_view window, std::string* read = nullptr) {
         auto stream = std::make_unique<BrowserConnection>(fixture.host().port());
         time_out_reads(*stream, 10s);
         stream->send("GET /__tavimore/events?window=" + std::string(window) + " HTTP/1.1\r\nHost: 127.0.0.1:" +
                      std::to_string(fixture.host().port()) + "\r\nX-Tavimore-Token: " + fixture.host().token() + "\r\n\r\n");
-        EXPECT_NE(stream->read_until(": open").find(": open"), std::string::npos);
+        std::string opening = stream->read_until(": open");
+        EXPECT_NE(opening.find(": open"), std::string::npos);
+        if (read != nullptr) *read = std::move(opening);
         return stream;
+    }
+    // A page's stream opened again, read up to the whole frame numbered `last`.
+    std::string reopen_and_read_to(std::string_view window, int last) {
+        std::string text;
+        auto again = open_stream(window, &text);
+        const std::string mark = "\"n\":" + std::to_string(last) + ",";
+        if (text.find(mark) == std::string::npos) text += again->read_until(mark);
+        while (text.find(mark) != std::string::npos && text.find("\n\n", text.find(mark)) == std::string::npos) {
+            const std::string more = read_within(*again, 10'000ms);
+            if (more.empty()) break;
+            text += more;
+        }
+        return text;
     }
     BrowserApp fixture;
 };
@@ -204,33 +235,38 @@ TEST_F(SlowStreams, AStreamTooFarBehindIsCutOffAndItsPageGetsTheRestWhenItReconn
     // The server ends the stream; what it had written still arrives, then the end.
     const std::string first = stalled->read_all();
     ASSERT_TRUE(first.find("0\r\n\r\n") == std::string::npos) << "the stream ended as if done";
-    auto again = open_stream("voice");
-    const std::string last = "\"n\":" + std::to_string(count) + ",";
-    std::string second = again->read_until(last);
-    while (second.find(last) != std::string::npos && second.find("\n\n", second.find(last)) == std::string::npos) {
-        const std::string more = read_within(*again, 10'000ms);
-        if (more.empty()) break;
-        second += more;
-    }
-    ASSERT_NE(second.find(last), std::string::npos) << "the page got nothing back (" << first.size() << " bytes before)";
+    const std::string second = reopen_and_read_to("voice", count);
+    ASSERT_NE(second.find("\"n\":" + std::to_string(count) + ","), std::string::npos)
+        << "the page got nothing back (" << first.size() << " bytes before)";
 
     // As a page reads them, whole frames only: never one twice, never out of order, the last one there.
     // (That none is missing, within what is kept for a window, the hub's own tests show.)
-    std::vector<int> got;
-    const std::string* const both[] = {&first, &second};
-    for (const std::string* text : both) {
-        constexpr std::string_view kFrame = "event: deliver\ndata: ";
-        for (auto at = text->find(kFrame); at != std::string::npos; at = text->find(kFrame, at + 1)) {
-            const auto end = text->find("\n\n", at);
-            const auto n = text->find("\"n\":", at);
-            if (end == std::string::npos || n > end) continue;  // cut short: a page drops it
-            got.push_back(std::stoi(text->substr(n + 4)));
-        }
-    }
+    std::vector<int> got = frame_numbers(first);
+    std::ranges::copy(frame_numbers(second), std::back_inserter(got));
     ASSERT_FALSE(got.empty());
     EXPECT_TRUE(std::ranges::is_sorted(got) && std::ranges::adjacent_find(got) == got.end());
     EXPECT_EQ(got.front(), 1);
     EXPECT_EQ(got.back(), count);
+}
+
+// Events to every window while the main page does not read and no page is open for the other window: the
+// main page is cut off, and when it reconnects it gets every event it had not got, although that is more than
+// one window keeps, ahead of the copies kept for the window with no page.
+TEST_F(SlowStreams, ACutOffPageGetsAllItMissedBeforeWhatIsKeptForWindowsNotOpen) {
+    const std::size_t event = 1u << 20;
+    const int count = 24;
+    static_assert(24 * (1u << 20) < EventLimits{}.total_bytes);
+    auto stalled = open_stream("main");
+    for (int n = 1; n <= count; ++n) fixture.app().emit("chunk", Json{{"n", n}, {"pad", std::string(event, 'p')}});
+    const std::string first = stalled->read_all();
+    const std::string second = reopen_and_read_to("main", count);
+    std::vector<int> got = frame_numbers(first);
+    const auto before = got.size();
+    std::ranges::copy(frame_numbers(second), std::back_inserter(got));
+    std::vector<int> all(count);
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(got, all) << before << " before the cut, " << got.size() - before << " after it";
+    std::printf("%zu of %d events of 1 MiB before the cut, %zu after reconnecting\n", before, count, got.size() - before);
 }
 
 }  // namespace

@@ -56,6 +56,49 @@ TEST(ReadRequestHead, WaitsForMoreOrRefusesWithAStatus) {
     }
 }
 
+// Header lines in the one form browsers send are read; every looser form is answered 400, since a reader
+// in front of us (or a later one) could frame or admit the request differently.
+TEST(ReadRequestHead, ReadsOnlyThePlainFormOfAHeaderLine) {
+    const std::string head = "POST / HTTP/1.1\r\n";
+    const struct {
+        const char* what;
+        std::string fields;
+        int status;  // 0: read
+    } cases[] = {
+        {"plain", "Content-Length: 5\r\nX-Tavimore-Token: t\r\n", 0},
+        {"no blank after the colon", "Content-Length:5\r\n", 0},
+        {"a tab after the colon", "Content-Length:\t5\r\n", 0},
+        {"an empty value", "X-Empty:\r\nX-Blank: \r\n", 0},
+        {"a tab inside a value", "User-Agent: a\tb\r\n", 0},
+        {"a blank before the colon", "Transfer-Encoding : chunked\r\n", 400},
+        {"a tab before the colon", "Content-Length\t: 5\r\n", 400},
+        {"a folded line", "X-A: b\r\n Transfer-Encoding: chunked\r\n", 400},
+        {"a folded line by tab", "X-A: b\r\n\tc\r\n", 400},
+        {"two blanks before a length", "Content-Length:  5\r\n", 400},
+        {"a blank and a tab before a length", "Content-Length: \t5\r\n", 400},
+        {"a blank after a length", "Content-Length: 5 \r\n", 400},
+        {"a tab after a value", "Host: a\t\r\n", 400},
+        {"a signed length", "Content-Length: +5\r\n", 400},
+        {"a list of lengths", "Content-Length: 5, 5\r\n", 400},
+        {"a hexadecimal length", "Content-Length: 0x5\r\n", 400},
+        {"a bare line feed in a value", "X-A: b\nTransfer-Encoding: chunked\r\n", 400},
+        {"a NUL in a value", std::string("X-A: b\0c\r\n", 10), 400},
+        {"a name that is not a token", "X(A): b\r\n", 400},
+        {"two tokens, the first taken so far", "X-Tavimore-Token: a\r\nX-Tavimore-Token: b\r\n", 400},
+        {"two tokens in other cases", "X-Tavimore-Token: a\r\nx-tavimore-token: a\r\n", 400},
+        {"two origins", "Origin: http://127.0.0.1:1\r\nOrigin: http://evil\r\n", 400},
+        {"two cookie headers", "Cookie: a=1\r\nCookie: b=2\r\n", 400},
+        {"two connection headers", "Connection: close\r\nConnection: keep-alive\r\n", 400},
+        {"two transfer codings", "Transfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n", 400},
+        {"two of a field nobody reads as one", "Accept: a\r\nAccept: b\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        const auto read = read_request_head(head + c.fields + "\r\n", 1024, 16);
+        EXPECT_EQ(read.state, c.status == 0 ? State::Complete : State::Refused) << c.what << ": " << read.reason;
+        EXPECT_EQ(read.status, c.status) << c.what;
+    }
+}
+
 TEST(ReadRequestHead, KeepsTheConnectionAliveAsTheRequestAsks) {
     const std::pair<std::string, bool> cases[] = {
         {"GET / HTTP/1.1\r\n\r\n", true},

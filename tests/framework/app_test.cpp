@@ -20,11 +20,12 @@ using platform::sim::SimDesktop;
 
 class Running {
 public:
-    explicit Running(AppBuilder builder) : desktop_({.virtual_time = true, .app_data_dir = temp_.path(), .web = nullptr}) {
+    explicit Running(AppBuilder builder, std::function<void()> on_serving = {})
+        : desktop_({.virtual_time = true, .app_data_dir = temp_.path(), .web = nullptr}) {
         auto built = builder.build(config::build_generated_context(AssetSet{}), desktop_.desktop());
         if (!built || !built->app) throw std::runtime_error("build failed");
         app_ = std::move(built->app);
-        loop_ = std::thread([this] { code_ = app_->run(); });
+        loop_ = std::thread([this, on_serving = std::move(on_serving)] { code_ = app_->run(on_serving); });
     }
     ~Running() {
         app_->handle().exit(0);
@@ -175,6 +176,35 @@ TEST(Protocol, CallsBeforeSetupHasFinishedAreServedAfterIt) {
     release.count_down();
     EXPECT_TRUE(pending.get().ok);
     EXPECT_TRUE(setup_done);
+}
+
+// A host says where to reach the program only when it serves: after a setup that succeeded, never after one
+// that failed.
+TEST(Protocol, TheServingNoticeComesOnlyAfterASuccessfulSetup) {
+    for (const bool setup_fails : {false, true}) {
+        auto builder = with_echo();
+        std::atomic<bool> setup_done = false;
+        builder.setup([&](AppHandle) -> Result<void> {
+            setup_done = true;
+            if (setup_fails) return fail("database error: file is not a database");
+            return {};
+        });
+        std::atomic<int> notices = 0;
+        std::atomic<bool> setup_done_at_notice = false;
+        ::testing::internal::CaptureStderr();
+        {
+            Running app(std::move(builder), [&] {
+                setup_done_at_notice = setup_done.load();
+                ++notices;
+            });
+            const bool served = app.call("echo").ok;
+            EXPECT_EQ(served, !setup_fails);
+            if (setup_fails) EXPECT_EQ(app.code(), 101);
+        }
+        (void)::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(notices, setup_fails ? 0 : 1) << "setup fails: " << setup_fails;
+        EXPECT_EQ(setup_done_at_notice, !setup_fails);
+    }
 }
 
 TEST(Protocol, ASetupErrorEndsTheRunWith101AndRefusesCalls) {

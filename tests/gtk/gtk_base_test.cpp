@@ -13,6 +13,7 @@
 #include "platform/gtk/autostart_plugin.h"
 #include "platform/gtk/frozen_backdrop.h"
 #include "platform/gtk/navigation.h"
+#include "platform/gtk/work_area.h"
 #include "platform/gtk/x11_keys.h"
 
 namespace tavimore::platform::gtk {
@@ -202,6 +203,44 @@ TEST(FrozenBackdrop, OnlyThePartOnTheScreenIsTaken) {
     EXPECT_EQ(shared_area({{1900, -10}, {40, 30}}, screen), (SharedArea{{1900, 0}, {0, 10}, {20, 20}}));
     EXPECT_EQ(shared_area({{0, 0}, {1920, 1080}}, screen), (SharedArea{{0, 0}, {0, 0}, {1920, 1080}}));
     EXPECT_EQ(shared_area({{-40, 0}, {40, 30}}, screen), std::nullopt);
+}
+
+// The main window at 980 x 760 (minimum 760 x 560) with a 2 px border and a 24 px title bar: 984 x 786 with
+// its frame. A 1600 x 1000 screen at scale 2 is 800 x 500 logical.
+TEST(WorkArea, AFramedWindowIsBroughtInsideFrameAndAll) {
+    const Box screen_at_2{0, 0, 800, 500};
+    const Box with_panel{0, 0, 1280, 992};  // a 32 px panel along the bottom
+    const Box right_monitor{1280, 0, 1920, 1080};
+    const Box inner{0, 0, 980, 760};
+    const struct {
+        const char* name;
+        Box frame;
+        Box inner;
+        Box area;
+        Box expected;
+    } cases[] = {
+        {"inside stays as it is", {100, 50, 984, 786}, inner, with_panel, {100, 50, 984, 786}},
+        {"over the bottom panel moves up", {100, 300, 984, 786}, inner, with_panel, {100, 206, 984, 786}},
+        {"off the left moves in", {-40, 0, 984, 786}, inner, with_panel, {0, 0, 984, 786}},
+        {"too large at scale 2 shrinks to the area", {0, 0, 984, 786}, inner, screen_at_2, {0, 0, 800, 500}},
+        {"too large and placed lower shrinks and moves up", {10, 40, 984, 786}, inner, screen_at_2, {0, 0, 800, 500}},
+        {"only too tall keeps its width", {5, 5, 704, 786}, {0, 0, 700, 760}, screen_at_2, {5, 0, 704, 500}},
+        {"on a monitor to the right stays there", {1500, 600, 984, 786}, inner, right_monitor, {1500, 294, 984, 786}},
+        {"a frame larger than the area leaves an inside of 1 at the top-left", {0, 0, 984, 786}, inner, {0, 0, 3, 20},
+         {0, 0, 5, 27}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Box fitted = fit_into_work_area(c.frame, c.inner, c.area);
+        EXPECT_EQ(fitted, c.expected);
+    }
+}
+
+TEST(WorkArea, RoomIsTheAreaLessTheFrameNeverBelowOne) {
+    EXPECT_EQ(room_in_work_area({0, 0, 800, 500}, 4, 26), (Box{0, 0, 796, 474}));
+    EXPECT_EQ(room_in_work_area({1280, 24, 1920, 1056}, 0, 0), (Box{1280, 24, 1920, 1056}));
+    EXPECT_EQ(room_in_work_area({0, 0, 800, 500}, 900, 600), (Box{0, 0, 1, 1}));
+    EXPECT_EQ(room_in_work_area({0, 0, 800, 500}, -3, -3), (Box{0, 0, 800, 500})) << "a negative frame counts as none";
 }
 
 }  // namespace

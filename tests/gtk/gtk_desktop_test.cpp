@@ -9,6 +9,7 @@
 #include "gtk/status_watcher.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/x11_keys.h"
+#include "support/eventually.h"
 #include "support/x_session.h"
 // After GoogleTest: X11's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
@@ -205,7 +206,7 @@ TEST(GtkTray, AHostActivatesTheIconAndChoosesFromItsMenu) {
             ADD_FAILURE() << why;
             desktop->loop().quit(1);
         };
-        auto item = watcher.next_item(std::chrono::seconds(10));
+        auto item = watcher.next_item(test::kResultWait);
         if (!item) return stop("the tray icon never registered with the watcher");
         EXPECT_TRUE(item->service.starts_with("org.kde.StatusNotifierItem-")) << item->service;
         EXPECT_EQ(item->path, "/StatusNotifierItem");
@@ -247,7 +248,7 @@ TEST(GtkTray, AHostActivatesTheIconAndChoosesFromItsMenu) {
         if (none == nullptr) return stop("Activate: " + error);
         g_variant_unref(none);
         auto answered = clicked.get_future();
-        if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        if (answered.wait_for(test::kResultWait) != std::future_status::ready)
             return stop("Activate never reached the program");
         const auto event = answered.get();
         EXPECT_EQ(event.kind, platform::TrayIconEvent::Kind::Click);

@@ -2,22 +2,27 @@
 # (keys held and let go, clicks, drags, all through the X server) and what they see (windows mapped, the window
 # in front, the clipboard, pixels).
 
-# Waits (bounded, 20 s unless told) until a window of exactly this title is visible; prints its id. Asked again
-# and again rather than with --sync: a window that goes while xdotool looks at it ends its search empty-handed.
+# How long, in seconds, a script waits for what it expects to see: minutes, as a slow or busy machine may need.
+# What comes ends the wait at once, so only a step that is broken waits this long.
+result_wait=120
+
+# Waits (bounded, result_wait unless told) until a window of exactly this title is visible; prints its id. Asked
+# again and again rather than with --sync: a window that goes while xdotool looks at it ends its search
+# empty-handed.
 visible_window() {
   local id
-  for _ in $(seq $((${2:-20} * 10))); do
+  for _ in $(seq $((${2:-$result_wait} * 10))); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
   return 1
 }
-gone() { for _ in $(seq 50); do [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0; sleep 0.1; done; return 1; }
+gone() { for _ in $(seq $((result_wait * 10))); do [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0; sleep 0.1; done; return 1; }
 clipboard() { xclip -selection "${1:-clipboard}" -o 2>/dev/null; }
 # Bounded wait until the clipboard (or the named selection) holds the text.
 clipboard_is() {
-  for _ in $(seq 50); do [ "$(clipboard "${2:-clipboard}")" = "$1" ] && return 0; sleep 0.1; done
+  for _ in $(seq $((result_wait * 10))); do [ "$(clipboard "${2:-clipboard}")" = "$1" ] && return 0; sleep 0.1; done
   echo "  ${2:-clipboard} holds: $(clipboard "${2:-clipboard}")"
   return 1
 }
@@ -71,10 +76,10 @@ accent_box() {
       -morphology Erode Square:3 -format '%@' info: 2>/dev/null
 }
 # The box of the accent once the window shows it (a page still drawing, or a window mapped but not yet shown,
-# shows none), waited for with a bound of 10 s.
+# shows none), waited for with a bound of result_wait.
 accent_shown() {
   local box
-  for _ in $(seq 100); do
+  for _ in $(seq $((result_wait * 10))); do
     box=$(accent_box "$@")
     [ -n "$box" ] && [ "${box%%+*}" != 0x0 ] && { echo "$box"; return 0; }
     sleep 0.1

@@ -2,8 +2,8 @@
 # Desktop tests of the real program on the GTK host, under a private Xvfb with openbox and a session bus:
 # start-up and the window table, the window icon, a second launch with an option it does not know, the
 # panel shortcut pressed with xdotool, the tray icon's left click and quitting from its menu (both over
-# D-Bus, as a tray host does it, with a stand-in watcher), and the real front end's pages ready without
-# script errors. Keeps a screenshot of the main window in artifacts/. Usage: tests/gtk/run.sh [build folder]
+# D-Bus, as a tray host does it, with a stand-in watcher), the real front end's pages ready without
+# script errors, and a SIGTERM as a session's end sends it losing nothing. Keeps a screenshot of the main window in artifacts/. Usage: tests/gtk/run.sh [build folder]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 suite=gtk
@@ -19,14 +19,14 @@ source "$root/tests/gtk/person.sh"
 # A tray host's watcher, there before the program as on a desktop with a panel.
 "$build_dir/tests/gtk/fake_status_watcher" >"$work/watcher.log" 2>&1 &
 session_pids+=($!)
-for _ in $(seq 100); do grep -q "^ready" "$work/watcher.log" && break; sleep 0.1; done
+for _ in $(seq $((result_wait * 10))); do grep -q "^ready" "$work/watcher.log" && break; sleep 0.1; done
 
 data="$work/app"
 TAVIMORE_WEBVIEW_CONSOLE=1 TAVIMORE_TRACE_PAGE_LOADS=1 "$bin" --data-dir="$data" >"$work/app.log" 2>&1 &
 app=$!
 session_pids+=($app)
 
-main=$(visible_window "Bexona Tavimore" 30)
+main=$(visible_window "Bexona Tavimore")
 check "the main window maps with its title" test -n "$main"
 if [ -z "$main" ]; then
   if grep -q "no GTK host" "$work/app.log"; then echo "gtk: this build has no GTK host: desktop tests skipped"; fi
@@ -66,12 +66,12 @@ second=$?
 if [ "$second" -ne 0 ]; then cat "$work/second.log"; fi
 check "a second launch with an unknown option ends with 0" test "$second" -eq 0
 check "it prints only its hand-over" test "$(cat "$work/second.log")" = "tavimore: handed over to the instance already running on $data"
-check "a second launch shows the first one's main window" test -n "$(visible_window "Bexona Tavimore" 30)"
+check "a second launch shows the first one's main window" test -n "$(visible_window "Bexona Tavimore")"
 
 # The panel shortcut (Alt+V) brings the main window back.
 xdotool windowminimize --sync "$main"
 xdotool key alt+v
-check "Alt+V pressed with xdotool shows the main window" test -n "$(visible_window "Bexona Tavimore" 30)"
+check "Alt+V pressed with xdotool shows the main window" test -n "$(visible_window "Bexona Tavimore")"
 
 mkdir -p "$root/artifacts"
 xdotool windowactivate --sync "$main" 2>/dev/null
@@ -96,9 +96,54 @@ if command -v sqlite3 >/dev/null && command -v xclip >/dev/null; then
     printf 'burst copy %02d of a quick hand' "$i" | xclip -selection clipboard -i
     sleep 0.4
   done
-  for _ in $(seq 100); do burst_rows | grep -q '^burst copy 20 ' && break; sleep 0.1; done
+  for _ in $(seq $((result_wait * 10))); do burst_rows | grep -q '^burst copy 20 ' && break; sleep 0.1; done
   check "20 copies 0.4 s apart are 20 rows of the history, in order (found: $(burst_rows | cut -c12-13 | paste -sd' '))" \
     test "$(burst_rows)" = "$(for i in $(seq 20); do printf 'burst copy %02d of a quick hand\n' "$i"; done)"
+fi
+
+# Owners that misbehave. One offers 50 MB and drips it, 16 bytes every 0.9 s: a normal copy made after our
+# read of it began is recorded while that owner still drips, its read ended by the new copy (no line says
+# it was given up for taking too long). Left alone, such a read is given up at its time bound with one
+# line, and the next copy is recorded. Then a program takes the clipboard 5,000 times in 15 s: a normal copy
+# 5 s later is recorded; the time it took and the memory of the program's processes before and after are
+# printed, not judged.
+owner="$build_dir/tests/gtk/clipboard_owner"
+if command -v sqlite3 >/dev/null && command -v xclip >/dev/null && [ -x "$owner" ]; then
+  source "$root/bench/common/process_stats.sh"
+  xdotool windowminimize --sync "$main"
+  gave_up() { grep -c "gave up a copy" "$work/app.log"; }
+  recorded() { for _ in $(seq 600); do saved "$1" && return 0; sleep 0.1; done; return 1; }
+  "$owner" drip 52428800 16 900 >"$work/drip.log" 2>&1 &
+  dripper=$!
+  session_pids+=("$dripper")
+  for _ in $(seq 100); do grep -q "^serving" "$work/drip.log" && break; sleep 0.1; done
+  check "the program begins to read the dripping owner's text" grep -q "^serving" "$work/drip.log"
+  sleep 1
+  printf 'a normal copy while an owner drips' | xclip -selection clipboard -i
+  check "a normal copy after a dripping owner is recorded" recorded "a normal copy while an owner drips"
+  check "... while that owner still drips, and nothing was given up" \
+    bash -c 'kill -0 "$1" && ! grep -q "^done" "$2" && [ "$3" = 0 ]' _ "$dripper" "$work/drip.log" "$(gave_up)"
+
+  "$owner" drip 52428800 16 900 >"$work/drip2.log" 2>&1 &
+  session_pids+=($!)
+  for _ in $(seq 300); do [ "$(gave_up)" -ge 1 ] && break; sleep 0.1; done
+  check "a dripping owner left alone has its copy given up with one line (lines: $(gave_up))" test "$(gave_up)" = 1
+  printf 'the copy after a copy given up' | xclip -selection clipboard -i
+  check "the next copy is recorded" recorded "the copy after a copy given up"
+
+  storm_rows() { sqlite3 "$data/tavimore.sqlite3" "SELECT count(*) FROM clipboard_history WHERE text LIKE 'storm copy %'" 2>/dev/null; }
+  before=$(memory_mib "$app")
+  "$owner" storm 5000 15 "storm copy" >"$work/storm.log" 2>&1 &
+  session_pids+=($!)
+  for _ in $(seq 1200); do grep -q "^storm over" "$work/storm.log" && break; sleep 0.1; done
+  check "the storm of 5,000 owner changes ran" grep -q "^storm over" "$work/storm.log"
+  sleep 5
+  copied_at=$(date +%s%N)
+  printf 'a copy 5 s after a storm' | xclip -selection clipboard -i
+  check "a normal copy 5 s after the storm is recorded" recorded "a copy 5 s after a storm"
+  echo "gtk: the copy after the storm was recorded after $((($(date +%s%N) - copied_at) / 1000000)) ms;" \
+    "$(storm_rows) of the 5,000 storm copies were recorded"
+  echo "gtk: the program's processes before the storm: $before; just after it: $(memory_mib "$app")"
 fi
 
 # Without a compositor the capture overlay shows a frozen picture of the screen under its dimming veil, not
@@ -129,9 +174,9 @@ for colour in "#cc3333 r g red" "#3333cc b r blue"; do
   command -v xsetroot >/dev/null && xsetroot -solid "$root_colour"
   frames_start "$work/capture-$name"
   xdotool key alt+shift+s
-  overlay=$(visible_window "Tavimore Capture" 30)
+  overlay=$(visible_window "Tavimore Capture")
   # Bounded: the picture appears once the page has taken its new style.
-  for _ in $(seq 20); do frozen_under_veil "$own" "$other" && break; sleep 0.25; done
+  for _ in $(seq $((result_wait * 4))); do frozen_under_veil "$own" "$other" && break; sleep 0.25; done
   frames_stop "$work/capture-$name"
   check "the capture overlay shows the frozen $name screen, not black or the last one (pixel: $pixel, overlay window: ${overlay:-none mapped})" frozen_under_veil "$own" "$other"
   if [ -n "$last" ]; then
@@ -157,16 +202,16 @@ check "the capture overlay's page was made anew while it stayed hidden" \
 # The main window, put away for the burst above, comes back first (Alt+V); the picture of the screen before
 # the pill is taken once two in a row agree, so it holds the main window as drawn.
 xdotool key alt+v
-visible_window "Bexona Tavimore" 30 >/dev/null
+visible_window "Bexona Tavimore" >/dev/null
 xdotool windowactivate --sync "$main" 2>/dev/null
-for _ in $(seq 20); do
+for _ in $(seq $((result_wait * 4))); do
   import -window root "$work/before-pill.png" 2>/dev/null
   [ -f "$work/before-pill-last.png" ] && cmp -s "$work/before-pill.png" "$work/before-pill-last.png" && break
   cp "$work/before-pill.png" "$work/before-pill-last.png"
   sleep 0.25
 done
 xdotool key alt+shift+r
-pill=$(visible_window "Tavimore Voice" 30)
+pill=$(visible_window "Tavimore Voice")
 check "the voice pill maps" test -n "$pill"
 corner_matches() {
   local before after
@@ -187,7 +232,7 @@ corner_matches() {
 if [ -n "$pill" ]; then
   # Bounded: the pill is centred again once its page has settled its size; wait until it stands still.
   last=""
-  for _ in $(seq 40); do
+  for _ in $(seq $((result_wait * 4))); do
     geometry=$(xdotool getwindowgeometry --shell "$pill")
     [ "$geometry" = "$last" ] && grep -q "WIDTH=[34][0-9][0-9]$" <<<"$geometry" && break
     last=$geometry
@@ -196,7 +241,7 @@ if [ -n "$pill" ]; then
   eval "$geometry"
   # the header's ×, at the card's top right
   xdotool mousemove $((X + WIDTH - 38)) $((Y + 34)) click 1
-  for _ in $(seq 40); do corner_matches && break; sleep 0.25; done
+  for _ in $(seq $((result_wait * 4))); do corner_matches && break; sleep 0.25; done
   check "the voice pill's × leaves a chip over what was below (pixel: $pixel)" corner_matches
   import -window root "$root/artifacts/gtk-voice-pill-chip.png" 2>/dev/null
   xdotool key alt+shift+r
@@ -206,12 +251,12 @@ fi
 # window, and reads the menu from the item's Menu property.
 bus() { gdbus call --session --timeout 5 "$@"; }
 item=""
-for _ in $(seq 100); do item=$(grep -m1 "^org.kde.StatusNotifierItem-" "$work/watcher.log") && break; sleep 0.1; done
+for _ in $(seq $((result_wait * 10))); do item=$(grep -m1 "^org.kde.StatusNotifierItem-" "$work/watcher.log") && break; sleep 0.1; done
 check "the tray icon registers with the tray host's watcher" test -n "$item"
 read -r name item_path <<<"$item"
 xdotool windowminimize --sync "$main"
 bus --dest "$name" --object-path "$item_path" --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
-check "a left click on the tray icon shows the main window" test -n "$(visible_window "Bexona Tavimore" 30)"
+check "a left click on the tray icon shows the main window" test -n "$(visible_window "Bexona Tavimore")"
 
 # With a tray host the window manager's close (openbox's Alt+F4) hides the main window, and the first close
 # says once, in a notification, where the program went.
@@ -220,10 +265,10 @@ for close in first second; do
   xdotool windowactivate --sync "$main" 2>/dev/null
   xdotool key alt+F4
   check "the $close close with a tray host hides the main window" gone "Bexona Tavimore"
-  [ "$close" = first ] && for _ in $(seq 50); do [ "$(notes)" -ge 1 ] && break; sleep 0.1; done
+  [ "$close" = first ] && for _ in $(seq $((result_wait * 10))); do [ "$(notes)" -ge 1 ] && break; sleep 0.1; done
   check "after the $close close one notification has said where the program went" test "$(notes)" -eq 1
   xdotool key alt+v
-  visible_window "Bexona Tavimore" 30 >/dev/null
+  visible_window "Bexona Tavimore" >/dev/null
 done
 
 # Quit from the tray menu, clicked through the menu's D-Bus interface.
@@ -286,4 +331,57 @@ fi
 # The real front end under the real policy: every page got ready and no script failed.
 check "all five pages got ready" test "$(grep -o "^tavimore: page of [a-z_]* loaded" "$work/app.log" | sort -u | wc -l)" -eq 5
 check "no script error on any page" bash -c '! grep "CONSOLE JS ERROR" "$1"' _ "$work/app.log"
+
+# A session's end sends SIGTERM. Right after "Skip — don't show again" on the tour and a settings change (the
+# top bar's dark theme switch, SIGTERM the moment the window turns dark) nothing is lost: the program ends by that signal with its history's log folded
+# into the database, and at the next start the window is dark and the tour stays away.
+logout="$work/logout"
+# What the page keeps, read back from the web engine's own store (its values are UTF-16 text).
+stored() {
+  python3 - "$logout/webview/data/localstorage/tavimore_app_0.localstorage" "$1" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True)
+for (value,) in db.execute("SELECT value FROM ItemTable WHERE key = ?", (sys.argv[2],)):
+    print(value.decode("utf-16-le") if isinstance(value, bytes) else value)
+PY
+}
+# The top bar's background, well left of its buttons.
+bar_is_dark() {
+  local r g b
+  IFS=',' read -r r g b < <(pixel "$1" 500 12 | tr -d 'srgb()')
+  [ -n "$b" ] && [ $((r + g + b)) -lt 240 ]
+}
+bar_is_light() { ! bar_is_dark "$1"; }
+tour_skipped() { stored tavimore:welcomeTour | grep -q '"dismissed":true'; }
+theme_kept() { stored tavimore:settings | grep -q '"theme":"dark"'; }
+painted() { for _ in $(seq 300); do grep -q "window main painted" "$1" && return 0; sleep 0.1; done; return 1; }
+TAVIMORE_TRACE_PAGE_LOADS=1 "$bin" --data-dir="$logout" >"$work/logout.log" 2>&1 &
+app=$!
+session_pids+=($app)
+main=$(visible_window "Bexona Tavimore" 30)
+check "the program starts again with a new data folder" test -n "$main"
+if [ -n "$main" ]; then
+  skip_tour "$main"
+  check "the top bar is light at first" bar_is_light "$main"
+  xdotool mousemove --window "$main" 907 40 click 1
+  # The person sees the window turn dark, and the session ends at that moment.
+  for _ in $(seq 100); do bar_is_dark "$main" && break; sleep 0.05; done
+  kill -TERM "$app"
+  timeout 30 tail --pid="$app" -f /dev/null
+  wait "$app"
+  code=$?
+  check "SIGTERM right after Skip and a theme change ends the program by that signal ($code)" test "$code" -eq 143
+  check "... with its history's log folded into the database" \
+    bash -c 'test -s "$1/tavimore.sqlite3" && ! test -s "$1/tavimore.sqlite3-wal"' _ "$logout"
+  TAVIMORE_TRACE_PAGE_LOADS=1 "$bin" --data-dir="$logout" >"$work/logout.log" 2>&1 &
+  app=$!
+  session_pids+=($app)
+  main=$(visible_window "Bexona Tavimore" 30)
+  painted "$work/logout.log"
+  sleep 1
+  import -window "$main" "$root/artifacts/gtk-after-logout.png" 2>/dev/null
+  check "at the next start the window is dark" bar_is_dark "$main"
+  check "... and the tour was skipped for good" tour_skipped
+  check "... and the theme is kept" theme_kept
+fi
 finish

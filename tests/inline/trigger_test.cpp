@@ -63,7 +63,7 @@ TEST(Trigger, TheShortcutWaitsForACopyUnderWayAsLongAsThatCopyCanTake) {
         bool captured;
     } cases[] = {
         {1500, true},
-        {platform::kHeldKeysBoundMs + clipboard::kCopySettleMs, true},
+        {platform::kHeldKeysTimeoutMs + clipboard::kCopySettleMs, true},
         {clipboard::kCopyTurnWaitMs + 500, false},  // a turn that never comes: the clipboard's text, no copy
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -17,8 +18,8 @@
 #include "platform/linux/x11_foreground.h"
 #include "platform/linux/x11_input_hooks.h"
 #include "platform/linux/x11_keyboard.h"
-#include "support/temp_dir.h"
 #include "support/eventually.h"
+#include "support/temp_dir.h"
 #include "support/x_session.h"
 
 #include <X11/Xlib.h>  // after gtest: its macros clash with gtest's names
@@ -406,7 +407,7 @@ auto answering_unlock_prompt(Call call, const std::vector<std::string>& keys) ->
     auto result = answer->get_future();
     std::thread([answer, call] { answer->set_value(call()); }).detach();
     bool answered = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + test::kResultWait;
     while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
         if (answered || run_program({"xdotool", "search", "--onlyvisible", "--name", "Unlock"}).status != 0) continue;
@@ -441,6 +442,36 @@ TEST(SecretService, ACancelledUnlockPromptFailsTheWriteAndKeepsTheOldKey) {
     ASSERT_TRUE(read) << "the read never ended";
     ASSERT_TRUE(*read) << read->error().message;
     EXPECT_EQ(**read, "sk-old") << "the write answered: " << written->error().message;
+}
+
+// A keyring that never answers (its daemon stopped) fails a call with a reason once the limit is past, and
+// answers again as soon as it runs again.
+TEST(SecretService, AStoppedKeyringFailsACallWithinTheLimitAndLaterCallsWork) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    if (auto why = test::keyring_unavailable()) GTEST_SKIP() << *why;
+    if (!test::on_path("gdbus")) GTEST_SKIP() << "gdbus is not installed";
+    // The daemon that owns the Secret Service on this test's own bus.
+    const auto owner = run_program({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                                    "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                                    "org.freedesktop.secrets"});
+    const auto digits = owner.out.find_first_of("0123456789", owner.out.find(' '));  // "(uint32 1234,)"
+    ASSERT_NE(digits, std::string::npos) << owner.out;
+    const pid_t daemon = static_cast<pid_t>(std::stol(owner.out.substr(digits)));
+    SecretServiceCredentials store;
+    static SecretServiceCredentials hasty(std::chrono::seconds(1));  // outlives the calls left running
+    const std::string service(kCredentialService);
+    ASSERT_TRUE(store.write(service, "ollama", "sk-before"));
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    auto written = hasty.write(service, "ollama", "sk-while-stopped");
+    auto read = hasty.read(service, "ollama");
+    ASSERT_EQ(::kill(daemon, SIGCONT), 0);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, CredentialError::Kind::Failure);
+    EXPECT_EQ(written.error().message, "the keyring did not answer within 1 s");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, "the keyring did not answer within 1 s");
+    EXPECT_TRUE(store.write(service, "ollama", "sk-after"));
+    EXPECT_EQ(store.read(service, "ollama"), "sk-after");
 }
 
 }  // namespace

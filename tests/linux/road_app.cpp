@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "main/startup.h"
+#include "support/eventually.h"
 
 namespace tavimore::platform::linux_desktop {
 
@@ -40,7 +41,7 @@ RoadApp::~RoadApp() {
 
 framework::App::Answer RoadApp::call(const std::string& window, const std::string& command, Json args) {
     auto answer = app_->invoke(window, command, std::move(args));
-    if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) throw std::runtime_error("no answer from " + command);
+    if (answer.wait_for(test::kResultWait) != std::future_status::ready) throw std::runtime_error("no answer from " + command);
     return answer.get();
 }
 
@@ -48,7 +49,7 @@ bool RoadApp::press_inline_shortcut() { return sim_.shortcuts().press(*parse_acc
 
 bool RoadApp::wait_for_inline_shortcut() {
     if (grab_display_ == nullptr) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + test::kResultWait;
     while (std::chrono::steady_clock::now() < deadline) {
         while (XPending(grab_display_) > 0) {
             XEvent event;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program's command line on the browser host: --version, a value after a space, a missing value,
 # a second launch that hands over (even with a bad value) and prints nothing else, and the simulated
-# desktop's temporary folder gone after a quit and after SIGTERM.
+# desktop's temporary folder gone after a quit and after SIGTERM, and SIGTERM, SIGINT and SIGHUP ending it the
+# way Quit does.
 #   command_line.sh PROGRAM
 set -uo pipefail
 program=$1
@@ -99,4 +100,15 @@ check "SIGTERM still ends it as SIGTERM does" test "$status" = 143
 check "... and its temporary folder is gone" test -z "$(ls -A "$TMPDIR")"
 
 kill -TERM "$first"; wait_end "$first"
+
+# SIGTERM, SIGINT and SIGHUP end it as Quit does (the history's log folded into the database) and then by that
+# signal. A new database's first pages are in its log while the program runs.
+for signal in TERM INT HUP; do
+  start "sig$signal" --host browser --desktop sim --port 0 --data-dir "$work/data-$signal"
+  check "a new history's log holds its first pages ($signal)" eventually test -s "$work/data-$signal/tavimore.sqlite3-wal"
+  kill -"$signal" "$pid"; wait_end "$pid"
+  check "SIG$signal ends it by that signal ($status)" test "$status" = $((128 + $(kill -l "$signal")))
+  check "... and folds the history's log into the database" \
+    bash -c '! test -s "$1/tavimore.sqlite3-wal"' _ "$work/data-$signal"
+done
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }

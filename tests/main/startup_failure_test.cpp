@@ -1,6 +1,6 @@
-// A start on damaged data: what the person is told, and that keeping a damaged database aside loses nothing
-// (the damaged files and their screenshots kept byte for byte, settings and keys untouched) and lets the next
-// start begin a new history.
+// A start on damaged data: what the person is told, and that keeping a damaged database (or a folder in its
+// place) aside loses nothing (the damaged files, the folder's contents and the screenshots kept byte for byte,
+// settings and keys untouched) and lets the next start begin a new history.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -59,15 +59,22 @@ void write_broken_database(const fs::path& dir) {
     file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
 }
 
-// Every file in the folder but the database and its companions, by relative path and bytes; the screenshots
-// under the name of the folder they are in (images, or the kept one).
-std::map<std::string, std::string> others(const fs::path& dir) {
+// Every file under the folder, by relative path and bytes.
+std::map<std::string, std::string> files_under(const fs::path& dir) {
     std::map<std::string, std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || name.starts_with("tavimore")) continue;
-        out[fs::relative(entry.path(), dir).string()] = bytes_of(entry.path());
-    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) out[fs::relative(entry.path(), dir).string()] = bytes_of(entry.path());
+    return out;
+}
+
+// Every file in the folder but the database, its companions and a folder in its place, by relative path and
+// bytes; the screenshots under the name of the folder they are in (images, or the kept one).
+std::map<std::string, std::string> others(const fs::path& dir) {
+    auto out = files_under(dir);
+    std::erase_if(out, [](const auto& file) {
+        const std::string top = fs::path(file.first).begin()->string();
+        return top.starts_with("tavimore") && !top.ends_with("-images");
+    });
     return out;
 }
 
@@ -102,8 +109,15 @@ TEST(StartupFailure, DamagedDataIsNamedAndKeptAsideWithNothingLost) {
         {"a database with an overwritten page", write_broken_database, Kind::Damaged,
          "The history database is damaged.", "Reason: "},
         {"a folder where the database should be",
-         [](const fs::path& dir) { fs::create_directories(dir / "tavimore.sqlite3"); }, Kind::Other,
-         "Bexona Tavimore could not start.", "Reason: error encountered during setup hook: database error: "},
+         [](const fs::path& dir) {
+             write(dir / "tavimore.sqlite3" / "notes.txt", "a person's own notes");
+             write(dir / "tavimore.sqlite3" / "deeper" / "more.txt", "more");
+         },
+         Kind::Folder, "A folder is where the history database should be.",
+         "Reason: a folder is where the database file should be"},
+        {"an empty folder where the database should be",
+         [](const fs::path& dir) { fs::create_directories(dir / "tavimore.sqlite3"); }, Kind::Folder,
+         "A folder is where the history database should be.", "Reason: a folder is where the database file should be"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +133,8 @@ TEST(StartupFailure, DamagedDataIsNamedAndKeptAsideWithNothingLost) {
         for (const char* suffix : {"", "-wal", "-shm"})
             if (fs::is_regular_file(dir / (std::string("tavimore.sqlite3") + suffix)))
                 damaged[suffix] = bytes_of(dir / (std::string("tavimore.sqlite3") + suffix));
+        const bool folder = c.kind == Kind::Folder;
+        const auto in_folder = folder ? files_under(dir / "tavimore.sqlite3") : std::map<std::string, std::string>{};
 
         ::testing::internal::CaptureStderr();
         testing::SimApp failed({.data_dir = dir, .before_start = {}});
@@ -133,17 +149,13 @@ TEST(StartupFailure, DamagedDataIsNamedAndKeptAsideWithNothingLost) {
         EXPECT_EQ(message.title, "Bexona Tavimore could not start");
         EXPECT_EQ(message.headline, c.headline);
         EXPECT_THAT(message.details, HasSubstr(c.reason));
-        EXPECT_EQ(message.offer_new_history, c.kind == Kind::Damaged);
+        ASSERT_TRUE(message.new_history);
         // Where no window shows it (the browser host), the same said on standard error, with the way out by hand.
         const std::string text = app::startup_failure_text(message);
         EXPECT_THAT(text, HasSubstr(std::string(c.headline) + "\n"));
-        EXPECT_EQ(text.find("To start with a new history, move the damaged file") != std::string::npos,
-                  c.kind == Kind::Damaged);
-        if (c.kind != Kind::Damaged) {
-            EXPECT_EQ(others(dir), before);
-            continue;
-        }
-        EXPECT_THAT(message.details, HasSubstr("File: " + (dir / "tavimore.sqlite3").string()));
+        EXPECT_THAT(text, HasSubstr(folder ? "To start with a new history, move that folder"
+                                           : "To start with a new history, move the damaged file"));
+        EXPECT_THAT(message.details, HasSubstr((folder ? "Folder: " : "File: ") + (dir / "tavimore.sqlite3").string()));
 
         const auto when = std::chrono::system_clock::now();
         auto kept = db::keep_damaged_database_aside(dir, when);
@@ -154,13 +166,18 @@ TEST(StartupFailure, DamagedDataIsNamedAndKeptAsideWithNothingLost) {
             EXPECT_EQ(bytes_of(kept->string() + suffix), bytes) << "kept byte for byte: " << suffix;
             EXPECT_FALSE(fs::exists(dir / ("tavimore.sqlite3" + suffix)));
         }
+        if (folder) {
+            EXPECT_TRUE(fs::is_directory(*kept));
+            EXPECT_EQ(files_under(*kept), in_folder) << "the folder kept whole, its files byte for byte";
+            EXPECT_FALSE(fs::exists(dir / "tavimore.sqlite3"));
+        }
         // A second repair in the same second keeps the first one's files and takes a name of its own.
         write(dir / "tavimore.sqlite3", "again");
         auto second = db::keep_damaged_database_aside(dir, when);
         ASSERT_TRUE(second);
         EXPECT_NE(*second, *kept);
         EXPECT_EQ(bytes_of(*second), "again");
-        EXPECT_EQ(bytes_of(*kept), damaged[""]);
+        if (!folder) EXPECT_EQ(bytes_of(*kept), damaged[""]);
 
         testing::SimApp fresh({.data_dir = dir, .before_start = {}});
         ASSERT_TRUE(fresh.running());
@@ -188,7 +205,15 @@ TEST(StartupFailure, AReadOnlyFolderSaysSoAndWhere) {
     const auto message = app::describe_startup_failure("filesystem error: Permission denied", problem);
     EXPECT_EQ(message.headline, "The data folder cannot be written to.");
     EXPECT_THAT(message.details, HasSubstr(parent.string() + ", which is read-only (Permission denied)"));
-    EXPECT_FALSE(message.offer_new_history);
+    EXPECT_FALSE(message.new_history);
+}
+
+// Nothing a person can mend in the folder: the start-up's own words, and no repair offered.
+TEST(StartupFailure, AnyOtherFailureIsToldInItsOwnWords) {
+    const auto message = app::describe_startup_failure("error encountered during setup hook: tray unavailable", {});
+    EXPECT_EQ(message.headline, "Bexona Tavimore could not start.");
+    EXPECT_EQ(message.details, "Reason: error encountered during setup hook: tray unavailable");
+    EXPECT_FALSE(message.new_history);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "oauth/browser_client.h"
 #include "oauth/callback_server.h"
 #include "oauth/pkce.h"
+#include "support/eventually.h"
 
 namespace tavimore::test {
 namespace {
@@ -25,7 +26,7 @@ public:
     // The payload of the first event of that name; waits for it with a generous bound against hangs.
     Json wait_for(const std::string& event) {
         std::unique_lock lock(mutex_);
-        const bool seen = changed_.wait_for(lock, std::chrono::seconds(30), [&] { return find(event) != nullptr; });
+        const bool seen = changed_.wait_for(lock, test::kResultWait, [&] { return find(event) != nullptr; });
         EXPECT_TRUE(seen) << "no " << event;
         return seen ? *find(event) : Json();
     }

@@ -39,7 +39,7 @@ editor_text() {
 # A local Ollama stand-in, the provider the user picks below (the desktop build has no offline one).
 node "$root/tests/road/fake_ollama.mjs" >"$work/ollama.log" &
 session_pids+=($!)
-for _ in $(seq 50); do [ -s "$work/ollama.log" ] && break; sleep 0.1; done
+for _ in $(seq $((result_wait * 10))); do [ -s "$work/ollama.log" ] && break; sleep 0.1; done
 ollama_port=$(head -1 "$work/ollama.log")
 
 "$bin" --data-dir="$work/app" >"$work/app.log" 2>&1 &
@@ -61,7 +61,7 @@ sleep 0.3
 xdotool key Tab Tab ctrl+a
 xdotool type --delay 10 "http://127.0.0.1:$ollama_port"
 xdotool key Tab
-for _ in $(seq 30); do grep -q "GET /api/tags" "$work/ollama.log" && break; sleep 0.1; done
+for _ in $(seq $((result_wait * 10))); do grep -q "GET /api/tags" "$work/ollama.log" && break; sleep 0.1; done
 check "Settings -> AI -> Ollama with the typed address lists the server's models" grep -q "GET /api/tags" "$work/ollama.log"
 xdotool mousemove --window "$main" $((width - 113)) $((height - 59)) click 1
 sleep 0.3
@@ -71,7 +71,7 @@ printf 'hello world' >"$work/road.txt"
 env XDG_CONFIG_HOME="$work/editor" XDG_DATA_HOME="$work/editor" XDG_CACHE_HOME="$work/editor" GSETTINGS_BACKEND=memory \
   mousepad --disable-server "$work/road.txt" >/dev/null 2>&1 &
 session_pids+=($!)
-editor=$(visible_window ".*road.txt.*" 30)
+editor=$(visible_window ".*road.txt.*")
 check "the editor maps" test -n "$editor"
 [ -n "$editor" ] || finish
 sleep 0.5
@@ -87,7 +87,7 @@ inline_round() {
   clipboard_is "world" primary
   "$how" "$seconds" alt shift v
   local overlay
-  overlay=$(visible_window "Tavimore Inline" 20)
+  overlay=$(visible_window "Tavimore Inline")
   check "Alt+Shift+V held ${seconds}s$label opens the palette" palette_shown "$overlay"
   check "the palette acts on the selected word, not on the old clipboard" clipboard_is "world"
   close_palette
@@ -138,11 +138,11 @@ check "each settled palette differs from the one before: it shows the new text (
 # clicks the primary button, then the one the answer brings.
 run_and_paste() {
   local overlay chip box
-  overlay=$(visible_window "Tavimore Inline" 10)
+  overlay=$(visible_window "Tavimore Inline")
   [ -n "$overlay" ] || return 1
   chip=$(accent_shown "$overlay") || return 1
   click_box "$overlay" "$chip"
-  for _ in $(seq 30); do
+  for _ in $(seq $((result_wait * 10))); do
     box=$(accent_box "$overlay")
     [ "${box%%+*}" != 0x0 ] && [ "$box" != "$chip" ] && break
     sleep 0.1
@@ -168,12 +168,12 @@ chats() { grep -c "POST /api/chat" "$work/ollama.log"; }
 # is all there: its "Send anyway" sits in the right half, and the chip (left) has gone under the dimmed ground.
 ask_long() {
   local overlay chip box w x width
-  overlay=$(visible_window "Tavimore Inline" 10) || return 1
+  overlay=$(visible_window "Tavimore Inline") || return 1
   xdotool windowactivate --sync "$overlay" 2>/dev/null
   chip=$(accent_shown "$overlay") || return 1
   click_box "$overlay" "$chip"
   IFS='x' read -r width _ < <(window_size "$overlay")
-  for _ in $(seq 50); do
+  for _ in $(seq $((result_wait * 10))); do
     box=$(accent_box "$overlay")
     IFS='x+' read -r w _ x _ <<<"$box"
     [ "$w" != 0 ] && [ "$x" -gt $((width / 2)) ] && { echo "$box"; return 0; }
@@ -201,7 +201,7 @@ hold 0.15 alt shift v
 send=$(ask_long)
 check "asked again, the question's Send anyway is there" test -n "$send"
 [ -n "$send" ] && click_box "$(visible_window "Tavimore Inline" 2)" "$send"
-for _ in $(seq 50); do [ "$(chats)" -gt "$before" ] && break; sleep 0.1; done
+for _ in $(seq $((result_wait * 10))); do [ "$(chats)" -gt "$before" ] && break; sleep 0.1; done
 check "Send anyway sends the text" test "$(chats)" -eq $((before + 1))
 close_palette
 
@@ -213,7 +213,7 @@ for from in "from minimised" "after a click into the editor"; do
   xdotool mousemove --window "$editor" 200 120 click 1
   sleep 0.3
   hold 0.15 alt v
-  for _ in $(seq 30); do [ "$(active)" = "$main" ] && above "$main" "$editor" && break; sleep 0.1; done
+  for _ in $(seq $((result_wait * 10))); do [ "$(active)" = "$main" ] && above "$main" "$editor" && break; sleep 0.1; done
   check "Alt+V $from: the panel is the active window" test "$(active)" = "$main"
   check "Alt+V $from: the panel is above the editor" above "$main" "$editor"
 done
@@ -221,7 +221,7 @@ done
 # The capture shortcut opens the capture overlay; Escape ends it.
 xdotool windowactivate --sync "$editor" 2>/dev/null
 hold 0.15 alt shift s
-capture=$(visible_window "Tavimore Capture" 10)
+capture=$(visible_window "Tavimore Capture")
 check "Alt+Shift+S held 0.15s opens the capture overlay" test -n "$capture"
 if [ -n "$capture" ]; then
   xdotool windowactivate --sync "$capture" 2>/dev/null
@@ -232,7 +232,7 @@ fi
 # In xterm the selection is read from PRIMARY (Ctrl+C would interrupt the program in it).
 xterm -title "road terminal" -e sh -c 'echo terminal words; exec cat' &
 session_pids+=($!)
-terminal=$(visible_window "road terminal" 30)
+terminal=$(visible_window "road terminal")
 check "xterm maps" test -n "$terminal"
 if [ -n "$terminal" ]; then
   user_copies "the user's clip"
@@ -241,7 +241,7 @@ if [ -n "$terminal" ]; then
   xdotool mousemove --window "$terminal" 30 8 click --repeat 3 --delay 60 1
   clipboard_is "terminal words" primary
   hold 0.15 alt shift v
-  check "Alt+Shift+V in xterm opens the palette" palette_shown "$(visible_window "Tavimore Inline" 10)"
+  check "Alt+Shift+V in xterm opens the palette" palette_shown "$(visible_window "Tavimore Inline")"
   check "the palette acts on the terminal's selected line" clipboard_is "terminal words"
   check "Copy & Paste in the palette over xterm closes it" run_and_paste
   close_palette

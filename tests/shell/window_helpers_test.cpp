@@ -56,13 +56,34 @@ TEST(ClampToMonitor, SaturatesInsteadOfWrapping) {
 }
 
 TEST(FitMainWindow, HeightFollowsTheRequestWithinItsLimits) {
+    // the simulated monitors keep a 48 px (logical) panel out of their work area
     const Monitor tall = SimWindows::make_monitor("t", {0, 0}, {2560, 1440}, 1.5);
     const Monitor low = SimWindows::make_monitor("l", {0, 0}, {800, 600}, 1.0);
-    EXPECT_EQ(fitted_main_height(300, &tall), 560u);
-    EXPECT_EQ(fitted_main_height(5000, &tall), 896u);
-    EXPECT_EQ(fitted_main_height(700, &low), 560u);
-    EXPECT_EQ(fitted_main_height(700, nullptr), 700u);
-    EXPECT_EQ(fitted_main_height(4294967295u, nullptr), 4294967295u);
+    const Monitor small_at_2 = SimWindows::make_monitor("s", {0, 0}, {1600, 1000}, 2.0);
+    Monitor no_work_area = low;
+    no_work_area.work_area_size = {0, 0};
+    const struct {
+        const char* name;
+        std::uint32_t requested;
+        const Monitor* monitor;
+        double frame;
+        std::uint32_t expected;
+    } cases[] = {
+        {"short asks for the least height", 300, &tall, 0, 560},
+        {"tall stops at the monitor less 64", 5000, &tall, 0, 896},
+        {"with a title bar the work area (912) is the limit", 5000, &tall, 24, 888},
+        {"a low monitor's work area wins over the 560", 700, &low, 0, 552},
+        {"and its frame comes off it", 700, &low, 24, 528},
+        {"1600 x 1000 at scale 2: 452 of work area", 5000, &small_at_2, 0, 452},
+        {"even the least height fits there", 300, &small_at_2, 24, 428},
+        {"without a work area the monitor's own height rules", 700, &no_work_area, 0, 560},
+        {"without a monitor, as asked", 700, nullptr, 0, 700},
+        {"without a monitor, the largest", 4294967295u, nullptr, 0, 4294967295u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fitted_main_height(c.requested, c.monitor, c.frame), c.expected);
+    }
 }
 
 TEST(FitMainWindow, ResizesKeepsTheWidthAndStaysOnTheMonitor) {

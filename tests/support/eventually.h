@@ -6,8 +6,12 @@
 
 namespace tavimore::test {
 
+// How long a test waits for a result: minutes, as a slow or busy machine may need; what comes ends the wait at
+// once, so only a broken test waits this long.
+inline constexpr std::chrono::milliseconds kResultWait = std::chrono::minutes(2);
+
 // Polls until done() holds; false once the bound has passed.
-inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bound = kResultWait) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

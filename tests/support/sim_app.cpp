@@ -4,10 +4,12 @@
 #include <future>
 #include <stdexcept>
 
+#include "support/eventually.h"
+
 namespace tavimore::testing {
 
 namespace {
-constexpr auto kAnswerTimeout = std::chrono::seconds(20);
+constexpr auto kAnswerTimeout = test::kResultWait;
 }
 
 SimApp::SimApp(SimAppOptions options)

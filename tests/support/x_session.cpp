@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "support/eventually.h"
+
 extern char** environ;
 
 namespace tavimore::test {
@@ -135,7 +137,7 @@ void start_session(Session& s) {
     }
     const std::filesystem::path ready = std::filesystem::path(pattern) / "ready";
     if (const pid_t wm = spawn({"openbox", "--startup", "touch " + ready.string()}, -1, -1, -1); wm > 0) s.children.push_back(wm);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + test::kResultWait;
     while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool managed = std::filesystem::exists(ready);

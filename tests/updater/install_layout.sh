@@ -21,3 +21,26 @@ done
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
   fail "metainfo does not validate: $(appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml")"
+
+# The debug information only when asked: a default install is the stripped program and no .debug folder
+# (nor an old debug file left from an earlier install, which would no longer match); the debug component
+# puts beside it the file its .gnu_debuglink names, with the CRC it records.
+mkdir -p "$prefix/bin/.debug" && echo "an older build's" >"$prefix/bin/.debug/tavimore.debug"
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+[ ! -e "$prefix/bin/.debug" ] || fail "a default install leaves $(ls -A "$prefix/bin/.debug") in bin/.debug"
+size=$(stat -c %s "$prefix/bin/tavimore")
+[ "$size" -lt $((16 << 20)) ] || fail "the installed program is $size bytes"
+"$cmake" --install "$build" --prefix "$prefix" --component debug >/dev/null
+debug="$prefix/bin/.debug/tavimore.debug"
+[ -f "$debug" ] || fail "the debug component installs no debug file"
+link=$(mktemp)
+objcopy --dump-section .gnu_debuglink="$link" "$prefix/bin/tavimore" "$link.copy" && [ -s "$link" ] || fail "no .gnu_debuglink"
+python3 - "$link" "$debug" <<'PY' || fail "the debug file does not match the program's .gnu_debuglink"
+import sys, zlib
+link = open(sys.argv[1], "rb").read()
+name = link[: link.index(b"\0")]
+crc = int.from_bytes(link[-4:], "little")
+assert name == b"tavimore.debug", name
+assert zlib.crc32(open(sys.argv[2], "rb").read()) == crc
+PY
+rm -f "$link" "$link.copy"

@@ -18,6 +18,7 @@
 #include "support/fake_http_server.h"
 #include "support/raw_socket_server.h"
 #include "support/temp_dir.h"
+#include "updater/install.h"
 #include "updater/manifest.h"
 #include "updater/minisign_keys.h"
 #include "updater/updater_plugin.h"
@@ -39,7 +40,7 @@ std::string base64(std::string_view text) {
 class UpdaterApp {
 public:
     UpdaterApp(std::vector<std::string> endpoints, const std::string& public_key_text, std::filesystem::path program,
-               net::Request::LowSpeed stall = {kStallBytesPerSecond, kStallTime})
+               net::Request::LowSpeed stall = {kStallBytesPerSecond, kStallTimeout})
         : desktop_({.virtual_time = true, .app_data_dir = data_.path(), .web = nullptr}) {
         auto context = config::build_generated_context(framework::AssetSet{});
         context.updater = {std::move(endpoints), base64(public_key_text), "quiet"};
@@ -135,7 +136,7 @@ TEST_F(Updater, CheckOffersOnlyANewerVersion) {
     };
     for (const auto& c : {Case{"0.9.20", false, true}, Case{"0.9.19", false, false}, Case{"0.9.18", false, false},
                           Case{"0.9.18", true, true}, Case{"0.9.19", true, false}, Case{"1.0.0-beta.1", false, true}}) {
-        publish(c.offered, payload_, signed_payload());
+        publish(c.offered, payload_, signed_payload(false, c.offered));
         auto updater = app();
         auto answer = updater.call("plugin:updater|check", {{"allowDowngrades", c.allow_downgrades}});
         ASSERT_TRUE(answer.ok) << answer.value;
@@ -279,6 +280,10 @@ TEST_F(Updater, AnyFailureRefusesTheUpdateAndWritesNothing) {
         auto updater = app();
         auto update = updater.call("plugin:updater|check");
         ASSERT_TRUE(update.ok) << c.name << ": " << update.value;
+        // What its signature already shows is refused at the check, with the reason, and never offered.
+        EXPECT_EQ(update.value["installable"], c.fetched) << c.name;
+        EXPECT_EQ(update.value.value("refusal", "").starts_with(c.error_start) && !c.error_start.empty(), !c.fetched)
+            << c.name << ": " << update.value.value("refusal", "no refusal");
         auto done = updater.call("plugin:updater|download_and_install",
                                  {{"onEvent", {{"channel", 1}}}, {"rid", update.value["rid"]}});
         ASSERT_FALSE(done.ok) << c.name;
@@ -312,6 +317,54 @@ TEST_F(Updater, AStalledDownloadFailsWithinItsStallTimeAndLeavesNothing) {
     EXPECT_LT(waited, std::chrono::seconds(60));
     EXPECT_EQ(read_text(program_), "the old program");
     EXPECT_EQ(files_beside_program(), 1u);
+}
+
+// The program ends (Quit, or the signal a session's end sends) while a download still writes its file: the
+// file goes at once, though the download's thread may wait on the network for a long while yet.
+TEST_F(Updater, AnEndingProgramRemovesTheFileADownloadStillWrites) {
+    test::RawSocketServer stalled(test::RawSocketServer::truncated_reply(payload_.substr(0, 20), payload_.size()),
+                                  test::RawSocketServer::After::Hold);
+    publish("0.9.20", payload_, signed_payload(), "linux-x86_64", stalled.url() + "/files/tavimore");
+    auto updater = app();
+    auto update = updater.call("plugin:updater|check");
+    ASSERT_TRUE(update.ok) << update.value;
+    auto done = std::async(std::launch::async, [&] {
+        return updater.call("plugin:updater|download_and_install", {{"onEvent", {{"channel", 1}}}, {"rid", update.value["rid"]}});
+    });
+    for (int i = 0; i < 2000 && updater.events("main", "channel:1").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(files_beside_program(), 2u) << "the download writes beside the program";
+    remove_staged_files();
+    EXPECT_EQ(files_beside_program(), 1u);
+    EXPECT_TRUE(updater.call("plugin:updater|cancel", {{"rid", update.value["rid"]}}).ok);
+    EXPECT_FALSE(done.get().ok);
+    EXPECT_EQ(read_text(program_), "the old program");
+    EXPECT_EQ(files_beside_program(), 1u);
+}
+
+// The installed debug file describes the program before the update: it goes with it, and so does its folder
+// when nothing else is in it.
+TEST_F(Updater, AnUpdateRemovesTheDebugFileOfTheProgramItReplaces) {
+    const auto debug = program_.parent_path() / ".debug";
+    for (bool other_file : {false, true}) {
+        write_text(program_, "the old program");
+        std::filesystem::create_directories(debug);
+        write_text(debug / "tavimore.debug", "debug information of the old program");
+        if (other_file) write_text(debug / "other.debug", "another program's");
+        publish("0.9.20", payload_, signed_payload());
+        auto updater = app();
+        auto update = updater.call("plugin:updater|check");
+        ASSERT_TRUE(update.ok) << update.value;
+        auto done = updater.call("plugin:updater|download_and_install",
+                                 {{"onEvent", {{"channel", 1}}}, {"rid", update.value["rid"]}});
+        ASSERT_TRUE(done.ok) << done.value;
+        EXPECT_EQ(read_text(program_), payload_);
+        EXPECT_FALSE(std::filesystem::exists(debug / "tavimore.debug"));
+        EXPECT_EQ(std::filesystem::exists(debug), other_file);
+        if (other_file) {
+            EXPECT_EQ(read_text(debug / "other.debug"), "another program's");
+        }
+    }
 }
 
 TEST_F(Updater, ADownloadCanBeCancelled) {

@@ -6,6 +6,7 @@
 
 #include "platform/linux/audio_pulse.h"
 #include "pulse_server.h"
+#include "support/eventually.h"
 #include "voice/recorder.h"
 
 namespace tavimore::platform::linux_desktop {
@@ -59,7 +60,7 @@ TEST(PulseAudio, RecordsTheDefaultSourceUntilTheStreamIsDropped) {
         [](const std::string&) {});
     ASSERT_TRUE(stream) << stream.error();
     ASSERT_TRUE((*stream)->play());
-    ASSERT_EQ(got.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "no audio arrived";
+    ASSERT_EQ(got.wait_for(test::kResultWait), std::future_status::ready) << "no audio arrived";
     stream->reset();
     closed = true;
     EXPECT_EQ(calls_after_close.load(), 0);

@@ -9,7 +9,9 @@ rmSync(report, { force: true });
 
 const run = spawnSync(
   process.execPath,
-  ["node_modules/vitest/vitest.mjs", "run", "--reporter=default", "--reporter=json", `--outputFile=${report}`],
+  // Vitest gives a new worker a fixed minute to start; with every core busy, seven workers starting side by side
+  // missed it, three did not.
+  ["node_modules/vitest/vitest.mjs", "run", "--maxWorkers=3", "--reporter=default", "--reporter=json", `--outputFile=${report}`],
   { cwd: web, stdio: "inherit" },
 );
 
@@ -23,5 +25,7 @@ try {
   failed = Math.max(failed, 1);
 }
 rmSync(report, { force: true });
-console.log(`vitest: ${passed} passed, ${failed} failed`);
+// Errors outside any test (a test file whose worker never started) count no test as failed but fail the run.
+const outside = run.status !== 0 && failed === 0 ? " (and errors outside the tests: see above)" : "";
+console.log(`vitest: ${passed} passed, ${failed} failed${outside}`);
 process.exit(run.status === 0 && failed === 0 ? 0 : 1);

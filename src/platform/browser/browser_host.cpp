@@ -28,8 +28,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kReadyWait = 10s;                        // a request that arrives while the app is still starting
-constexpr auto kStreamIdle = 15s;                       // a comment this often finds closed connections
+constexpr auto kReadyTimeout = 10s;  // a request that arrives while the app is still starting
+constexpr auto kStreamIdle = 15s;    // a comment this often finds closed connections
 
 constexpr std::string_view kDeskPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self'; frame-src 'self'; "
@@ -131,7 +131,7 @@ struct BrowserHost::Impl {
 
     std::optional<WebContent> wait_for_content() {
         std::unique_lock lock(mutex);
-        changed.wait_for(lock, kReadyWait, [this] { return stopping || (content && !views.empty()); });
+        changed.wait_for(lock, kReadyTimeout, [this] { return stopping || (content && !views.empty()); });
         if (stopping) return std::nullopt;
         return content;
     }

@@ -88,10 +88,13 @@ std::deque<Delivery> EventStream::drain() {
     return std::exchange(queue_, {});
 }
 
-std::size_t EventHub::trim(Queue& queue) {
+std::size_t EventHub::max_kept_bytes(const Queues& queues, std::string_view window) const {
+    return &queues == &kept_ && awaited(window) ? limits_.total_bytes : limits_.per_window_bytes;
+}
+
+std::size_t EventHub::trim(Queue& queue, std::size_t max_bytes) {
     std::size_t dropped = 0;
-    while (!queue.events.empty() &&
-           (queue.events.size() > limits_.per_window_count || queue.bytes > limits_.per_window_bytes)) {
+    while (!queue.events.empty() && (queue.events.size() > limits_.per_window_count || queue.bytes > max_bytes)) {
         queue.bytes -= queue.events.front()->size();
         bytes_ -= queue.events.front()->size();
         queue.events.pop_front();
@@ -101,27 +104,37 @@ std::size_t EventHub::trim(Queue& queue) {
 }
 
 std::size_t EventHub::hold(Queues& queues, std::string_view window, SharedEvent event_json, bool older) {
-    if (event_json->size() > limits_.per_window_bytes) return 1;  // would push out everything and still not fit
+    const std::size_t max_bytes = max_kept_bytes(queues, window);
+    if (event_json->size() > max_bytes) return 1;  // would push out everything and still not fit
     auto& queue = queues.try_emplace(std::string(window)).first->second;
     queue.bytes += event_json->size();
     bytes_ += event_json->size();
     if (older) queue.events.push_front(std::move(event_json));
     else queue.events.push_back(std::move(event_json));
-    return trim(queue) + trim_total();
+    return trim(queue, max_bytes) + trim_total();
 }
 
 std::size_t EventHub::trim_total() {
     std::size_t dropped = 0;
     while (bytes_ > limits_.total_bytes) {
-        // The oldest event of the window that holds the most goes first.
-        Queue* largest = nullptr;
-        for (auto* queues : {&kept_, &log_})
-            for (auto& [window, queue] : *queues)
-                if (largest == nullptr || queue.bytes > largest->bytes) largest = &queue;
-        if (largest == nullptr || largest->events.empty()) break;
-        largest->bytes -= largest->events.front()->size();
-        bytes_ -= largest->events.front()->size();
-        largest->events.pop_front();
+        // The oldest event of the window that holds the most goes first; what a cut-off page missed goes last.
+        Queue* victim = nullptr;
+        bool victim_awaited = true;
+        for (auto* queues : {&kept_, &log_}) {
+            for (auto& [window, queue] : *queues) {
+                if (queue.events.empty()) continue;
+                const bool waited_for = queues == &kept_ && awaited(window);
+                if (victim == nullptr || (victim_awaited && !waited_for) ||
+                    (waited_for == victim_awaited && queue.bytes > victim->bytes)) {
+                    victim = &queue;
+                    victim_awaited = waited_for;
+                }
+            }
+        }
+        if (victim == nullptr) break;
+        victim->bytes -= victim->events.front()->size();
+        bytes_ -= victim->events.front()->size();
+        victim->events.pop_front();
         ++dropped;
     }
     return dropped;
@@ -141,7 +154,13 @@ void EventHub::deliver(std::string_view window, std::string event_json) {
         else ++cut;
     }
     if (cut > 0) {
-        std::erase_if(streams_, [](const auto& stream) { return stream->cut_off(); });
+        std::erase_if(streams_, [this](const auto& stream) {
+            if (!stream->cut_off()) return false;
+            // Its page reconnects for what it missed.
+            if (stream->all_) awaited_all_ = true;
+            else awaited_.insert(stream->windows_.begin(), stream->windows_.end());
+            return true;
+        });
         std::fprintf(stderr, "[event hub] cut off %zu event stream(s) too far behind; their pages reconnect\n", cut);
     }
     if (!sent) report_dropped("kept", window, hold(kept_, window, json));
@@ -153,6 +172,12 @@ std::shared_ptr<EventStream> EventHub::open(std::set<std::string, std::less<>> w
     if (closed_) {
         stream->close();
         return stream;
+    }
+    if (all) {
+        awaited_all_ = false;
+        awaited_.clear();
+    } else {
+        for (const auto& window : stream->windows_) awaited_.erase(window);
     }
     for (auto it = kept_.begin(); it != kept_.end();) {
         if (!stream->covers(it->first)) {

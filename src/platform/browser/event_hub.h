@@ -5,7 +5,9 @@
 //
 // What is kept is bounded by count and by bytes, per window and in all (EventLimits); the oldest go first,
 // and a line on stderr says what was dropped. A page that falls too far behind does not hold anyone up:
-// its stream is cut off, what it had not got is kept again, and its page reconnects and gets it.
+// its stream is cut off, what it had not got is kept again, and its page reconnects and gets it. Until it
+// does, what it missed is kept ahead of the log and of what waits for windows no page has open: it is
+// bounded by the total alone, and goes last.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -23,7 +25,7 @@ namespace tavimore::platform::browser {
 
 struct EventLimits {
     std::size_t per_window_count = 1000;
-    std::size_t per_window_bytes = 8u << 20;
+    std::size_t per_window_bytes = 8u << 20;  // but a window whose page was cut off: total_bytes
     std::size_t total_bytes = 32u << 20;   // kept and logged events of every window together
     // What one page has not taken yet, past its first event, before it is cut off: half a window's keep, so
     // that what a cut-off page had not got fits in what is kept for its return.
@@ -111,14 +113,20 @@ private:
     // Adds to one window's queue (at the front: older than what it holds) and trims it and the total;
     // answers how many were dropped.
     std::size_t hold(Queues& queues, std::string_view window, SharedEvent event_json, bool older = false);
-    std::size_t trim(Queue& queue);
+    std::size_t trim(Queue& queue, std::size_t max_bytes);
     std::size_t trim_total();
+    // Whether a page that was cut off will come back for what this window's events it missed.
+    bool awaited(std::string_view window) const { return awaited_all_ || awaited_.contains(window); }
+    std::size_t max_kept_bytes(const Queues& queues, std::string_view window) const;
 
     const EventLimits limits_;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<EventStream>> streams_;
     Queues kept_;
     Queues log_;
+    // Windows of streams cut off whose pages have not come back yet (every window: the desk's).
+    std::set<std::string, std::less<>> awaited_;
+    bool awaited_all_ = false;
     std::size_t bytes_ = 0;
     bool logging_ = false;
     bool closed_ = false;

@@ -1,7 +1,10 @@
 #include "platform/browser/http_message.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+
+#include "platform/browser/request_guard.h"
 
 namespace tavimore::platform::browser {
 
@@ -11,10 +14,38 @@ bool same_name(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
 }
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
+// The fields the host reads as one value (framing, admission): a second one is refused, not ignored, since
+// another reader in between could take the other one.
+constexpr std::array<std::string_view, 7> kSingleFields = {
+    "Host", "Content-Length", "Transfer-Encoding", "Connection", "Origin", "Cookie", RequestGuard::kTokenHeader,
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_token_char(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool is_control(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t') || byte == 0x7f;
+}
+
+// A header line in the one form browsers send: a name, its colon, at most one blank, and a value with no
+// blank at either end and no control character. Anything looser (a blank before the colon, a folded line,
+// padding around a length) is a form that two readers may take differently, so it is not read at all.
+bool read_field(std::string_view line, HttpFields& fields) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    const std::string_view name = line.substr(0, colon);
+    if (!std::ranges::all_of(name, is_token_char)) return false;
+    std::string_view value = line.substr(colon + 1);
+    if (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
+    if (!value.empty() && (is_blank(value.front()) || is_blank(value.back()))) return false;
+    if (std::ranges::any_of(value, is_control)) return false;
+    fields.emplace_back(std::string(name), std::string(value));
+    return true;
 }
 
 int hex_value(char c) {
@@ -145,12 +176,10 @@ HeadRead read_request_head(std::string_view received, std::size_t max_head_bytes
         line_end = head.find("\r\n");
         line = head.substr(0, line_end);
         head = line_end == std::string_view::npos ? std::string_view() : head.substr(line_end + 2);
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos || colon == 0) return refuse(400, "bad header line");
-        request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1))));
+        if (!line.empty() && is_blank(line.front())) return refuse(400, "folded header line");
+        if (!read_field(line, request.headers)) return refuse(400, "bad header line");
     }
-    // Two of these would let what one reader takes for the body be another's next request.
-    for (std::string_view name : {"Host", "Content-Length"}) {
+    for (std::string_view name : kSingleFields) {
         if (std::ranges::count_if(request.headers, [&](const auto& field) { return same_name(field.first, name); }) > 1)
             return refuse(400, "more than one " + std::string(name));
     }

@@ -51,7 +51,8 @@ struct HeadRead {
 };
 
 // Reads a request head from the start of `received`. Heads longer than max_head_bytes and bodies longer
-// than max_body_bytes are refused, as is anything that is not a plain HTTP/1.x request with a length.
+// than max_body_bytes are refused, as is anything that is not a plain HTTP/1.x request with a length: a
+// header line in any but its plain form ("Name: value"), or a second copy of a field read as one value.
 HeadRead read_request_head(std::string_view received, std::size_t max_head_bytes, std::size_t max_body_bytes);
 
 std::string percent_decode(std::string_view text, bool plus_is_space);

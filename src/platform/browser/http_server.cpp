@@ -32,8 +32,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr std::size_t kReadChunk = 64u << 10;
-constexpr auto kAcceptPause = 100ms;  // when the process is out of file descriptors
-constexpr auto kDrainTime = 2s;       // how long a refused client may go on sending
+constexpr auto kAcceptPause = 100ms;    // when the process is out of file descriptors
+constexpr auto kDrainTimeout = 2s;      // how long a refused client may go on sending
 constexpr auto kStopFlushTime = 500ms;  // answers made while stopping still go out within this
 
 // What other threads hand to the server's thread: answers of handlers and wakes of streams.
@@ -423,7 +423,7 @@ void HttpServer::Impl::write_to(Connection& c, Clock::time_point now) {
     if (c.drain_when_written) {
         ::shutdown(c.fd, SHUT_WR);
         c.phase = Phase::Draining;
-        c.deadline = now + kDrainTime;
+        c.deadline = now + kDrainTimeout;
         return;
     }
     if (c.close_when_written) return close(c);

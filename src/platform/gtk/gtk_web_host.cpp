@@ -163,10 +163,12 @@ void send_to_page(WebKitWebView* web_view, const std::string& event_json) {
     GVariantBuilder args;
     g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&args, "{sv}", "m", g_variant_new_string(event_json.c_str()));
-    // The payload travels as an argument and is parsed in the page: no text is ever joined into code.
+    // The payload travels as an argument and is parsed in the page: no text is ever joined into code. The
+    // arguments are ours to let go: the web view keeps a floating one for ever, a long copy's text with it.
+    GVariant* arguments = g_variant_ref_sink(g_variant_builder_end(&args));
     webkit_web_view_call_async_javascript_function(web_view, "window.__TAVIMORE_DELIVER__(JSON.parse(m));", -1,
-                                                   g_variant_builder_end(&args), nullptr, nullptr, nullptr,
-                                                   on_delivered, nullptr);
+                                                   arguments, nullptr, nullptr, nullptr, on_delivered, nullptr);
+    g_variant_unref(arguments);
 }
 
 // Takes `bytes`.

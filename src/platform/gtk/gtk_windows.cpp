@@ -11,6 +11,7 @@
 
 #include "platform/gtk/frozen_backdrop.h"
 #include "platform/gtk/pixbuf.h"
+#include "platform/gtk/work_area.h"
 
 namespace tavimore::platform::gtk {
 
@@ -86,6 +87,21 @@ int index_of(GdkDisplay* display, GdkMonitor* monitor) {
 
 int scale_of(GtkWidget* widget) { return std::max(1, gtk_widget_get_scale_factor(widget)); }
 
+Box box_of(const GdkRectangle& r) { return {r.x, r.y, r.width, r.height}; }
+
+void set_min_size(GtkWindow* win, std::int64_t width, std::int64_t height) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(width);
+    hints.min_height = static_cast<int>(height);
+    gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+}
+
+// The least size of the table, where the work area (less the frame) has room for it.
+void set_min_size_within(GtkWindow* win, const LogicalSize& min, const Box& room) {
+    set_min_size(win, std::min<std::int64_t>(std::lround(min.width), room.width),
+                 std::min<std::int64_t>(std::lround(min.height), room.height));
+}
+
 
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
     auto* window = static_cast<GtkWindows::Window*>(data);
@@ -104,6 +120,34 @@ gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
 gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
     auto* window = static_cast<GtkWindows::Window*>(data);
     if (window->handler) window->handler(WindowEvent::Blurred);
+    return FALSE;
+}
+
+// Mapped, a framed window's frame is known: the whole of it is brought inside its monitor's work area (a
+// window asking for more than a small or much scaled screen holds would keep its foot off the screen).
+gboolean on_map_fit(GtkWidget* widget, GdkEvent*, gpointer data) {
+    const auto* window = static_cast<GtkWindows::Window*>(data);
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    GdkMonitor* monitor = gdk != nullptr ? gdk_display_get_monitor_at_window(gtk_widget_get_display(widget), gdk) : nullptr;
+    if (monitor == nullptr) return FALSE;
+    GdkRectangle work;
+    GdkRectangle frame;
+    gdk_monitor_get_workarea(monitor, &work);
+    gdk_window_get_frame_extents(gdk, &frame);
+    GtkWindow* win = GTK_WINDOW(widget);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(win, &width, &height);
+    const Box outer = box_of(frame);
+    const Box area = box_of(work);
+    if (window->spec.min_size)
+        set_min_size_within(win, *window->spec.min_size, room_in_work_area(area, outer.width - width, outer.height - height));
+    const Box fitted = fit_into_work_area(outer, {0, 0, width, height}, area);
+    if (fitted.width != outer.width || fitted.height != outer.height)
+        gtk_window_resize(win, static_cast<int>(width - (outer.width - fitted.width)),
+                          static_cast<int>(height - (outer.height - fitted.height)));
+    // with the default gravity a move places the frame's top-left corner
+    if (fitted.x != outer.x || fitted.y != outer.y) gtk_window_move(win, static_cast<int>(fitted.x), static_cast<int>(fitted.y));
     return FALSE;
 }
 
@@ -249,13 +293,25 @@ Result<void> GtkWindows::create(const WindowSpec& spec) {
     gtk_window_set_title(win, spec.title.c_str());
     gtk_window_set_role(win, spec.label.c_str());
     if (icon_ != nullptr) gtk_window_set_icon(win, icon_);
-    gtk_window_set_default_size(win, static_cast<int>(std::lround(spec.size.width)),
-                                static_cast<int>(std::lround(spec.size.height)));
+    // A framed window opens no larger than the work area of the monitor it opens on; its frame, not known until
+    // it maps, is taken off then (on_map_fit). The frameless ones are sized and placed by their owners.
+    std::int64_t width = std::lround(spec.size.width);
+    std::int64_t height = std::lround(spec.size.height);
+    Box room{0, 0, width, height};
+    if (spec.decorations) {
+        GdkDisplay* display = gtk_widget_get_display(widget);
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+        if (monitor != nullptr) {
+            GdkRectangle work;
+            gdk_monitor_get_workarea(monitor, &work);
+            room = room_in_work_area(box_of(work), 0, 0);
+        }
+    }
+    gtk_window_set_default_size(win, static_cast<int>(std::min(width, room.width)), static_cast<int>(std::min(height, room.height)));
     if (spec.min_size) {
-        GdkGeometry hints{};
-        hints.min_width = static_cast<int>(std::lround(spec.min_size->width));
-        hints.min_height = static_cast<int>(std::lround(spec.min_size->height));
-        gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+        if (spec.decorations) set_min_size_within(win, *spec.min_size, room);
+        else set_min_size(win, std::lround(spec.min_size->width), std::lround(spec.min_size->height));
     }
     gtk_window_set_decorated(win, spec.decorations);
     gtk_window_set_resizable(win, spec.resizable);
@@ -294,6 +350,7 @@ Result<void> GtkWindows::create(const WindowSpec& spec) {
     g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), raw);
     g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus_out), raw);
     g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), raw);
+    if (spec.decorations) g_signal_connect_after(widget, "map-event", G_CALLBACK(on_map_fit), raw);
     if (!spec.transparent) {
         g_signal_connect_after(widget, "realize", G_CALLBACK(on_realize_fill_with_theme), nullptr);
         g_signal_connect(widget, "size-allocate", G_CALLBACK(on_size_allocate_track_growth), raw);

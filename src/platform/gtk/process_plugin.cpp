@@ -1,9 +1,12 @@
 #include "platform/gtk/process_plugin.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 namespace tavimore::platform::gtk {
 
@@ -13,6 +16,20 @@ bool ProcessPlugin::handle(std::string_view command, framework::Invocation& call
     call.responder.resolve(nullptr);
     app.exit(0);
     return true;
+}
+
+void reap_inherited_children() {
+    // Once the image before is gone, every child is listed under the one thread left, this one.
+    std::ifstream listed("/proc/self/task/" + std::to_string(::getpid()) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t pid = 0; listed >> pid;) children.push_back(pid);
+    if (children.empty()) return;
+    std::thread([children] {
+        for (pid_t pid : children) {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }).detach();
 }
 
 std::string relaunch_in_place(const std::filesystem::path& program, const std::vector<std::string>& argv) {

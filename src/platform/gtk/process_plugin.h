@@ -25,6 +25,11 @@ private:
     std::shared_ptr<RelaunchRequest> request_;
 };
 
+// After a relaunch the pages' processes of the program before are children of this one; they end once their
+// connections close, and are waited for on a thread of their own so none stays a zombie. Call before any
+// child of this program is started.
+void reap_inherited_children();
+
 // Replaces this process with the program at that path and these arguments (argv[0] first); the path is
 // the one read at start, so an update installed there since is what runs. Returns only on failure.
 std::string relaunch_in_place(const std::filesystem::path& program, const std::vector<std::string>& argv);

@@ -15,7 +15,7 @@
 
 namespace tavimore::platform::linux_desktop {
 
-inline constexpr int kAccessibilityCallMs = 500;  // a program that has not answered by then counts as failed
+inline constexpr int kAccessibilityCallTimeoutMs = 500;  // a program that has not answered by then counts as failed
 
 class AtspiAccessibility final : public Accessibility {
 public:

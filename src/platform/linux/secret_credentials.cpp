@@ -2,6 +2,13 @@
 
 #include <libsecret/secret.h>
 
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 namespace tavimore::platform::linux_desktop {
 
 namespace {
@@ -26,38 +33,75 @@ CredentialError failure(GError* error) {
 
 CredentialError not_found() { return {CredentialError::Kind::NotFound, "No matching entry found in secure storage"}; }
 
+std::string seconds_text(std::chrono::milliseconds limit) {
+    const auto ms = limit.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// Runs a keyring call on a thread of its own and waits for it no longer than the limit. A call past the
+// limit is cancelled and left to end by itself (a keyring that is stopped may never answer it at all); its
+// late answer is dropped.
+template <class T>
+CredentialResult<T> within(std::chrono::milliseconds limit, std::function<CredentialResult<T>(GCancellable*)> call) {
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<CredentialResult<T>> answer;
+    };
+    auto shared = std::make_shared<Shared>();
+    GCancellable* cancellable = g_cancellable_new();
+    g_object_ref(cancellable);  // the thread's
+    std::thread([shared, call = std::move(call), cancellable] {
+        auto answer = call(cancellable);
+        g_object_unref(cancellable);
+        std::lock_guard lock(shared->mutex);
+        shared->answer = std::move(answer);
+        shared->done.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->mutex);
+    const bool answered = shared->done.wait_for(lock, limit, [&] { return shared->answer.has_value(); });
+    if (!answered) g_cancellable_cancel(cancellable);
+    g_object_unref(cancellable);
+    if (!answered)
+        return std::unexpected(CredentialError{CredentialError::Kind::Failure, "the keyring did not answer within " + seconds_text(limit)});
+    return std::move(*shared->answer);
+}
+
 }  // namespace
 
 CredentialResult<std::string> SecretServiceCredentials::read(std::string_view service, std::string_view user) {
-    const std::string s(service), u(user);
-    GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "service", s.c_str(), "user", u.c_str(), nullptr);
-    if (error != nullptr) return std::unexpected(failure(error));
-    if (secret == nullptr) return std::unexpected(not_found());
-    std::string out(secret);
-    secret_password_free(secret);  // wipes the memory
-    return out;
+    return within<std::string>(answer_limit_, [s = std::string(service), u = std::string(user)](GCancellable* cancel) -> CredentialResult<std::string> {
+        GError* error = nullptr;
+        gchar* secret = secret_password_lookup_sync(schema(), cancel, &error, "service", s.c_str(), "user", u.c_str(), nullptr);
+        if (error != nullptr) return std::unexpected(failure(error));
+        if (secret == nullptr) return std::unexpected(not_found());
+        std::string out(secret);
+        secret_password_free(secret);  // wipes the memory
+        return out;
+    });
 }
 
 CredentialResult<void> SecretServiceCredentials::write(std::string_view service, std::string_view user, std::string_view secret) {
-    const std::string s(service), u(user), value(secret);
-    const std::string label = "Bexona Tavimore: " + u;
-    GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
-                                                       &error, "service", s.c_str(), "user", u.c_str(), nullptr);
-    if (error != nullptr) return std::unexpected(failure(error));
-    // A dismissed unlock prompt ends the store with no error of its own.
-    if (!stored) return std::unexpected(CredentialError{CredentialError::Kind::Failure, "the keyring did not store it (its unlock prompt was dismissed or the request refused)"});
-    return {};
+    return within<void>(answer_limit_, [s = std::string(service), u = std::string(user), value = std::string(secret)](GCancellable* cancel) -> CredentialResult<void> {
+        const std::string label = "Bexona Tavimore: " + u;
+        GError* error = nullptr;
+        const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), cancel,
+                                                           &error, "service", s.c_str(), "user", u.c_str(), nullptr);
+        if (error != nullptr) return std::unexpected(failure(error));
+        // A dismissed unlock prompt ends the store with no error of its own.
+        if (!stored) return std::unexpected(CredentialError{CredentialError::Kind::Failure, "the keyring did not store it (its unlock prompt was dismissed or the request refused)"});
+        return {};
+    });
 }
 
 CredentialResult<void> SecretServiceCredentials::remove(std::string_view service, std::string_view user) {
-    const std::string s(service), u(user);
-    GError* error = nullptr;
-    const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "user", u.c_str(), nullptr);
-    if (error != nullptr) return std::unexpected(failure(error));
-    if (!removed) return std::unexpected(not_found());
-    return {};
+    return within<void>(answer_limit_, [s = std::string(service), u = std::string(user)](GCancellable* cancel) -> CredentialResult<void> {
+        GError* error = nullptr;
+        const gboolean removed = secret_password_clear_sync(schema(), cancel, &error, "service", s.c_str(), "user", u.c_str(), nullptr);
+        if (error != nullptr) return std::unexpected(failure(error));
+        if (!removed) return std::unexpected(not_found());
+        return {};
+    });
 }
 
 }  // namespace tavimore::platform::linux_desktop

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "image/png.h"
 #include "platform/linux/selection_formats.h"
+#include "platform/clipboard_transfer.h"
 #include "platform/linux/x11_errors.h"
 
 namespace tavimore::platform::linux_desktop {
@@ -25,6 +27,12 @@ std::size_t chunk_bytes(Display* display) { return static_cast<std::size_t>(XMax
 int ms_until(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+Window new_reader_window(Display* display) {
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    return window;
 }
 
 }  // namespace
@@ -42,7 +50,7 @@ Result<std::unique_ptr<X11Clipboard>> X11Clipboard::open(const std::string& disp
     }
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(display, window, PropertyChangeMask);
-    std::unique_ptr<X11Clipboard> clipboard(new X11Clipboard(display, window));
+    std::unique_ptr<X11Clipboard> clipboard(new X11Clipboard(display, window, display_name));
     clipboard->xfixes_event_base_ = event_base;
     XFixesSelectSelectionInput(display, window, clipboard->atom("CLIPBOARD"),
                                XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
@@ -52,14 +60,19 @@ Result<std::unique_ptr<X11Clipboard>> X11Clipboard::open(const std::string& disp
     return clipboard;
 }
 
-X11Clipboard::X11Clipboard(Display* display, Window window)
-    : display_(display), window_(window), wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+X11Clipboard::X11Clipboard(Display* display, Window window, std::string display_name)
+    : display_(display),
+      window_(window),
+      reader_(new_reader_window(display)),
+      display_name_(std::move(display_name)),
+      wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 X11Clipboard::~X11Clipboard() {
     thread_.request_stop();
     const std::uint64_t one = 1;
     (void)::write(wake_fd_, &one, sizeof one);
     if (thread_.joinable()) thread_.join();
+    XDestroyWindow(display_, reader_);
     XDestroyWindow(display_, window_);
     XCloseDisplay(display_);
     untrack_x_errors(display_);
@@ -144,10 +157,10 @@ void X11Clipboard::dispatch(XEvent& event) {
         if (event.xselectionclear.selection == XA_PRIMARY) primary_.reset();
         break;
     case SelectionNotify:
-        if (event.xselection.requestor == window_) notify_ = event.xselection;
+        if (event.xselection.requestor == reader_) notify_ = event.xselection;
         break;
     case PropertyNotify:
-        if (event.xproperty.window == window_) {
+        if (event.xproperty.window == window_ || event.xproperty.window == reader_) {
             if (event.xproperty.state == PropertyNewValue) new_property_ = event.xproperty;
         } else {
             continue_outgoing(event.xproperty);
@@ -289,32 +302,65 @@ std::optional<RawProperty> take_property(Display* display, Window window, Atom p
 }  // namespace
 
 std::optional<X11Clipboard::Received> X11Clipboard::convert(Atom selection, Atom target) {
+    // Owner changes made before this read are counted first: only a later one replaces what it reads.
+    settle();
+    const bool watched = selection == atom("CLIPBOARD");
+    const std::uint64_t begun_at = sequence_;
+    const auto started = Clock::now();
+    const auto replaced = [&] { return watched && sequence_ != begun_at; };
+    const auto verdict = [&](std::size_t bytes) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+        return judge_transfer(elapsed, bytes, replaced());
+    };
+    const auto give_up = [&](TransferVerdict why) -> std::optional<Received> {
+        if (const auto line = give_up_line(why); !line.empty()) std::fputs(line.c_str(), stderr);
+        renew_reader();
+        return std::nullopt;
+    };
+    // The next answer waits at most kSelectionReplyTimeoutMs, and never past the whole read's bound.
+    const auto next_deadline = [&] {
+        return std::min(Clock::now() + std::chrono::milliseconds(kSelectionReplyTimeoutMs), started + std::chrono::milliseconds(kMaxTransferMs));
+    };
+
     const Atom property = atom("TAVIMORE_SELECTION");
-    XDeleteProperty(display_, window_, property);
+    XDeleteProperty(display_, reader_, property);
     notify_.reset();
-    XConvertSelection(display_, selection, target, property, window_, CurrentTime);
+    XConvertSelection(display_, selection, target, property, reader_, CurrentTime);
     XFlush(display_);
     const auto answered = [&] { return notify_ && notify_->selection == selection && notify_->target == target; };
-    if (!pump_until(answered, Clock::now() + std::chrono::milliseconds(kSelectionReplyMs))) return std::nullopt;
+    if (!pump_until([&] { return answered() || replaced(); }, next_deadline()) || !answered()) return give_up(verdict(0));
     if (notify_->property == None) return std::nullopt;
     new_property_.reset();
-    auto first = take_property(display_, window_, property);
-    if (!first) return std::nullopt;
+    auto first = take_property(display_, reader_, property);
+    if (!first) return give_up(verdict(0));
     if (first->type != atom("INCR")) return Received{first->type, std::move(first->bytes)};
 
-    // Incremental: every deletion of ours asks for the next chunk; an empty chunk ends it.
+    // Incremental: every deletion of ours asks for the next chunk; an empty chunk ends it. The size it
+    // announces is a lower bound.
+    std::size_t announced = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(first->bytes.size(), 4); ++i) announced |= std::size_t{first->bytes[i]} << (8 * i);
+    if (const auto now = verdict(announced); now != TransferVerdict::going_on) return give_up(now);
     Received out;
     while (true) {
-        const auto chunk_arrived = [&] { return new_property_ && new_property_->atom == property; };
-        if (!pump_until(chunk_arrived, Clock::now() + std::chrono::milliseconds(kSelectionReplyMs))) return std::nullopt;
+        const auto chunk_arrived = [&] { return new_property_ && new_property_->window == reader_ && new_property_->atom == property; };
+        if (!pump_until([&] { return chunk_arrived() || replaced(); }, next_deadline()) || !chunk_arrived())
+            return give_up(verdict(out.bytes.size()));
         new_property_.reset();
-        auto chunk = take_property(display_, window_, property);
-        if (!chunk) return std::nullopt;
+        auto chunk = take_property(display_, reader_, property);
+        if (!chunk) return give_up(verdict(out.bytes.size()));
         if (chunk->bytes.empty()) return out;
         out.type = chunk->type;
         out.bytes.insert(out.bytes.end(), chunk->bytes.begin(), chunk->bytes.end());
-        if (out.bytes.size() > kMaxTransferBytes) return std::nullopt;
+        if (const auto now = verdict(out.bytes.size()); now != TransferVerdict::going_on) return give_up(now);
     }
+}
+
+void X11Clipboard::renew_reader() {
+    XDestroyWindow(display_, reader_);
+    reader_ = new_reader_window(display_);
+    notify_.reset();
+    new_property_.reset();
+    XFlush(display_);
 }
 
 bool X11Clipboard::own_now() const {
@@ -375,7 +421,7 @@ Time X11Clipboard::server_time() {
     XChangeProperty(display_, window_, property, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
     XFlush(display_);
     const auto stamped = [&] { return new_property_ && new_property_->atom == property; };
-    if (!pump_until(stamped, Clock::now() + std::chrono::milliseconds(kSelectionReplyMs))) return CurrentTime;
+    if (!pump_until(stamped, Clock::now() + std::chrono::milliseconds(kSelectionReplyTimeoutMs))) return CurrentTime;
     const Time time = new_property_->time;
     new_property_.reset();
     return time;
@@ -405,12 +451,22 @@ bool X11Clipboard::wait_for_paste_fetch() {
     if (!paste_pending_) return true;
     paste_pending_ = false;
     pump_until([&] { return !owned_ || owned_->fetched || (primary_ && primary_->fetched); },
-               Clock::now() + std::chrono::milliseconds(kPasteFetchBoundMs));
+               Clock::now() + std::chrono::milliseconds(kPasteFetchTimeoutMs));
     return own_now();
 }
 
 Result<std::string> X11Clipboard::read_text() {
     return on_thread([&] { return read_text_of(atom("CLIPBOARD")); });
+}
+
+Result<std::string> X11Clipboard::read_changed_text() {
+    std::lock_guard lock(aside_mutex_);
+    if (!aside_) {
+        auto opened = open(display_name_);
+        if (!opened) return read_text();
+        aside_ = std::move(*opened);
+    }
+    return aside_->read_text();
 }
 
 Result<void> X11Clipboard::write_text(std::string_view text) {

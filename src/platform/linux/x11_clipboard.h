@@ -5,7 +5,7 @@
 //
 // The sequence number counts XFixes owner changes of CLIPBOARD, ours included. After a paste keystroke
 // (note_paste_sent), the next replacement of our content waits until a program has fetched it, at most
-// kPasteFetchBoundMs; a restore (replace_formats) is then dropped when another program took the clipboard
+// kPasteFetchTimeoutMs; a restore (replace_formats) is then dropped when another program took the clipboard
 // meanwhile, since putting the old content back would destroy that program's copy.
 #include <X11/Xlib.h>
 
@@ -24,9 +24,10 @@
 
 namespace tavimore::platform::linux_desktop {
 
-inline constexpr int kSelectionReplyMs = 1000;     // a program that has not answered by then has failed
-inline constexpr int kPasteFetchBoundMs = 1000;    // the longest a restore waits for the pasting program
-inline constexpr std::size_t kMaxTransferBytes = 64u << 20;  // incoming data beyond this is refused
+// A program that has not answered, or sent the next chunk, by then has failed. The whole read keeps within
+// the bounds of platform/clipboard_transfer.h.
+inline constexpr int kSelectionReplyTimeoutMs = 1000;
+inline constexpr int kPasteFetchTimeoutMs = 1000;  // the longest a restore waits for the pasting program
 
 class X11Clipboard final : public Clipboard {
 public:
@@ -35,6 +36,8 @@ public:
     ~X11Clipboard() override;
 
     Result<std::string> read_text() override;
+    // On a connection and thread of its own, opened at the first call.
+    Result<std::string> read_changed_text() override;
     Result<void> write_text(std::string_view text) override;
     Result<RgbaImage> read_image() override;
     Result<void> write_image(const RgbaImage& image) override;
@@ -69,7 +72,7 @@ private:
     };
     using Clock = std::chrono::steady_clock;
 
-    X11Clipboard(Display* display, Window window);
+    X11Clipboard(Display* display, Window window, std::string display_name);
     void run_loop(std::stop_token stop);
     template <class F>
     auto on_thread(F&& work) -> decltype(work());
@@ -88,13 +91,16 @@ private:
     bool take_ownership(std::vector<ClipboardFormat> formats);
     bool wait_for_paste_fetch();  // false: a program took the clipboard since we wrote the pasted data
     void settle();
+    void renew_reader();  // after a read given up: a late chunk of it must not land in the next one
     static const ClipboardFormat* format_of(const Owned& owned, std::string_view name);
     const ClipboardFormat* owned_format(std::string_view name) const;
     std::optional<std::vector<std::uint8_t>> read_target(std::string_view name);
     Result<std::string> read_text_of(Atom selection);
 
     Display* display_;
-    Window window_;
+    Window window_;   // owns our selections
+    Window reader_;   // receives what we read
+    std::string display_name_;
     int wake_fd_ = -1;
     int xfixes_event_base_ = 0;
     std::map<std::string, Atom, std::less<>> atoms_;
@@ -107,6 +113,9 @@ private:
     std::uint64_t sequence_ = 1;
     std::mutex watch_mutex_;
     std::function<void(bool)> on_change_;  // called on this thread at every XFixes owner change
+
+    std::mutex aside_mutex_;
+    std::unique_ptr<X11Clipboard> aside_;  // reads the changes the watch is told of
 
     std::mutex tasks_mutex_;
     std::deque<std::function<void()>> tasks_;

@@ -4,7 +4,7 @@
 // copy_route.h), and a paste is announced before it goes out, so the clipboard keeps its pasted content until
 // the target has fetched it; the announcement names the keys that paste in the window in front.
 //
-// A copy keystroke waits (at most platform::kHeldKeysBoundMs) until the keys held when it was asked for are up. While
+// A copy keystroke waits (at most platform::kHeldKeysTimeoutMs) until the keys held when it was asked for are up. While
 // the key of a shortcut is held, its passive grab has become an active grab, so an injected Ctrl+C would come
 // back to us instead of reaching the window in front; and modifiers let go by injection would turn the key's
 // auto-repeat into typed characters. The keys are read every 2 ms on a connection of the wait's own, so the
@@ -39,7 +39,7 @@ public:
     void set_before_paste(std::function<PasteKeys()> before_paste);
 
     // Waits until none of the keys down now is down any more, at most the bound; false when some still are.
-    bool wait_for_held_keys_up(int bound_ms = kHeldKeysBoundMs);
+    bool wait_for_held_keys_up(int bound_ms = kHeldKeysTimeoutMs);
 
 private:
     X11Keyboard(Display* display, Display* waiter) : display_(display), waiter_(waiter) {}

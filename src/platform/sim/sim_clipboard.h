@@ -1,12 +1,15 @@
 #pragma once
 // A clipboard of named formats with a sequence number. Text is offered as UTF8_STRING and text/plain;
 // images as raw RGBA under a format of our own.
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/clipboard.h"
 #include "platform/sim/sim_failures.h"
 
 namespace tavimore::platform::sim {
+
+class SimClock;
 
 inline constexpr std::string_view kSimTextFormat = "UTF8_STRING";
 inline constexpr std::string_view kSimMimeTextFormat = "text/plain;charset=utf-8";
@@ -30,6 +33,11 @@ public:
     // ---- the test's side (another program using the clipboard; no failure injection)
     void put_text(std::string_view text);
     void put_formats(std::vector<ClipboardFormat> formats);
+    // Another program that offers a text but serves it chunk_bytes every chunk_ms of the clock: a text read
+    // of it waits for the clock, within the transfer bounds, until it is whole, given up or replaced.
+    void put_dripping(std::string_view text, std::size_t chunk_bytes, std::int64_t chunk_ms, SimClock& clock);
+    // Text reads now waiting for a dripping owner.
+    std::size_t reads_waiting() const;
     std::vector<ClipboardFormat> content() const;
     std::optional<std::string> text() const;
     SimFailures& failures() { return failures_; }
@@ -38,12 +46,22 @@ public:
 
 private:
     // Replaces the content and tells the watcher, outside the lock; ours: written through the interface.
-    void replace(std::vector<ClipboardFormat> formats, bool ours);
+    struct Drip {
+        std::size_t chunk_bytes = 1;
+        std::int64_t chunk_ms = 1;
+        SimClock* clock = nullptr;
+    };
+    void replace(std::vector<ClipboardFormat> formats, bool ours, std::optional<Drip> drip = std::nullopt);
     const ClipboardFormat* find_locked(std::string_view name) const;
+    Result<std::string> read_dripping(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
     std::vector<ClipboardFormat> formats_;
     std::uint64_t sequence_ = 1;
+    std::optional<Drip> drip_;  // the present owner drips
+    std::size_t reads_waiting_ = 0;
+    std::uint64_t chunk_ticks_ = 0;  // the drip's timers that have fired
+    std::condition_variable moved_;  // the content changed or the clock passed a chunk
     std::function<void(bool)> on_change_;
     SimFailures failures_;
 };

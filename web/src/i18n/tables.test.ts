@@ -35,14 +35,14 @@ describe("translation tables", () => {
     expect(groups).toEqual({
       toggles: 8,
       common: 5,
-      settings: 201,
+      settings: 203,
       overlay: 56,
       status: 91,
-      panel: 64,
+      panel: 65,
       welcomeTour: 22,
       actions: 39,
       actionDisplay: 7,
-      updates: 18,
+      updates: 19,
       signIn: 18,
       account: 2,
       voice: 20,
@@ -113,6 +113,8 @@ const mayEqualEnglish: Record<string, readonly string[]> = {
   "signIn.emailPlaceholder": ["*"],
   "settings.history.maxClipSizeValue": ["*"],
   "updates.downloading.progress": ["*"],
+  // punctuation: the comma of the language's script
+  "panel.cardNameSeparator": ["*"],
   // the same word in the language itself
   "settings.groups.ai": ["nl", "pl", "id", "vi"],
   "settings.tabs.AI": ["nl", "pl", "id", "vi"],

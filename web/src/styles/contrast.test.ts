@@ -1,4 +1,5 @@
-// Every text colour of every theme, light and dark, against the grounds it is drawn on: 4.5:1 at least.
+// Every text colour of every theme, light and dark, against the grounds it is drawn on: 4.5:1 at least; the
+// lines that mark a control (its edge, a chosen or focused edge, the focus ring) 3:1.
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -103,6 +104,36 @@ describe("text contrast", () => {
       const ground = grounds.reduce<Rgba>((back, token) => over(parse(`var(${token})`, tokens), back), [255, 255, 255, 1]);
       const ratio = contrast(over(parse(`var(${text})`, tokens), ground), ground);
       if (ratio < 4.5) short.push(`${text} on ${grounds.join(" + ")}: ${ratio.toFixed(2)}`);
+    }
+    expect(short).toEqual([]);
+  });
+});
+
+// [line token, ground tokens from the window's back to the front]
+const lines: [string, string[]][] = [
+  ["--color-control-edge", ["--color-bg"]],
+  ["--color-control-edge", ["--color-surface"]],
+  ["--color-control-edge", ["--color-bg", "--color-surface-sunken"]],
+  ["--color-control-edge", ["--color-surface", "--color-surface-sunken"]],
+  ["--color-accent-edge", ["--color-bg"]],
+  ["--color-accent-edge", ["--color-surface"]],
+  ["--color-accent-edge", ["--color-surface", "--color-surface-sunken"]],
+  ["--color-focus-ring", ["--color-bg"]],
+  ["--color-focus-ring", ["--color-surface"]],
+  ["--color-focus-ring", ["--color-bg", "--color-surface-sunken"]],
+  ["--color-focus-ring", ["--color-surface", "--color-surface-sunken"]],
+  ["--color-focus-ring", ["--color-surface", "--color-ember-soft"]],
+  ["--color-accent-fill", ["--color-bg"]],
+  ["--color-accent-fill", ["--color-surface"]],
+];
+
+describe("control lines", () => {
+  it.each(themes)("%s: every line that marks a control reaches 3:1 on its grounds", (_name, tokens) => {
+    const short: string[] = [];
+    for (const [line, grounds] of lines) {
+      const ground = grounds.reduce<Rgba>((back, token) => over(parse(`var(${token})`, tokens), back), [255, 255, 255, 1]);
+      const ratio = contrast(over(parse(`var(${line})`, tokens), ground), ground);
+      if (ratio < 3) short.push(`${line} on ${grounds.join(" + ")}: ${ratio.toFixed(2)}`);
     }
     expect(short).toEqual([]);
   });

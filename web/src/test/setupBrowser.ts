@@ -1,4 +1,5 @@
 import { cleanup } from "@testing-library/react";
+import "./waits";
 import { createTranslations } from "../i18n/i18n";
 
 // A plain browser: no internals object. Any bridge use logs "[bridge] used outside the

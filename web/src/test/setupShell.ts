@@ -1,4 +1,5 @@
 import { cleanup } from "@testing-library/react";
+import "./waits";
 import { createTranslations } from "../i18n/i18n";
 import { mockBridge } from "./mockBridge";
 

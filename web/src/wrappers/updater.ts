@@ -23,6 +23,7 @@ interface UpdateMetadata {
   currentVersion: string;
   version: string;
   installable: boolean;
+  refusal?: string;
   date?: string;
   body?: string;
   rawJson: Record<string, unknown>;
@@ -39,6 +40,8 @@ export class Update extends Resource {
   readonly version: string;
   /** False where this copy cannot be replaced (a packaged or read-only copy, an AppImage). */
   readonly installable: boolean;
+  /** Why an offer this copy could take is refused before its download (its signature shows so). */
+  readonly refusal?: string;
   readonly date?: string;
   readonly body?: string;
   readonly rawJson: Record<string, unknown>;
@@ -49,6 +52,7 @@ export class Update extends Resource {
     this.currentVersion = metadata.currentVersion;
     this.version = metadata.version;
     this.installable = metadata.installable;
+    this.refusal = metadata.refusal;
     this.date = metadata.date;
     this.body = metadata.body;
     this.rawJson = metadata.rawJson;

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { storageKeys } from "../../settings/storage";
 import { mockBridge } from "../../test/mockBridge";
 import { CaptureOverlayView } from "./CaptureOverlayView";
@@ -30,7 +30,7 @@ describe("capture overlay in the desktop shell", () => {
   it("sizes the surface to the monitor's logical size", async () => {
     const { surface } = await renderOverlay();
     await screen.findByRole("group", { name: "Capture mode" });
-    await vi.waitFor(() => expect(surface.style.width).toBe("1280px"));
+    await waitFor(() => expect(surface.style.width).toBe("1280px"));
     expect(surface.style.height).toBe("720px");
     expect(mockBridge.callsOf("get_overlay_monitor_info")).toHaveLength(1);
   });
@@ -120,7 +120,7 @@ describe("capture overlay in the desktop shell", () => {
   it("fills the window when the monitor info fails", async () => {
     mockBridge.fail("get_overlay_monitor_info", "no monitor");
     const { container } = render(<CaptureOverlayView />);
-    await vi.waitFor(() => expect(mockBridge.callsOf("get_overlay_monitor_info")).toHaveLength(1));
+    await waitFor(() => expect(mockBridge.callsOf("get_overlay_monitor_info")).toHaveLength(1));
     expect((container.querySelector(".capture-surface") as HTMLElement).style.width).toBe("");
   });
 });

@@ -1,4 +1,4 @@
-import { memo, useEffect, useRef, useState } from "react";
+import { memo, useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { HistoryEntry } from "../../controllers/historyRules";
 import { historyPreviewText } from "../../sensitive/sensitive";
@@ -40,28 +40,36 @@ interface CardTexts {
   tagScreenshot: string;
   deleteLabel: string;
   deleteTip: string;
+  /** Between the parts of a card's spoken name. */
+  separator: string;
 }
 
-function CardTag({ entry, texts, aiTag }: { entry: HistoryEntry; texts: CardTexts; aiTag: (source: string) => string }) {
-  if (entry.kind === "image") {
-    return (
-      <span className="historyCardTag">
-        {texts.tagScreenshot} · {entry.width ?? ""}×{entry.height ?? ""}
-      </span>
-    );
-  }
+function tagText(entry: HistoryEntry, texts: CardTexts, aiTag: (source: string) => string): string {
+  if (entry.kind === "image") return `${texts.tagScreenshot} · ${entry.width ?? ""}×${entry.height ?? ""}`;
+  return entry.source && entry.source !== "user" ? aiTag(entry.source) : texts.tagText;
+}
+
+/** The tag with the pause after it inside its own words: a pause outside would be read with a blank before it. */
+function CardTag({ entry, tag, pause }: { entry: HistoryEntry; tag: string; pause: ReactNode }) {
+  const words = (
+    <span>
+      {tag}
+      {pause}
+    </span>
+  );
+  if (entry.kind === "image") return <span className="historyCardTag">{words}</span>;
   if (entry.source && entry.source !== "user") {
     return (
       <span className="historyCardTag ai">
         <SparkleIcon size={12} weight="duotone" />
-        {aiTag(entry.source)}
+        {words}
       </span>
     );
   }
   return (
     <span className="historyCardTag">
       <ClipboardTextIcon />
-      {texts.tagText}
+      {words}
     </span>
   );
 }
@@ -82,6 +90,7 @@ export const HistoryStrip = memo(function HistoryStrip(props: HistoryStripProps)
     tagScreenshot: t("panel.tagScreenshot"),
     deleteLabel: t("panel.deleteItemLabel"),
     deleteTip: t("panel.deleteItemTip"),
+    separator: t("panel.cardNameSeparator"),
   };
   const aiTag = (source: string) => t("panel.tagAi", { label: props.actionLabel(source) ?? source });
 
@@ -89,16 +98,40 @@ export const HistoryStrip = memo(function HistoryStrip(props: HistoryStripProps)
     if (searchOpen) searchInput.current?.focus();
   }, [searchOpen]);
 
+  // A deleted card takes its focused × with it: the focus goes on to the card now in its place, else the one
+  // before it, else the strip, so the next Tab and a screen reader carry on from there.
+  const strip = useRef<HTMLElement>(null);
+  const cardList = useRef<HTMLDivElement>(null);
+  const titleId = useId();
+  const refocus = useRef<{ id: number; index: number } | undefined>(undefined);
+  useLayoutEffect(() => {
+    const pending = refocus.current;
+    if (!pending || cards.some((entry) => entry.id === pending.id)) return;
+    refocus.current = undefined;
+    // the person has already moved on
+    if (document.activeElement !== null && document.activeElement !== document.body) return;
+    const opens = cardList.current?.querySelectorAll<HTMLElement>(".historyCardOpen") ?? [];
+    (opens[Math.min(pending.index, opens.length - 1)] ?? strip.current)?.focus();
+  }, [cards]);
+  const deleteCard = (id: number, index: number) => {
+    refocus.current = { id, index };
+    void operations.deleteEntry(id).then((deleted) => {
+      if (!deleted) refocus.current = undefined;
+    });
+  };
+
   const openSearch = () => {
     if (collapsed) updateSettings({ historyCardsCollapsed: false });
     setSearchOpen(true);
   };
 
   return (
-    <section className="clipboardStrip" data-tour-anchor="clipboard-strip">
+    <section ref={strip} className="clipboardStrip" data-tour-anchor="clipboard-strip" aria-labelledby={titleId} tabIndex={-1}>
       <div className="clipboardStripHead">
         <div className="clipboardStripTitle">
-          <span className={on ? "sectionEyebrow" : "sectionEyebrow clipboardTitleOff"}>{t("panel.clipboardHistory")}</span>
+          <span id={titleId} className={on ? "sectionEyebrow" : "sectionEyebrow clipboardTitleOff"}>
+            {t("panel.clipboardHistory")}
+          </span>
           {listed &&
             (searchOpen ? (
               <label className="historySearch">
@@ -192,48 +225,59 @@ export const HistoryStrip = memo(function HistoryStrip(props: HistoryStripProps)
               <p className="empty">{t("panel.noMatches")}</p>
             </div>
           ) : (
-            <div className="historyCards" role="list" aria-label={t("panel.clipboardHistory")}>
-              {cards.map((entry, index) => (
-                // the card's own action and its delete button sit side by side: a button holds no button
-                <div
-                  key={entry.id}
-                  className={index === highlight ? "historyCard selected" : "historyCard"}
-                  role="listitem"
-                  onPointerEnter={() => onHighlight(index)}
-                >
-                  <button
-                    type="button"
-                    className="historyCardOpen"
-                    aria-pressed={index === highlight}
-                    onClick={() => {
-                      onHighlight(index);
-                      operations.activateEntry(entry);
-                    }}
+            <div ref={cardList} className="historyCards" role="list" aria-label={t("panel.clipboardHistory")}>
+              {cards.map((entry, index) => {
+                const tag = tagText(entry, texts, aiTag);
+                // Read as its parts with pauses between them, not as one run of words: the pauses are there for a
+                // screen reader only, and the name stays the text a person sees.
+                const pause = <span className="historyCardPause">{texts.separator}</span>;
+                return (
+                  // the card's own action and its delete button sit side by side: a button holds no button
+                  <div
+                    key={entry.id}
+                    className={index === highlight ? "historyCard selected" : "historyCard"}
+                    role="listitem"
+                    onPointerEnter={() => onHighlight(index)}
                   >
-                    <CardTag entry={entry} texts={texts} aiTag={aiTag} />
-                    {entry.kind === "image" ? (
-                      <img className="historyCardThumb" src={entry.thumb || undefined} alt="" />
-                    ) : (
-                      <span className="historyCardText" dir="auto">
-                        {historyPreviewText(entry.text, entry.sensitive)}
+                    <button
+                      type="button"
+                      className="historyCardOpen"
+                      // the highlight is where Enter loads from, not a state the card toggles
+                      aria-current={index === highlight ? "true" : undefined}
+                      onClick={() => {
+                        onHighlight(index);
+                        operations.activateEntry(entry);
+                      }}
+                    >
+                      <CardTag entry={entry} tag={tag} pause={pause} />
+                      {entry.kind === "image" ? (
+                        <img className="historyCardThumb" src={entry.thumb || undefined} alt="" />
+                      ) : (
+                        <span className="historyCardText" dir="auto">
+                          {historyPreviewText(entry.text, entry.sensitive)}
+                          {pause}
+                        </span>
+                      )}
+                      <span className="historyCardMeta">
+                        <span className="historyCardIndex">
+                          #{index + 1}
+                          {pause}
+                        </span>{" "}
+                        <bdi>{formatHistoryTimestamp(entry.createdAt, settings.historyTimestampFormat)}</bdi>
                       </span>
-                    )}
-                    <span className="historyCardMeta">
-                      <span className="historyCardIndex">#{index + 1}</span>{" "}
-                      <bdi>{formatHistoryTimestamp(entry.createdAt, settings.historyTimestampFormat)}</bdi>
-                    </span>
-                  </button>
-                  <button
-                    type="button"
-                    className="historyCardDelete"
-                    aria-label={texts.deleteLabel}
-                    data-tip={texts.deleteTip}
-                    onClick={() => void operations.deleteEntry(entry.id)}
-                  >
-                    ×
-                  </button>
-                </div>
-              ))}
+                    </button>
+                    <button
+                      type="button"
+                      className="historyCardDelete"
+                      aria-label={texts.deleteLabel}
+                      data-tip={texts.deleteTip}
+                      onClick={() => deleteCard(entry.id, index)}
+                    >
+                      ×
+                    </button>
+                  </div>
+                );
+              })}
             </div>
           )}
         </div>

@@ -349,8 +349,8 @@ describe("history operations in the desktop shell", () => {
       })
       .handle("clipboard_image_preview", { dataUrl: "data:image/png;base64,AAAA", signature: "sig-1" });
     await renderMain();
-    expect(document.querySelector(".historyCardTag")?.textContent).toBe("Screenshot · 640×480");
-    await act(async () => fireEvent.click(document.querySelector(".historyCardOpen") as HTMLElement));
+    const card = screen.getByRole("button", { name: (name) => name.replace(/,\s*/g, ", ").startsWith("Screenshot · 640×480, #1,") });
+    await act(async () => fireEvent.click(card));
     expect(mockBridge.callsOf("load_screenshot_to_clipboard")).toEqual([{ id: 9 }]);
     expect(screen.getByAltText("Source clipboard image")).toBeTruthy();
   });

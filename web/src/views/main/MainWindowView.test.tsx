@@ -105,6 +105,9 @@ describe("main window panel in a browser", () => {
   });
 });
 
+// A card's name as read, its pauses set as ", " (the test's DOM drops the blank inside a pause that browsers keep).
+const cardNamed = (start: string) => (name: string) => name.replace(/,\s*/g, ", ").startsWith(start);
+
 describe("history strip in a browser", () => {
   const stored = (n: number) =>
     Array.from({ length: n }, (_, i) => ({
@@ -120,8 +123,8 @@ describe("history strip in a browser", () => {
     await renderMain({ maxHistoryItems: 50, historyTimestampFormat: "24h" });
     const cards = document.querySelectorAll(".historyCard");
     expect(cards).toHaveLength(20);
-    expect(cards[19].querySelector(".historyCardIndex")?.textContent).toBe("#20");
-    expect(cards[0].querySelector(".historyCardMeta")?.textContent).toContain("07-01-2025 09:05");
+    // each card reads as its kind, text, number and time, with pauses between them
+    expect(within(cards[19] as HTMLElement).getByRole("button", { name: cardNamed("Text, entry number 20, #20, 07-01-2025 09:05") })).toBeTruthy();
   });
 
   it("shows No matches with Clean All still there", async () => {
@@ -177,8 +180,9 @@ describe("history strip in a browser", () => {
       ]),
     );
     await renderMain();
-    const tags = [...document.querySelectorAll(".historyCardTag")].map((tag) => tag.textContent);
-    expect(tags).toEqual(["AI · Rewrite", "AI · voice", "Text"]);
+    for (const name of ["AI · Rewrite, fixed text here, #1,", "AI · voice, spoken words, #2,", "Text, copied words, #3,"]) {
+      expect(screen.getByRole("button", { name: cardNamed(name) })).toBeTruthy();
+    }
   });
 
   it("deletes with the × button without loading the card", async () => {

@@ -73,7 +73,8 @@ export function MainWindowView() {
   const managedDeployment = useManagedDeployment();
   const signInOffered = managedDeployment === true;
   const image = useClipboardImageWatch(setResult);
-  const navigation = useSettingsNavigation({ signedIn: account !== undefined, updateSettings, setStatus });
+  const settingsButton = useRef<HTMLButtonElement>(null);
+  const navigation = useSettingsNavigation({ signedIn: account !== undefined, updateSettings, setStatus, settingsButton });
   const { view, settingsTab, selectTab, showPanel } = navigation;
   // a small window that cannot run actions without a provider leads here
   useBridgeEvent(openAiSettingsEvent, navigation.openAiSettings);
@@ -268,6 +269,7 @@ export function MainWindowView() {
         effectiveTheme={effectiveTheme}
         onToggleTheme={() => setThemeSetting(oppositeTheme(effectiveTheme))}
         onToggleSettings={navigation.toggleSettings}
+        settingsButtonRef={settingsButton}
       >
         {signInOffered && <AccountControl status={account} onSignIn={openSignIn} onSignOut={() => void signOut()} />}
         <LanguageSelector current={settings.language} onSelect={chooseLanguage} />

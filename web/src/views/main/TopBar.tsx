@@ -1,4 +1,4 @@
-import { forwardRef, type ReactNode } from "react";
+import { forwardRef, type ReactNode, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import { Logo } from "../../brand/Logo";
 import { GearIcon, MoonIcon, SunIcon } from "./icons";
@@ -8,6 +8,7 @@ export interface TopBarProps {
   effectiveTheme: string;
   onToggleTheme: () => void;
   onToggleSettings: () => void;
+  settingsButtonRef?: RefObject<HTMLButtonElement | null>;
   /** The account control and the language selector, left of the theme toggle. */
   children?: ReactNode;
 }
@@ -26,6 +27,7 @@ export const TopBar = forwardRef<HTMLElement, TopBarProps>(function TopBar(props
           {dark ? <SunIcon /> : <MoonIcon />}
         </button>
         <button
+          ref={props.settingsButtonRef}
           type="button"
           className={props.settingsShown ? "iconButton active" : "iconButton"}
           aria-label={t("panel.settingsTip")}

@@ -26,3 +26,11 @@ export function isTypingTarget(element: Element | null): boolean {
   if (tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT") return true;
   return element instanceof HTMLElement && element.isContentEditable === true;
 }
+
+/**
+ * Whether Enter presses the focused element itself (a button, a link): the card highlight then leaves it the key,
+ * or Enter on a card's × or on Save would load the highlighted card instead.
+ */
+export function pressedByEnter(element: Element | null): boolean {
+  return element !== null && element.matches("button, a[href], [role='button'], [role='link'], [role='tab'], [role='switch']");
+}

@@ -1,4 +1,4 @@
-import { actionForCombo, digitActionIndex, isTypingTarget, movedHighlight } from "./keyRules";
+import { actionForCombo, digitActionIndex, isTypingTarget, movedHighlight, pressedByEnter } from "./keyRules";
 import { providerChosen, supportsVoice } from "../../shared/providers";
 import { needsProviderSetup, providerBannerKey, resultTone, resultWordCount } from "./panelRules";
 import { placeTourCard, spotlightRect, tourSteps } from "./tourSteps";
@@ -99,6 +99,26 @@ describe("keys", () => {
     expect([document.createElement("input"), document.createElement("textarea"), recorder].map(isTypingTarget)).toEqual([true, true, true]);
     expect(isTypingTarget(document.createElement("button"))).toBe(false);
     expect(isTypingTarget(null)).toBe(false);
+  });
+
+  it("leaves Enter to a focused button or link, not to the page or a plain element", () => {
+    const element = (html: string) => {
+      const holder = document.createElement("div");
+      holder.innerHTML = html;
+      return holder.firstElementChild;
+    };
+    const cases: [string, boolean][] = [
+      ["<button>×</button>", true],
+      ['<a href="#x">link</a>', true],
+      ['<div role="switch"></div>', true],
+      ['<button role="tab"></button>', true],
+      ["<a>no address</a>", false],
+      ["<section tabindex='-1'></section>", false],
+      ["<div></div>", false],
+    ];
+    for (const [html, expected] of cases) expect(pressedByEnter(element(html)), html).toBe(expected);
+    expect(pressedByEnter(document.body)).toBe(false);
+    expect(pressedByEnter(null)).toBe(false);
   });
 });
 

@@ -52,8 +52,9 @@ export function useHistoryOperations(inputs: HistoryOperationInputs) {
     setStatus(t("status.cleared"));
   }, [t]);
 
+  /** Whether the entry went. */
   const deleteEntry = useCallback(
-    async (id: number) => {
+    async (id: number): Promise<boolean> => {
       const { history, setStatus } = latest.current;
       try {
         if (inDesktopShell) {
@@ -64,8 +65,10 @@ export function useHistoryOperations(inputs: HistoryOperationInputs) {
         }
         await history.refreshHistory();
         setStatus(t("status.historyItemDeleted"));
+        return true;
       } catch (error) {
         fail(error);
+        return false;
       }
     },
     [fail, t],

@@ -5,7 +5,7 @@ import type { ConfiguredAction } from "../../catalogues/actions";
 import type { HistoryEntry } from "../../controllers/historyRules";
 import { comboFromKeyEvent } from "../settings/shortcutCombo";
 import type { MainView } from "./useSettingsNavigation";
-import { actionForCombo, digitActionIndex, isTypingTarget, movedHighlight } from "./keyRules";
+import { actionForCombo, digitActionIndex, isTypingTarget, movedHighlight, pressedByEnter } from "./keyRules";
 
 export interface MainWindowKeyInputs {
   view: MainView;
@@ -59,7 +59,7 @@ export function useMainWindowKeys(inputs: MainWindowKeyInputs): void {
       }
       if (event.key === "Enter") {
         const entry = current.cards[current.highlight];
-        if (!entry) return;
+        if (!entry || pressedByEnter(document.activeElement)) return;
         event.preventDefault();
         current.activateEntry(entry);
         return;

@@ -279,6 +279,7 @@ describe("inline palette", () => {
     mockBridge.handle("run_ai_action", "ok");
     await renderOverlay();
     await openPalette("a".repeat(length));
+    screen.getByRole("button", { name: "Rewrite" }).focus();
     await click("Rewrite");
     const question = screen.queryByRole("dialog", { name: "Tavimore" });
     expect(question?.textContent ?? null).toBe(
@@ -288,8 +289,17 @@ describe("inline palette", () => {
     else if (answer !== null) await click(answer);
     expect(screen.queryByRole("dialog", { name: "Tavimore" })).toBeNull();
     expect(mockBridge.callsOf("run_ai_action")).toHaveLength(runs);
-    const shown = (screen.getByRole("textbox", { name: "Rewrite result" }) as HTMLTextAreaElement).value;
-    expect(shown).toBe(runs === 1 ? "ok" : "Not sent.");
+    if (runs === 1) {
+      // the answer takes the action's place, and the focus with it
+      const shown = screen.getByRole("textbox", { name: "Rewrite result" }) as HTMLTextAreaElement;
+      expect(shown.value).toBe("ok");
+      expect(document.activeElement).toBe(shown);
+    } else {
+      // declined: the palette stays as it was, says so, and the focus is back on the action that asked
+      expect(screen.queryByRole("textbox", { name: "Rewrite result" })).toBeNull();
+      expect(screen.getByRole("status").textContent).toBe("Not sent.");
+      expect(document.activeElement).toBe(screen.getByRole("button", { name: "Rewrite" }));
+    }
     expect(hides()).toBe(0);
   });
 

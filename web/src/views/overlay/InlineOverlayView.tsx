@@ -93,6 +93,8 @@ export function InlineOverlayView() {
   const [pickerOpen, setPickerOpenState] = useState(false);
   const [hintShown, setHintShown] = useState(false);
   const [hovered, setHovered] = useState(false);
+  // Why the last press sent nothing, said beside the actions while the palette stays where it was.
+  const [notice, setNotice] = useState("");
   const { confirm, dismiss: dismissQuestion, confirmModal } = useConfirmDialog();
   const managedDeployment = useManagedDeployment();
 
@@ -125,6 +127,7 @@ export function InlineOverlayView() {
   const setText = useCallback((next: string) => {
     textRef.current = next;
     setTextState(next);
+    setNotice("");
   }, []);
   const setRun = useCallback((next: InlineRun | null) => {
     runRef.current = next;
@@ -182,6 +185,7 @@ export function InlineOverlayView() {
       abandonRun();
       setRun(null);
       setPickerOpen(false);
+      setNotice("");
       setMode("palette");
       autoHideTimer.clear();
       hintTimer.clear();
@@ -367,7 +371,9 @@ export function InlineOverlayView() {
       const opening = openings.current;
       const send = await askBeforeLargeInput(input, confirm, t);
       if (openings.current !== opening) return;
-      if (!send) return refuse(t("status.largeInputNotSent"));
+      // declined: the palette stays, so the focus goes back to the action that asked
+      if (!send) return setNotice(t("status.largeInputNotSent"));
+      setNotice("");
       setView("result");
       setRun({ action, status: "working", text: "" });
       const aiSettings = toAiSettings(current);
@@ -441,6 +447,7 @@ export function InlineOverlayView() {
       translateTo={settings.translateTo}
       run={run}
       question={confirmModal}
+      notice={notice}
       onDisplayChange={(mode) => {
         const next = { ...settingsRef.current, paletteActionDisplay: mode };
         settingsRef.current = next;

@@ -1,4 +1,4 @@
-import type { ReactElement } from "react";
+import { useRef, type ReactElement } from "react";
 import { useTranslation } from "react-i18next";
 import { ArrowLeftIcon } from "@phosphor-icons/react/dist/csr/ArrowLeft";
 import { ArrowSquareOutIcon } from "@phosphor-icons/react/dist/csr/ArrowSquareOut";
@@ -8,6 +8,7 @@ import { XIcon } from "@phosphor-icons/react/dist/csr/X";
 import type { PaletteActionDisplay } from "../../catalogues/appearance";
 import type { ConfiguredAction } from "../../catalogues/actions";
 import { PaletteDensitySwitch } from "../../shared/PaletteDensitySwitch";
+import { useFocusLanding } from "../../shared/useFocusLanding";
 import { startWindowDrag } from "../../shared/windowChrome";
 import { InlineIconGlyph } from "./InlineIconGlyph";
 import { TranslatePicker } from "./TranslatePicker";
@@ -37,6 +38,8 @@ export interface InlinePaletteProps {
   run: InlineRun | null;
   /** A question over the card (a long text to send), or null. */
   question: ReactElement | null;
+  /** Why the last press sent nothing, or empty. */
+  notice: string;
   onDisplayChange: (mode: PaletteActionDisplay) => void;
   onTextChange: (text: string) => void;
   onClear: () => void;
@@ -106,6 +109,11 @@ function PaletteBody(props: InlinePaletteProps) {
       <div role="group" aria-label={t("overlay.inline.capturedSelectionAriaLabel")}>
         <div>
           <span>{t("overlay.inline.actingOnLabel")}</span>
+          {/* there before it has anything to say, so that a screen reader hears it when it does; above the
+              text, where the tip of the focused action does not cover it */}
+          <span className="inlineNotice" role="status">
+            {props.notice}
+          </span>
           <button type="button" aria-label={t("overlay.inline.clearText")} data-tip={t("overlay.inline.clearText")} onClick={props.onClear}>
             {t("overlay.inline.clear")}
           </button>
@@ -225,8 +233,10 @@ function ResultView(props: InlinePaletteProps & { run: InlineRun }) {
   const { t } = useTranslation();
   const { run } = props;
   const statusKey = { working: "overlay.inline.statusWorking", done: "overlay.inline.statusReady", error: "overlay.inline.statusError" }[run.status];
+  const view = useRef<HTMLDivElement>(null);
+  useFocusLanding(view, run);
   return (
-    <div className="inlineResult">
+    <div ref={view} className="inlineResult">
       <div>
         <strong>{run.action.label}</strong> <span>{t(statusKey)}</span>
       </div>

@@ -14,6 +14,7 @@ import { dailyCapPreCheck } from "../../shared/dailyCap";
 import { runErrorText } from "../../shared/managedDeployment";
 import { PaletteDensitySwitch } from "../../shared/PaletteDensitySwitch";
 import { toAiSettings } from "../../shared/providers";
+import { useFocusLanding } from "../../shared/useFocusLanding";
 import { warmManagedIfDue } from "../../shared/warmManaged";
 import { startWindowDrag, useEscapeKey } from "../../shared/windowChrome";
 import { applyTheme } from "../../theme/theme";
@@ -59,6 +60,7 @@ function ImagePalette() {
   const [run, setRun] = useState<ImageRun | null>(null);
   const lastSignature = useRef<string | null>(null);
   const rootRef = useRef<HTMLDivElement>(null);
+  const resultRef = useRef<HTMLDivElement>(null);
   const settingsRef = useRef(settings);
   settingsRef.current = settings;
 
@@ -108,6 +110,8 @@ function ImagePalette() {
   }, [resize, settings.paletteActionDisplay, run, preview, enabled]);
 
   useEscapeKey(() => void hidePalette());
+  // the result takes the place of the action pressed
+  useFocusLanding(resultRef, run);
 
   const runAction = async (id: string, label: string) => {
     if (!enabled) return;
@@ -162,7 +166,7 @@ function ImagePalette() {
         <img className="imagePaletteThumb" src={preview} alt={t("overlay.imagePalette.capturedImageAlt")} onLoad={resize} />
       )}
       {run ? (
-        <div className="imagePaletteResult">
+        <div ref={resultRef} className="imagePaletteResult">
           {run.status === "working" ? (
             <p>{t("overlay.imagePalette.statusWorking")}</p>
           ) : (

@@ -42,6 +42,19 @@ describe("AI pane in the desktop shell", () => {
     expect(probe.status).toBe("API key saved to keyring.");
   });
 
+  it("Save key stores the whole text the field holds at the click, not what the page had seen of it", async () => {
+    mockBridge.handle("has_api_key", false);
+    mockBridge.handle("set_api_key", null);
+    await openAi({ provider: "openai" });
+    const field = screen.getByLabelText("API key") as HTMLInputElement;
+    fireEvent.change(field, { target: { value: "sk-a" } });
+    // the rest of the key reached the field with no event seen yet, as when keys come faster than the page runs
+    field.value = "sk-abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save key" })));
+    expect(mockBridge.callsOf("set_api_key")).toEqual([{ provider: "openai", key: "sk-abcdefghijklmnopqrstuvwxyz0123456789ABCD" }]);
+    expect(field.value).toBe("");
+  });
+
   it("a refused store (the keyring prompt cancelled) says so beside the field, which keeps the typed key", async () => {
     mockBridge.handle("has_api_key", false);
     mockBridge.fail("set_api_key", "keyring set error: the keyring did not store it");

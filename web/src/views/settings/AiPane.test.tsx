@@ -33,6 +33,21 @@ describe("AI pane in a plain browser", () => {
     expect(screen.getByText(hint)).toBeTruthy();
   });
 
+  it("keeps what is being typed into the token cap under the caret and groups it once the field is left", () => {
+    const { probe } = openAi({ provider: "openai" });
+    const field = screen.getByLabelText("Daily token cap") as HTMLInputElement;
+    field.focus();
+    fireEvent.change(field, { target: { value: "100,0005" } });
+    expect(probe.settings.dailyTokenCap).toBe(1000005);
+    expect(field.value).toBe("100,0005");
+    // a key that would pass the largest cap is refused: the text before it stays
+    fireEvent.change(field, { target: { value: "100,00059" } });
+    expect(probe.settings.dailyTokenCap).toBe(1000005);
+    expect(field.value).toBe("100,0005");
+    fireEvent.blur(field);
+    expect(field.value).toBe(n(1000005));
+  });
+
   it("offers Anthropic's auto entry and three models", () => {
     openAi({ provider: "anthropic" });
     const options = [...(screen.getByLabelText("Model") as HTMLSelectElement).options].map((o) => [o.value, o.text]);

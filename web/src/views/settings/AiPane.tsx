@@ -1,9 +1,11 @@
-import type { CSSProperties } from "react";
+import { useCallback, type CSSProperties, type MutableRefObject } from "react";
 import { useTranslation } from "react-i18next";
 import { inDesktopShell } from "../../bridge";
 import type { AppSettings } from "../../settings/types";
 import { formatCount, type AiUsage } from "../../shared/dailyCap";
 import { providerDisplayName, providerList } from "../../shared/providers";
+import { ApiKeyField } from "./ApiKeyField";
+import { TypedInput } from "./TypedInput";
 import { autoModelLabel, modelChoices, tokenCapFromInput } from "./aiModels";
 import { SettingsHeader, SettingsSection, StatTile } from "./blocks";
 import { SparkleIcon } from "./icons";
@@ -18,8 +20,8 @@ export interface AiPaneProps {
   managed: ManagedPaneStatus;
   /** False when this build has no managed service: its card says so and no sign-in is offered. */
   managedAvailable: boolean;
-  apiKeyDraft: string;
-  setApiKeyDraft: (text: string) => void;
+  /** The text typed into the key field, kept while the view is open. */
+  apiKeyDraft: MutableRefObject<string>;
   onOpenSignIn: () => void;
   onSignOut: () => void;
 }
@@ -48,7 +50,7 @@ function ActiveAiStrip({ provider, signedIn, managedAvailable }: { provider: str
 
 export function AiPane(props: AiPaneProps) {
   const { t } = useTranslation();
-  const { settings, updateSettings, ai, aiUsage, managed, managedAvailable, apiKeyDraft, setApiKeyDraft } = props;
+  const { settings, updateSettings, ai, aiUsage, managed, managedAvailable, apiKeyDraft } = props;
   const provider = settings.provider;
   const signedIn = managed.signedIn;
   // A build without the managed service cannot run it: its card is never the chosen one.
@@ -57,15 +59,21 @@ export function AiPane(props: AiPaneProps) {
   const cards = providerList.filter((p) => p.id !== "managed" && !(inDesktopShell && p.id === "mock"));
   const showProviderSettings = provider !== "mock" && provider !== "managed";
 
-  const onCapInput = (text: string) => {
+  // An edit above the largest cap is refused.
+  const onCapEdit = (text: string) => {
     const cap = tokenCapFromInput(text);
-    if (cap !== undefined) updateSettings({ dailyTokenCap: cap });
+    if (cap === undefined) return false;
+    updateSettings({ dailyTokenCap: cap });
+    return true;
   };
+  const onUrlEdit = (text: string) => {
+    updateSettings({ ollamaBaseUrl: text });
+    return true;
+  };
+  const refreshOllamaModels = () => void ai.refreshOllamaModels();
 
-  const saveKey = async () => {
-    const key = apiKeyDraft;
-    if (await ai.saveApiKey(key)) setApiKeyDraft("");
-  };
+  const { removeApiKey: remove } = ai;
+  const removeApiKey = useCallback(() => void remove(), [remove]);
 
   return (
     <>
@@ -137,20 +145,20 @@ export function AiPane(props: AiPaneProps) {
           <SettingsSection label={t("settings.ai.sections.provider")}>
             <div className="field">
               <label htmlFor="dailyTokenCap">{t("settings.ai.dailyTokenCap")}</label>
-              <input
+              <TypedInput
                 id="dailyTokenCap"
                 className="control"
                 type="text"
                 inputMode="numeric"
                 value={formatCount(settings.dailyTokenCap)}
-                onChange={(event) => onCapInput(event.target.value)}
+                onEdit={onCapEdit}
               />
             </div>
             <p>{settings.dailyTokenCap > 0 ? t("settings.ai.tokenCapHint") : t("settings.ai.tokenCapNone")}</p>
             {provider === "ollama" && (
               <div className="field">
                 <label htmlFor="ollamaBaseUrl">{t("settings.ai.serverUrl")}</label>
-                <input
+                <TypedInput
                   id="ollamaBaseUrl"
                   className="control"
                   type="text"
@@ -158,8 +166,8 @@ export function AiPane(props: AiPaneProps) {
                   autoComplete="off"
                   spellCheck={false}
                   value={settings.ollamaBaseUrl}
-                  onChange={(event) => updateSettings({ ollamaBaseUrl: event.target.value })}
-                  onBlur={() => void ai.refreshOllamaModels()}
+                  onEdit={onUrlEdit}
+                  onBlur={refreshOllamaModels}
                 />
               </div>
             )}
@@ -193,38 +201,13 @@ export function AiPane(props: AiPaneProps) {
           )}
           <p>{t("settings.ai.imageModelNote")}</p>
           {keyProviders.includes(provider) && (
-            <>
-              <div className="field">
-                <label htmlFor="apiKey">{t("settings.ai.apiKey")}</label>
-                <input
-                  id="apiKey"
-                  className="control"
-                  type="password"
-                  autoComplete="off"
-                  placeholder={ai.hasApiKey ? t("settings.ai.apiKeyPlaceholderStored") : t("settings.ai.apiKeyPlaceholderEmpty")}
-                  value={apiKeyDraft}
-                  onChange={(event) => setApiKeyDraft(event.target.value)}
-                />
-              </div>
-              <div className="field">
-                <button type="button" disabled={apiKeyDraft === ""} onClick={() => void saveKey()}>
-                  {t("settings.ai.saveKey")}
-                </button>
-                {ai.hasApiKey && (
-                  <>
-                    <button type="button" onClick={() => void ai.removeApiKey()}>
-                      {t("settings.ai.removeKey")}
-                    </button>
-                    <span>{t("settings.ai.keyStored")}</span>
-                  </>
-                )}
-              </div>
-              {ai.apiKeyStatus && (
-                <p className="warning" role="alert">
-                  {ai.apiKeyStatus}
-                </p>
-              )}
-            </>
+            <ApiKeyField
+              draft={apiKeyDraft}
+              hasApiKey={ai.hasApiKey}
+              status={ai.apiKeyStatus}
+              saveApiKey={ai.saveApiKey}
+              removeApiKey={removeApiKey}
+            />
           )}
           <div className="field">
             <button

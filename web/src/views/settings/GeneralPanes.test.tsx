@@ -140,7 +140,14 @@ describe("ignored apps pane", () => {
     expect(rows[1].querySelector("img")).toBeNull();
     expect(rows[2].textContent).toContain("C:\\Tools\\MyApp.exe");
     expect(rows[2].querySelector("img")!.getAttribute("src")).toBe("data:image/png;base64,iVBORw0KGgo=");
-    fireEvent.click(within(rows[2] as HTMLElement).getByRole("checkbox", { name: "Skip inline floating icon" }));
+    // each check box names its application: a screen reader moving through them knows which row it is on
+    expect(screen.getAllByRole("checkbox").map((box) => box.getAttribute("aria-label"))).toEqual([
+      "Skip clipboard history for KeePass",
+      "Skip inline floating icon for KeePass",
+      "Skip clipboard history for MyApp",
+      "Skip inline floating icon for MyApp",
+    ]);
+    fireEvent.click(screen.getByRole("checkbox", { name: "Skip inline floating icon for MyApp" }));
     expect(probe.settings.ignoredApps[1].skipInlineIcon).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: "Remove KeePass" }));
     expect(probe.settings.ignoredApps.map((a) => a.id)).toEqual(["myapp"]);

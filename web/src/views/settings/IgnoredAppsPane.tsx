@@ -110,14 +110,14 @@ export function IgnoredAppsPane({ settings, controller }: IgnoredAppsPaneProps) 
             <input
               type="checkbox"
               checked={app.skipHistory}
-              aria-label={t("settings.ignoredApps.skipHistoryTip")}
+              aria-label={t("settings.ignoredApps.skipHistoryAriaLabel", { name: app.name })}
               data-tip={t("settings.ignoredApps.skipHistoryTip")}
               onChange={(event) => controller.setIgnoredAppFlag(app.id, "skipHistory", event.target.checked)}
             />
             <input
               type="checkbox"
               checked={app.skipInlineIcon}
-              aria-label={t("settings.ignoredApps.skipInlineIconTip")}
+              aria-label={t("settings.ignoredApps.skipInlineIconAriaLabel", { name: app.name })}
               data-tip={t("settings.ignoredApps.skipInlineIconTip")}
               onChange={(event) => controller.setIgnoredAppFlag(app.id, "skipInlineIcon", event.target.checked)}
             />

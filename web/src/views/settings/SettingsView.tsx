@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { ConfiguredAction } from "../../catalogues/actions";
 import type { SettingsController } from "../../controllers/useSettingsController";
@@ -59,7 +59,7 @@ export interface SettingsViewProps {
 
 /** Picks the pane of the tab; its local state (typed key, account view) lives while the view is open. */
 function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelProps }) {
-  const [apiKeyDraft, setApiKeyDraft] = useState("");
+  const apiKeyDraft = useRef("");
   const managed = useManagedPaneStatus(props.settings.provider, props.account);
   const { settings, updateSettings, controller } = props;
   switch (tab) {
@@ -73,7 +73,6 @@ function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelP
           managed={managed}
           managedAvailable={props.signInOffered}
           apiKeyDraft={apiKeyDraft}
-          setApiKeyDraft={setApiKeyDraft}
           onOpenSignIn={props.onSignIn}
           onSignOut={props.onSignOut}
         />
@@ -132,6 +131,11 @@ export function SettingsView(props: SettingsViewProps) {
   useLayoutEffect(() => {
     if (pane.current) pane.current.scrollTop = 0;
   }, [settingsTab]);
+  // Opened by a control that went with the panel ("Open Settings → AI", the tour's last step): the focus lands
+  // in the pane it opened rather than at the top of the page. Opened from the gear, it stays on the gear.
+  useEffect(() => {
+    if (document.activeElement === null || document.activeElement === document.body) pane.current?.focus();
+  }, []);
 
   return (
     <div className="settingsView">
@@ -143,7 +147,7 @@ export function SettingsView(props: SettingsViewProps) {
           collapsed={props.railCollapsed}
           onToggleCollapsed={props.onToggleRail}
         />
-        <div ref={pane} className="settingsPane" role="tabpanel" aria-label={t(tabNameKey(settingsTab))}>
+        <div ref={pane} className="settingsPane" role="tabpanel" aria-label={t(tabNameKey(settingsTab))} tabIndex={-1}>
           <PaneContainer tab={settingsTab} props={panelProps} />
         </div>
       </div>

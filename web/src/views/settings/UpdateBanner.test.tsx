@@ -27,6 +27,7 @@ describe("update banner", () => {
     [{ phase: "available", version: "1.0.0", notes: "Fixes" }, "↑", ["Update now", "Later", "Dismiss"], true],
     [{ phase: "downloading", version: "1.0.0", percent: 42 }, "↑", ["Cancel"], false],
     [{ phase: "ready", version: "1.0.0" }, "✓", ["Relaunch now", "On next launch", "Dismiss"], false],
+    [{ phase: "ready", version: "1.0.0", byHand: true }, "✓", ["On next launch", "Dismiss"], false],
     [{ phase: "managed", version: "1.0.0" }, "i", ["Dismiss"], false],
     [{ phase: "error", stage: "check", detail: "boom" }, "!", ["Retry", "Dismiss", "Dismiss"], false],
     [{ phase: "error", stage: "install", detail: "boom" }, "!", ["Retry", "Dismiss", "Dismiss"], false],
@@ -70,6 +71,15 @@ describe("update banner", () => {
     expect(callbacks.onCancel).toHaveBeenCalledTimes(1);
     expect(callbacks.onRelaunch).toHaveBeenCalledTimes(1);
     expect(callbacks.onDismiss).toHaveBeenCalledTimes(1);
+  });
+
+  it("a refused relaunch says to start again by hand, with focus on the button that is left", () => {
+    const { callbacks, rerender } = renderBanner({ phase: "ready", version: "1.0.0" });
+    screen.getByRole("button", { name: "Relaunch now" }).focus();
+    rerender(<UpdateBanner state={{ phase: "ready", version: "1.0.0", byHand: true }} {...callbacks} />);
+    expect(screen.getByText("This copy can't relaunch itself: quit it and start it again to use 1.0.0.")).toBeTruthy();
+    expect(screen.queryByText("1.0.0 is installed — relaunch to start using it")).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "On next launch" }));
   });
 });
 

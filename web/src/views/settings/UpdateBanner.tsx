@@ -1,4 +1,4 @@
-import { memo } from "react";
+import { memo, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import type { UpdateState } from "./updateReducer";
 
@@ -17,6 +17,25 @@ function symbolFor(phase: UpdateState["phase"]): string {
   if (phase === "error") return "!";
   if (phase === "managed") return "i";
   return "↑";
+}
+
+// The relaunch was refused: the sentence replaces the offer, and focus, which was on the button that went,
+// moves to the one left.
+function StartByHand({ version, onDismiss }: { version: string; onDismiss: () => void }) {
+  const { t } = useTranslation();
+  const button = useRef<HTMLButtonElement>(null);
+  useEffect(() => button.current?.focus(), []);
+  return (
+    <>
+      <strong>{t("updates.ready.title")}</strong>
+      <span>{t("updates.ready.byHand", { version })}</span>
+      <div>
+        <button type="button" ref={button} onClick={onDismiss}>
+          {t("updates.actions.onNextLaunch")}
+        </button>
+      </div>
+    </>
+  );
 }
 
 function BannerBody({ state, onUpdateNow, onLater, onRelaunch, onDismiss, onRetry, onCancel }: UpdateBannerProps) {
@@ -65,6 +84,7 @@ function BannerBody({ state, onUpdateNow, onLater, onRelaunch, onDismiss, onRetr
         </>
       );
     case "ready":
+      if (state.byHand) return <StartByHand version={state.version} onDismiss={onDismiss} />;
       return (
         <>
           <strong>{t("updates.ready.title")}</strong>

@@ -86,6 +86,23 @@ describe("update checks in the desktop shell", () => {
     expect(second.result.current.state).toEqual({ phase: "managed", version: "1.0.0" });
   });
 
+  it("an offer its signature already refuses is never offered: the check says why, once per version", async () => {
+    const refusal = 'the update is signed as "tavimore 0.9.19 linux-x86_64", not as "tavimore 1.0.0 linux-x86_64"';
+    mockBridge.handle("plugin:updater|check", { ...offer("1.0.0", "Fixes", false), refusal });
+    const first = await renderUpdater();
+    await advance(5_000);
+    expect(first.result.current.state).toEqual({ phase: "error", stage: "install", detail: refusal });
+    await act(async () => first.result.current.onUpdateNow());
+    expect(first.result.current.state).toEqual({ phase: "error", stage: "install", detail: refusal });
+    expect(mockBridge.callsOf("plugin:updater|download_and_install")).toHaveLength(0);
+    first.unmount();
+    const second = await renderUpdater();
+    await advance(5_000);
+    expect(second.result.current.state).toEqual({ phase: "idle" });
+    await act(async () => second.result.current.checkNow());
+    expect(second.result.current.state).toEqual({ phase: "error", stage: "install", detail: refusal });
+  });
+
   it("a cancelled download goes back to idle without an error", async () => {
     mockBridge.handle("plugin:updater|check", offer());
     let reject: (reason: string) => void = () => {};
@@ -169,6 +186,18 @@ describe("update checks in the desktop shell", () => {
     expect(result.current.state).toEqual({ phase: "ready", version: "1.0.0" });
     await act(async () => result.current.onRelaunch());
     expect(mockBridge.callsOf("plugin:process|restart")).toHaveLength(1);
+  });
+
+  it("a host that cannot relaunch makes the banner say to start the program again", async () => {
+    mockBridge.handle("plugin:updater|check", offer());
+    mockBridge.handle("plugin:updater|download_and_install", null);
+    mockBridge.fail("plugin:process|restart", "plugin:process|restart not found");
+    const { result } = await renderUpdater();
+    await act(async () => result.current.checkNow());
+    await act(async () => result.current.onUpdateNow());
+    expect(result.current.state).toEqual({ phase: "ready", version: "1.0.0" });
+    await act(async () => result.current.onRelaunch());
+    expect(result.current.state).toEqual({ phase: "ready", version: "1.0.0", byHand: true });
   });
 
   it("without a content length the progress stays at 0 until done; a failure offers Retry", async () => {

@@ -20,6 +20,14 @@ describe("updateReducer", () => {
   ])("%j", (action, expected) => {
     expect(updateReducer(idle, action)).toEqual(expected);
   });
+
+  it.each<[UpdateState, UpdateState]>([
+    [{ phase: "ready", version: "1.0.0" }, { phase: "ready", version: "1.0.0", byHand: true }],
+    [idle, idle],
+    [{ phase: "error", stage: "install", detail: "x" }, { phase: "error", stage: "install", detail: "x" }],
+  ])("a refused relaunch from %j", (state, expected) => {
+    expect(updateReducer(state, { type: "relaunchRefused" })).toEqual(expected);
+  });
 });
 
 describe("shouldAutoCheckUpdates", () => {

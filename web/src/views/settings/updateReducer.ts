@@ -4,7 +4,7 @@ export type UpdateState =
   | { phase: "available"; version: string; notes: string }
   | { phase: "uptodate"; version: string }
   | { phase: "downloading"; version: string; percent: number }
-  | { phase: "ready"; version: string }
+  | { phase: "ready"; version: string; byHand?: true }
   | { phase: "managed"; version: string }
   | { phase: "error"; stage: UpdateStage; detail: string };
 
@@ -17,6 +17,7 @@ export type UpdateAction =
   | { type: "upToDate"; manual: boolean; version: string }
   | { type: "progress"; version: string; percent: number }
   | { type: "downloaded"; version: string }
+  | { type: "relaunchRefused" }
   | { type: "installedElsewhere"; version: string }
   | { type: "failed"; stage: UpdateStage; detail: string }
   | { type: "dismiss" };
@@ -32,7 +33,7 @@ export function clampPercent(percent: number): number {
   return Math.min(100, Math.max(0, Math.round(percent)));
 }
 
-export function updateReducer(_state: UpdateState, action: UpdateAction): UpdateState {
+export function updateReducer(state: UpdateState, action: UpdateAction): UpdateState {
   switch (action.type) {
     case "checkStarted":
       return { phase: "checking" };
@@ -44,6 +45,9 @@ export function updateReducer(_state: UpdateState, action: UpdateAction): Update
       return { phase: "downloading", version: action.version, percent: clampPercent(action.percent) };
     case "downloaded":
       return { phase: "ready", version: action.version };
+    case "relaunchRefused":
+      // The host cannot start the program again: the person is told to, once the banner is still showing.
+      return state.phase === "ready" ? { ...state, byHand: true } : state;
     case "installedElsewhere":
       return { phase: "managed", version: action.version };
     case "failed":

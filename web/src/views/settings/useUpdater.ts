@@ -9,23 +9,20 @@ import {
   updateReducer,
 } from "./updateReducer";
 
-// The version a copy that cannot update itself was last told about, so an automatic check says it once.
+// The version a copy that cannot update itself was last told about, and the last version refused at its
+// check (its signature shows another key or release), so that an automatic check says each once.
 const toldElsewhereKey = "tavimore:updateToldElsewhere";
+const toldRefusedKey = "tavimore:updateToldRefused";
 
-function readToldElsewhere(): string | null {
+/** Whether this version is news for an automatic check; remembers that it has now been told. */
+function tellOnce(key: string, version: string): boolean {
   try {
-    return window.localStorage.getItem(toldElsewhereKey);
-  } catch {
-    return null;
-  }
-}
-
-function rememberToldElsewhere(version: string) {
-  try {
-    window.localStorage.setItem(toldElsewhereKey, version);
+    if (window.localStorage.getItem(key) === version) return false;
+    window.localStorage.setItem(key, version);
   } catch {
     // without storage the offer is told again at the next check; nothing is lost
   }
+  return true;
 }
 
 /** The main window's update checks, download and relaunch, with the banner's state. */
@@ -61,10 +58,13 @@ export function useUpdater(autoCheckUpdates: boolean, currentVersion: string) {
         lastCheckAt.current = Date.now();
         if (!update) dispatch({ type: "upToDate", manual, version: currentVersion });
         else if (update.installable) dispatch({ type: "available", version: update.version, notes: update.body ?? "" });
-        else if (manual || readToldElsewhere() !== update.version) {
-          rememberToldElsewhere(update.version);
+        else if (update.refusal !== undefined) {
+          if (tellOnce(toldRefusedKey, update.version) || manual)
+            dispatch({ type: "failed", stage: "install", detail: update.refusal });
+          else dispatch({ type: "upToDate", manual, version: currentVersion });
+        } else if (tellOnce(toldElsewhereKey, update.version) || manual)
           dispatch({ type: "installedElsewhere", version: update.version });
-        } else dispatch({ type: "upToDate", manual, version: currentVersion });
+        else dispatch({ type: "upToDate", manual, version: currentVersion });
       } catch (error) {
         // The transport's text goes to the log; the person sees one plain line, and only for a manual check
         // (automatic checks try again on the next tick).
@@ -92,6 +92,10 @@ export function useUpdater(autoCheckUpdates: boolean, currentVersion: string) {
         return;
       }
       const version = update.version;
+      if (update.refusal !== undefined) {
+        dispatch({ type: "failed", stage: "install", detail: update.refusal });
+        return;
+      }
       if (!update.installable) {
         dispatch({ type: "installedElsewhere", version });
         return;
@@ -130,8 +134,14 @@ export function useUpdater(autoCheckUpdates: boolean, currentVersion: string) {
 
   const onRelaunch = useCallback(async () => {
     if (!inDesktopShell) return;
-    const { relaunch } = await import("../../wrappers/relaunch");
-    await relaunch().catch(() => {});
+    try {
+      const { relaunch } = await import("../../wrappers/relaunch");
+      await relaunch();
+    } catch (error) {
+      // A host without relaunch (the browser host) refuses it: the banner says to start the program again.
+      console.warn("[updates] relaunch failed:", errorText(error));
+      dispatch({ type: "relaunchRefused" });
+    }
   }, []);
 
   useEffect(() => {

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Settings on the GTK host under a private Xvfb (openbox, session bus, a gnome-keyring of its own), driven as
+# a person does through the X server: a 40-character API key typed at 10 ms a key (a password manager's pace)
+# and saved at once is stored whole, read back from the keyring with secret-tool; with the keyring daemon
+# stopped, a save ends in "The key was not saved: …", read from the page by selecting it with the mouse.
+# Usage: tests/settings/run.sh [build folder]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+suite=settings
+source "$root/tests/gtk/checks.sh" "${1:-build}"
+
+needs_tools "Settings desktop tests" Xvfb openbox xdotool xprop import convert dbus-launch gnome-keyring-daemon secret-tool xclip
+needs_program "Settings desktop tests"
+
+source "$root/tests/gtk/x_session.sh"
+source "$root/tests/gtk/person.sh"
+source "$root/tests/settings/places.sh"
+
+# The keyring's login collection is made unlocked with the password on standard input.
+printf 'test' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
+keyring=$!
+session_pids+=("$keyring")
+for _ in $(seq 100); do
+  gdbus introspect --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+"$bin" --data-dir="$work/app" >"$work/app.log" 2>&1 &
+app=$!
+session_pids+=("$app")
+main=$(visible_window "Bexona Tavimore" 30)
+check "the main window maps" test -n "$main"
+[ -n "$main" ] || { cat "$work/app.log"; finish; }
+skip_tour "$main"
+check "Settings → AI opens with OpenAI chosen" open_openai_settings "$main"
+
+stored() { secret-tool lookup service bexona-tavimore user openai 2>/dev/null; }
+key="sk-$(head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 37)"
+click_api_key_field "$main"
+sleep 0.3
+xdotool type --delay 10 "$key"
+click_save_key "$main"
+for _ in $(seq 300); do [ -n "$(stored)" ] && break; sleep 0.1; done
+check "a 40-character key typed at 10 ms a key and saved at once is stored whole (stored: $(stored | wc -c) characters)" \
+  test "$(stored)" = "$key"
+mkdir -p "$root/artifacts"
+import -window "$main" "$root/artifacts/settings-key-saved.png" 2>/dev/null
+
+# The daemon stopped: it takes the request and never answers.
+kill -STOP "$keyring"
+click_api_key_field "$main"
+sleep 0.3
+xdotool type --delay 10 "sk-another-key"
+click_save_key "$main"
+# The message stands under the Save key row; three clicks select its line, which the X selection then holds.
+said=""
+for _ in $(seq 60); do
+  from_bottom "$main" 400 252
+  xdotool click --repeat 3 --delay 80 1
+  said=$(clipboard primary)
+  [[ "$said" == "The key was not saved: "* ]] && break
+  sleep 1
+done
+import -window "$main" "$root/artifacts/settings-keyring-stopped.png" 2>/dev/null
+kill -CONT "$keyring"
+check "with the keyring daemon stopped a save says why the key was not saved (said: ${said:-nothing})" \
+  test "$said" = "The key was not saved: keyring set error: the keyring did not answer within 20 s"
+finish
