@@ -4,7 +4,8 @@
 # 150 ms and let go, every change of the screen recorded from the key's release on.
 # - key up -> palette showing the new text: the first frame in which the palette's box shows the palette as it
 #   settles, median and max; beside it the baseline of the same run, a key pressed in the editor -> its glyph
-#   drawn, read the same way. Target: median at most the fixed 200 ms copy wait + 60 ms over the baseline's.
+#   drawn, read the same way. Target: median at most 260 ms (the fixed 200 ms copy wait + 60 ms); the line
+#   says when it is missed. Both moments are read right after the key has gone out, without starting a process.
 # - frames in the palette's box that show neither what was there before nor the settled palette (a blank box,
 #   the previous text, a half-drawn palette), counted over all rounds, with the worst kept in artifacts/.
 # Run once on the bare openbox desktop and once more with a compositing manager (xcompmgr), as most desktops
@@ -22,6 +23,7 @@ build_dir=${1:-build}
 [[ "$build_dir" = /* ]] || build_dir="$root/$build_dir"
 bin="$build_dir/tavimore"
 rounds=10
+target_ms=260
 for tool in Xvfb openbox dbus-launch xdotool xclip xwininfo convert compare mousepad; do
   command -v "$tool" >/dev/null || { echo "palette bench: $tool is not installed: skipped"; exit 0; }
 done
@@ -62,8 +64,8 @@ for round in $(seq "$rounds"); do
   frames="$work/typed-$round"
   frames_start "$frames"
   sleep 0.1
-  pressed=$(date +%s%3N)
   xdotool key x
+  pressed=$((${EPOCHREALTIME/./} / 1000))
   sleep 0.5
   frames_stop "$frames"
   box=$(screen_box "$editor")
@@ -103,6 +105,9 @@ for round in $(seq "$rounds"); do
   gone "Tavimore Inline" || stop "round $round: the palette did not close"
 done
 
-echo "palette ($PALETTE_BENCH_DESKTOP): key up -> palette showing the new text: median $(printf '%s\n' "${latency[@]}" | median) ms, max $(printf '%s\n' "${latency[@]}" | max) ms over $rounds rounds"
+middle=$(printf '%s\n' "${latency[@]}" | median)
+verdict="met"
+[ "$middle" -le "$target_ms" ] || verdict="MISSED"
+echo "palette ($PALETTE_BENCH_DESKTOP): key up -> palette showing the new text: median $middle ms (target <= $target_ms ms: $verdict), max $(printf '%s\n' "${latency[@]}" | max) ms over $rounds rounds"
 echo "palette ($PALETTE_BENCH_DESKTOP): baseline key press in the editor -> glyph drawn: median $(printf '%s\n' "${baseline[@]}" | median) ms, max $(printf '%s\n' "${baseline[@]}" | max) ms"
 echo "palette ($PALETTE_BENCH_DESKTOP): frames in the palette's box neither before nor the settled palette: $bad of $seen"

@@ -168,9 +168,10 @@ record_palette_opening() {
   sleep 0.15
   frames_start "$folder"
   xdotool keyup v keyup shift
-  # The copy starts only when the last key is up: the moment counts from there.
-  palette_released=$(date +%s%3N)
   xdotool keyup alt
+  # The copy starts only when the last key is up: the moment counts from there. Read once that key has gone
+  # out and without starting a process, so a busy machine's process start is not counted as the palette's.
+  palette_released=$((${EPOCHREALTIME/./} / 1000))
   overlay=$(visible_window "Tavimore Inline" 10) && palette_shown "$overlay" && clipboard_is "$text" >/dev/null
   shown=$?
   sleep 1

@@ -129,6 +129,26 @@ describe("inline palette", () => {
     expect(lastResize()).toEqual({ width: 432, height });
   });
 
+  it("asks for a size only when it changes, and again after a refused one", async () => {
+    await renderOverlay();
+    const resizes = () => mockBridge.callsOf("inline_resize").length;
+    await openPalette("first");
+    expect(resizes()).toBe(1);
+    await deliver("inline-overlay-hidden");
+    await openPalette("second, as long as the person likes");
+    expect(resizes()).toBe(1);
+    await click("Show all actions");
+    expect(resizes()).toBe(2);
+    mockBridge.fail("inline_resize", "inline_overlay window not found");
+    await click("Show less");
+    expect(resizes()).toBe(3);
+    mockBridge.handle("inline_resize", null);
+    await deliver("inline-overlay-hidden");
+    await openPalette("third");
+    expect(lastResize()).toEqual({ width: 432, height: 289 });
+    expect(resizes()).toBe(4);
+  });
+
   it("shows only the notice for a secret", async () => {
     await renderOverlay();
     await openPalette("api_key=sk-abcdefghijklmnopqrstuvwxyz123456");

@@ -53,10 +53,6 @@ const idleMs = 45_000;
 const pollMs = 1_000;
 const defaultInlineShortcut = "Alt+Shift+V";
 
-export function resizeInlineOverlay(width: number, height: number): void {
-  invoke("inline_resize", { width, height }).catch(() => {});
-}
-
 export function hideInlineOverlay(): void {
   invoke("inline_overlay_hide").catch(() => {});
 }
@@ -338,21 +334,26 @@ export function InlineOverlayView() {
   const textSensitive = useSensitiveVerdict(text);
   const sensitive = text.trim() !== "" && textSensitive;
 
+  // The back end opens the palette at the size last asked for: asking again for it only delays the opening.
+  const askedSize = useRef("");
   useEffect(() => {
     if (mode !== "palette") return;
-    resizeInlineOverlay(
-      paletteWindowWidth,
-      paletteWindowHeight({
-        view,
-        pickerOpen,
-        textBlank: text.trim() === "",
-        sensitive,
-        providerMissing: !chosen,
-        compact: settings.compactMiniPalette,
-        expanded,
-        display: settings.paletteActionDisplay,
-      }),
-    );
+    const height = paletteWindowHeight({
+      view,
+      pickerOpen,
+      textBlank: text.trim() === "",
+      sensitive,
+      providerMissing: !chosen,
+      compact: settings.compactMiniPalette,
+      expanded,
+      display: settings.paletteActionDisplay,
+    });
+    const size = `${paletteWindowWidth}x${height}`;
+    if (askedSize.current === size) return;
+    askedSize.current = size;
+    invoke("inline_resize", { width: paletteWindowWidth, height }).catch(() => {
+      if (askedSize.current === size) askedSize.current = "";
+    });
   }, [mode, view, expanded, text, sensitive, chosen, settings.compactMiniPalette, settings.paletteActionDisplay, run?.status, pickerOpen]);
 
   const runAction = useCallback(
