@@ -500,7 +500,8 @@ describe("inline palette without a provider", () => {
     await openPalette("Please rewrite this");
     expect(document.querySelector(".providerBadge")?.textContent ?? null).toBe(badge);
     const rewrite = screen.queryByRole("button", { name: "Rewrite" });
-    const setup = screen.queryByRole("status");
+    // the palette's other status line (a declined long text) is there too, empty
+    const setup = screen.queryAllByRole("status").find((status) => status.textContent !== "") ?? null;
     if (badge !== null) {
       expect(rewrite).not.toBeNull();
       expect(setup).toBeNull();
