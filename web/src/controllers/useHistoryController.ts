@@ -6,6 +6,7 @@ import { useStateWhileShown } from "../shared/useStateWhileShown";
 import type { AppSettings } from "../settings/types";
 import {
   historySaveDecision,
+  keepUnchangedEntries,
   matchesIgnoredApp,
   parseStoredHistory,
   pollStatus,
@@ -70,8 +71,9 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
   const lastLoadedHistoryTextRef = useRef<string | undefined>(undefined);
 
   const setHistory = useCallback((entries: HistoryEntry[]) => {
-    historyRef.current = entries;
-    setHistoryState(entries);
+    const kept = keepUnchangedEntries(historyRef.current, entries);
+    historyRef.current = kept;
+    setHistoryState(kept);
   }, []);
 
   // The loaded card counts until the input holds any other text. A text set here is known at once, before it
