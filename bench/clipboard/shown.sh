@@ -4,6 +4,8 @@
 # - CPU per copy: the program's CPU (all its processes, split) over COUNT copies made with xclip GAP s apart,
 #   divided by the copies; first put away, then shown. Goal: 50 ms a copy while shown. The bare window's CPU
 #   over the same stretch is printed per copy too (what the machine costs doing nothing).
+# - area drawn per copy while shown (XDamage, bench/typing/damage_meter.cpp) beside the window's own area, and
+#   how often its size changed.
 # - memory: the main web process's private memory (USS) before the shown copies, just after and LATER seconds
 #   after, beside the bare window's web process. Goal: back within 10 MiB of before.
 # The history is filled first, so the strip shows its full 20 cards.
@@ -17,11 +19,12 @@ later_seconds=${4:-60}
 [[ "$build_dir" = /* ]] || build_dir="$root/$build_dir"
 bin="$build_dir/tavimore"
 bare="$build_dir/bench/gtk/bare_webkit_window"
+meter="$build_dir/bench/typing/damage_meter"
 
 for tool in Xvfb openbox dbus-launch xdotool xclip xprop sqlite3; do
   command -v "$tool" >/dev/null || { echo "clipboard shown bench: $tool is not installed: skipped"; exit 0; }
 done
-for program in "$bin" "$bare"; do
+for program in "$bin" "$bare" "$meter"; do
   [ -x "$program" ] || { echo "clipboard shown bench: no program at $program: skipped"; exit 0; }
 done
 source "$root/tests/gtk/x_session.sh"
@@ -95,8 +98,16 @@ xdotool windowactivate --sync "$main" 2>/dev/null
 sleep 5
 before=$(web_uss_mib "$app")
 bare_before=$(web_uss_mib "$bare_pid")
+size_before=$(window_size "$main")
+coproc meter { "$meter" "$main"; }
+echo >&"${meter[1]}"
+read -r _ _ <&"${meter[0]}"
 burst shown
+echo >&"${meter[1]}"
+read -r drawn_px _ <&"${meter[0]}"
 after=$(web_uss_mib "$app")
+echo "clipboard shown: area drawn per copy while shown $((drawn_px / count)) px; the window is ${size_before}" \
+     "($(echo "$size_before" | awk -Fx '{print $1 * $2}') px), after the copies $(window_size "$main")"
 sleep "$later_seconds"
 later=$(web_uss_mib "$app")
 echo "clipboard shown: main web process USS before the shown copies $before MiB, just after $after MiB," \

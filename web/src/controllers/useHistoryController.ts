@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { currentWindow, inDesktopShell, invoke, listen, type UnlistenFn } from "../bridge";
 import { readStorage, storageKeys, writeStorage } from "../settings/storage";
-import { useStateWhileShown } from "../shared/useStateWhileShown";
+import { drawnOnceAfter, useStateWhileShown } from "../shared/useStateWhileShown";
 import type { AppSettings } from "../settings/types";
 import {
   historySaveDecision,
@@ -193,12 +193,14 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
         return;
       }
       recording.current = recording.current
-        .then(async () => {
-          setInputNow(text);
-          const result = await saveHistory(text, "user");
-          setStatus(pollStatus(t, sourceName, result));
-          setRecentEvents((events) => withRecentEvent(events, sourceName, result.kept));
-        })
+        .then(() =>
+          drawnOnceAfter(async () => {
+            setInputNow(text);
+            const result = await saveHistory(text, "user");
+            setStatus(pollStatus(t, sourceName, result));
+            setRecentEvents((events) => withRecentEvent(events, sourceName, result.kept));
+          }),
+        )
         .catch(() => {
           // a failed save ends this copy silently
         });
