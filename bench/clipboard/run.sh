@@ -13,6 +13,7 @@
 # - memory with use: the web process's private memory (USS) after start, after 20 and after 150 copies
 #   (0.4 s apart; the 50 counted above among them) and LATER seconds after the last, beside the bare window's
 #   at the same moments.
+# Then bench/clipboard/shown.sh: what a copy costs with the main window shown beside put away.
 # Usage: bench/clipboard/run.sh [build folder] [idle seconds, default 30] [later seconds, default 60]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -107,4 +108,8 @@ copy_burst more 80
 memory_line "after 150 copies"
 sleep "$later_seconds"
 memory_line "${later_seconds} s after the last copy"
+# its own session, with this one's programs gone so they cost it nothing
+end_x_session
+trap - EXIT
+"$root/bench/clipboard/shown.sh" "$build_dir" 60 0.35 "$later_seconds"
 exit 0

@@ -1,6 +1,6 @@
 import { defaultSettings } from "../settings/settings";
 import type { IgnoredAppEntry } from "../settings/types";
-import { historySaveDecision, matchesIgnoredApp, parseStoredHistory, pollStatus, withRecentEvent } from "./historyRules";
+import { historySaveDecision, keepUnchangedEntries, matchesIgnoredApp, parseStoredHistory, pollStatus, withRecentEvent } from "./historyRules";
 
 const settings = { historyEnabled: true, minCopiedTextLength: 10, avoidDuplicates: true };
 
@@ -79,5 +79,24 @@ describe("poll status and recent events", () => {
     ["a list", '[{"id":1,"text":"x"}]', [{ id: 1, text: "x" }]],
   ])("stored browser history that is %s", (_name, text, expected) => {
     expect(parseStoredHistory(text)).toEqual(expected);
+  });
+});
+
+describe("a list read again keeps the entries already shown", () => {
+  const entry = (id: number, text = `text ${id}`) => ({ id, text, createdAt: "2025-01-07T09:05:00", sensitive: false, source: "user" });
+  const shown = [entry(2), entry(1)];
+
+  it.each([
+    ["one new entry on top", [entry(3), entry(2), entry(1)], [false, true, true]],
+    ["an entry whose text changed", [entry(2, "edited"), entry(1)], [false, true]],
+    ["an entry deleted", [entry(1)], [true]],
+  ])("%s: only the new or changed entries are new objects", (_case, next, kept) => {
+    const result = keepUnchangedEntries(shown, next);
+    expect(result).toEqual(next);
+    expect(result.map((e) => shown.includes(e))).toEqual(kept);
+  });
+
+  it("hands back the list shown when nothing changed", () => {
+    expect(keepUnchangedEntries(shown, [entry(2), entry(1)])).toBe(shown);
   });
 });

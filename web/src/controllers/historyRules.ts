@@ -115,3 +115,32 @@ export function parseStoredHistory(text: string | null): HistoryEntry[] {
     return [];
   }
 }
+
+function sameEntry(a: HistoryEntry, b: HistoryEntry): boolean {
+  return (
+    a.id === b.id &&
+    a.text === b.text &&
+    a.createdAt === b.createdAt &&
+    a.sensitive === b.sensitive &&
+    a.source === b.source &&
+    a.kind === b.kind &&
+    a.thumb === b.thumb &&
+    a.width === b.width &&
+    a.height === b.height
+  );
+}
+
+/**
+ * A list read again, with each entry that did not change kept as the object already shown, so that a copy draws
+ * its new card and leaves the others be. The previous list itself is kept when nothing changed.
+ */
+export function keepUnchangedEntries(previous: readonly HistoryEntry[], next: HistoryEntry[]): HistoryEntry[] {
+  if (previous.length === 0) return next;
+  const known = new Map(previous.map((entry) => [entry.id, entry]));
+  const kept = next.map((entry) => {
+    const old = known.get(entry.id);
+    return old !== undefined && sameEntry(old, entry) ? old : entry;
+  });
+  const unchanged = kept.length === previous.length && kept.every((entry, i) => entry === previous[i]);
+  return unchanged ? (previous as HistoryEntry[]) : kept;
+}

@@ -2,10 +2,11 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { currentWindow, inDesktopShell, invoke, listen, type UnlistenFn } from "../bridge";
 import { readStorage, storageKeys, writeStorage } from "../settings/storage";
-import { useStateWhileShown } from "../shared/useStateWhileShown";
+import { drawnOnceAfter, useStateWhileShown } from "../shared/useStateWhileShown";
 import type { AppSettings } from "../settings/types";
 import {
   historySaveDecision,
+  keepUnchangedEntries,
   matchesIgnoredApp,
   parseStoredHistory,
   pollStatus,
@@ -70,8 +71,9 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
   const lastLoadedHistoryTextRef = useRef<string | undefined>(undefined);
 
   const setHistory = useCallback((entries: HistoryEntry[]) => {
-    historyRef.current = entries;
-    setHistoryState(entries);
+    const kept = keepUnchangedEntries(historyRef.current, entries);
+    historyRef.current = kept;
+    setHistoryState(kept);
   }, []);
 
   // The loaded card counts until the input holds any other text. A text set here is known at once, before it
@@ -191,12 +193,14 @@ export function useHistoryController(inputs: HistoryControllerInputs) {
         return;
       }
       recording.current = recording.current
-        .then(async () => {
-          setInputNow(text);
-          const result = await saveHistory(text, "user");
-          setStatus(pollStatus(t, sourceName, result));
-          setRecentEvents((events) => withRecentEvent(events, sourceName, result.kept));
-        })
+        .then(() =>
+          drawnOnceAfter(async () => {
+            setInputNow(text);
+            const result = await saveHistory(text, "user");
+            setStatus(pollStatus(t, sourceName, result));
+            setRecentEvents((events) => withRecentEvent(events, sourceName, result.kept));
+          }),
+        )
         .catch(() => {
           // a failed save ends this copy silently
         });

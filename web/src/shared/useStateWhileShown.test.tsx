@@ -1,6 +1,6 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, expect, test } from "vitest";
-import { useStateWhileShown } from "./useStateWhileShown";
+import { drawnOnceAfter, useStateWhileShown } from "./useStateWhileShown";
 
 let hidden = false;
 Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
@@ -47,4 +47,60 @@ test("while hidden nothing is drawn; on showing, every held change is drawn once
   expect(renders).toBe(before + 1);
   setHidden(false); // nothing held: no new drawing
   expect(renders).toBe(before + 1);
+});
+
+let setOther: (value: string) => void = () => {};
+const drawn: string[] = [];
+function Pair() {
+  const [a, setA] = useStateWhileShown("a0");
+  const [b, setB] = useStateWhileShown("b0");
+  set = (update) => setA(typeof update === "function" ? "" : update.join(","));
+  setOther = setB;
+  drawn.push(`${a} ${b}`);
+  return null;
+}
+
+test("changes made while a piece of work runs are drawn once, together, when it ends", async () => {
+  drawn.length = 0;
+  render(<Pair />);
+  let answer: () => void = () => {};
+  let work: Promise<void> = Promise.resolve();
+  act(() => {
+    work = drawnOnceAfter(async () => {
+      set(["a1"]);
+      await new Promise<void>((resolve) => (answer = resolve));
+      setOther("b1");
+    });
+  });
+  expect(drawn).toEqual(["a0 b0"]);
+  await act(async () => {
+    answer();
+    await work;
+  });
+  expect(drawn).toEqual(["a0 b0", "a1 b1"]);
+});
+
+test("a failed piece of work still draws its changes, and a change after it is drawn at once", async () => {
+  drawn.length = 0;
+  render(<Pair />);
+  await act(async () => {
+    await drawnOnceAfter(async () => {
+      set(["a1"]);
+      throw new Error("refused");
+    }).catch(() => {});
+  });
+  act(() => setOther("b1"));
+  expect(drawn).toEqual(["a0 b0", "a1 b0", "a1 b1"]);
+});
+
+test("changes held by a piece of work while hidden wait for the page to show", async () => {
+  drawn.length = 0;
+  render(<Pair />);
+  setHidden(true);
+  await act(async () => {
+    await drawnOnceAfter(async () => set(["a1"]));
+  });
+  expect(drawn).toEqual(["a0 b0"]);
+  setHidden(false);
+  expect(drawn).toEqual(["a0 b0", "a1 b0"]);
 });

@@ -1,33 +1,64 @@
 import { type Dispatch, type SetStateAction, useCallback, useEffect, useRef, useState } from "react";
 
+let holds = 0;
+const waiting = new Set<() => void>();
+
+/**
+ * Runs work whose changes of state are drawn once, together, when it ends. A copy changes the input, the
+ * history, the status and the activity in steps a round trip apart; drawn one by one, each step repaints the
+ * window again.
+ */
+export async function drawnOnceAfter<T>(work: () => Promise<T>): Promise<T> {
+  holds += 1;
+  try {
+    return await work();
+  } finally {
+    holds -= 1;
+    if (holds === 0) {
+      const shows = [...waiting];
+      waiting.clear();
+      for (const show of shows) show();
+    }
+  }
+}
+
 /**
  * State whose changes wait while the page is hidden (its window put away) and are drawn once it shows again.
- * A hidden main window still hears every copy; drawing it again for each one only makes garbage that the
- * web engine's quick collections keep, so its memory would climb with use.
+ * A hidden main window still hears every copy; drawing it again for each one only makes garbage that the web
+ * engine's quick collections keep, so its memory would climb with use. Changes made inside drawnOnceAfter wait
+ * for its end.
  */
 export function useStateWhileShown<T>(initial: T): [T, Dispatch<SetStateAction<T>>] {
   const [shown, setShown] = useState(initial);
   const latest = useRef(initial);
   const held = useRef(false);
 
-  const set = useCallback((update: SetStateAction<T>) => {
-    latest.current = typeof update === "function" ? (update as (previous: T) => T)(latest.current) : update;
-    if (document.hidden) {
-      held.current = true;
-      return;
-    }
+  const show = useCallback(() => {
+    if (document.hidden || !held.current) return;
+    held.current = false;
     setShown(latest.current);
   }, []);
 
-  useEffect(() => {
-    const onVisibility = () => {
-      if (document.hidden || !held.current) return;
-      held.current = false;
+  const set = useCallback(
+    (update: SetStateAction<T>) => {
+      latest.current = typeof update === "function" ? (update as (previous: T) => T)(latest.current) : update;
+      if (document.hidden || holds > 0) {
+        held.current = true;
+        if (!document.hidden) waiting.add(show);
+        return;
+      }
       setShown(latest.current);
+    },
+    [show],
+  );
+
+  useEffect(() => {
+    document.addEventListener("visibilitychange", show);
+    return () => {
+      document.removeEventListener("visibilitychange", show);
+      waiting.delete(show);
     };
-    document.addEventListener("visibilitychange", onVisibility);
-    return () => document.removeEventListener("visibilitychange", onVisibility);
-  }, []);
+  }, [show]);
 
   return [shown, set];
 }

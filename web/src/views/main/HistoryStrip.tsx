@@ -1,18 +1,16 @@
-import { memo, useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { HistoryEntry } from "../../controllers/historyRules";
-import { historyPreviewText } from "../../sensitive/sensitive";
 import type { AppSettings } from "../../settings/types";
 import { formatHistoryTimestamp } from "./historyFormat";
 import {
   ArrowsClockwiseIcon,
   CaretDownIcon,
   CaretUpIcon,
-  ClipboardTextIcon,
   EraserIcon,
   MagnifyingGlassIcon,
-  SparkleIcon,
 } from "./icons";
+import { HistoryCard, tagText, type CardTexts } from "./HistoryCard";
 import type { HistoryOperations } from "./useHistoryOperations";
 
 export interface HistoryStripProps {
@@ -34,46 +32,6 @@ export interface HistoryStripProps {
   refreshClipboard: () => void;
 }
 
-/** The card texts that do not depend on the card. */
-interface CardTexts {
-  tagText: string;
-  tagScreenshot: string;
-  deleteLabel: string;
-  deleteTip: string;
-  /** Between the parts of a card's spoken name. */
-  separator: string;
-}
-
-function tagText(entry: HistoryEntry, texts: CardTexts, aiTag: (source: string) => string): string {
-  if (entry.kind === "image") return `${texts.tagScreenshot} · ${entry.width ?? ""}×${entry.height ?? ""}`;
-  return entry.source && entry.source !== "user" ? aiTag(entry.source) : texts.tagText;
-}
-
-/** The tag with the pause after it inside its own words: a pause outside would be read with a blank before it. */
-function CardTag({ entry, tag, pause }: { entry: HistoryEntry; tag: string; pause: ReactNode }) {
-  const words = (
-    <span>
-      {tag}
-      {pause}
-    </span>
-  );
-  if (entry.kind === "image") return <span className="historyCardTag">{words}</span>;
-  if (entry.source && entry.source !== "user") {
-    return (
-      <span className="historyCardTag ai">
-        <SparkleIcon size={12} weight="duotone" />
-        {words}
-      </span>
-    );
-  }
-  return (
-    <span className="historyCardTag">
-      <ClipboardTextIcon />
-      {words}
-    </span>
-  );
-}
-
 // Memoised, as the other panel sections: typing in the input re-renders the panel at every keystroke.
 export const HistoryStrip = memo(function HistoryStrip(props: HistoryStripProps) {
   const { settings, updateSettings, history, cards, search, onSearch, highlight, onHighlight, operations } = props;
@@ -83,15 +41,17 @@ export const HistoryStrip = memo(function HistoryStrip(props: HistoryStripProps)
   const on = settings.historyEnabled;
   const listed = on && history.length > 0;
   const collapsed = settings.historyCardsCollapsed;
-  // Looked up once per drawing, not once per card: the list is drawn again at every copy, and each lookup
-  // makes garbage.
-  const texts: CardTexts = {
-    tagText: t("panel.tagText"),
-    tagScreenshot: t("panel.tagScreenshot"),
-    deleteLabel: t("panel.deleteItemLabel"),
-    deleteTip: t("panel.deleteItemTip"),
-    separator: t("panel.cardNameSeparator"),
-  };
+  // Looked up once, not once per card: a card whose entry did not change is not drawn again.
+  const texts: CardTexts = useMemo(
+    () => ({
+      tagText: t("panel.tagText"),
+      tagScreenshot: t("panel.tagScreenshot"),
+      deleteLabel: t("panel.deleteItemLabel"),
+      deleteTip: t("panel.deleteItemTip"),
+      separator: t("panel.cardNameSeparator"),
+    }),
+    [t],
+  );
   const aiTag = (source: string) => t("panel.tagAi", { label: props.actionLabel(source) ?? source });
 
   useEffect(() => {
@@ -113,12 +73,16 @@ export const HistoryStrip = memo(function HistoryStrip(props: HistoryStripProps)
     const opens = cardList.current?.querySelectorAll<HTMLElement>(".historyCardOpen") ?? [];
     (opens[Math.min(pending.index, opens.length - 1)] ?? strip.current)?.focus();
   }, [cards]);
-  const deleteCard = (id: number, index: number) => {
-    refocus.current = { id, index };
-    void operations.deleteEntry(id).then((deleted) => {
-      if (!deleted) refocus.current = undefined;
-    });
-  };
+  const { deleteEntry } = operations;
+  const deleteCard = useCallback(
+    (id: number, index: number) => {
+      refocus.current = { id, index };
+      void deleteEntry(id).then((deleted) => {
+        if (!deleted) refocus.current = undefined;
+      });
+    },
+    [deleteEntry],
+  );
 
   const openSearch = () => {
     if (collapsed) updateSettings({ historyCardsCollapsed: false });
@@ -226,58 +190,20 @@ export const HistoryStrip = memo(function HistoryStrip(props: HistoryStripProps)
             </div>
           ) : (
             <div ref={cardList} className="historyCards" role="list" aria-label={t("panel.clipboardHistory")}>
-              {cards.map((entry, index) => {
-                const tag = tagText(entry, texts, aiTag);
-                // Read as its parts with pauses between them, not as one run of words: the pauses are there for a
-                // screen reader only, and the name stays the text a person sees.
-                const pause = <span className="historyCardPause">{texts.separator}</span>;
-                return (
-                  // the card's own action and its delete button sit side by side: a button holds no button
-                  <div
-                    key={entry.id}
-                    className={index === highlight ? "historyCard selected" : "historyCard"}
-                    role="listitem"
-                    onPointerEnter={() => onHighlight(index)}
-                  >
-                    <button
-                      type="button"
-                      className="historyCardOpen"
-                      // the highlight is where Enter loads from, not a state the card toggles
-                      aria-current={index === highlight ? "true" : undefined}
-                      onClick={() => {
-                        onHighlight(index);
-                        operations.activateEntry(entry);
-                      }}
-                    >
-                      <CardTag entry={entry} tag={tag} pause={pause} />
-                      {entry.kind === "image" ? (
-                        <img className="historyCardThumb" src={entry.thumb || undefined} alt="" />
-                      ) : (
-                        <span className="historyCardText" dir="auto">
-                          {historyPreviewText(entry.text, entry.sensitive)}
-                          {pause}
-                        </span>
-                      )}
-                      <span className="historyCardMeta">
-                        <span className="historyCardIndex">
-                          #{index + 1}
-                          {pause}
-                        </span>{" "}
-                        <bdi>{formatHistoryTimestamp(entry.createdAt, settings.historyTimestampFormat)}</bdi>
-                      </span>
-                    </button>
-                    <button
-                      type="button"
-                      className="historyCardDelete"
-                      aria-label={texts.deleteLabel}
-                      data-tip={texts.deleteTip}
-                      onClick={() => deleteCard(entry.id, index)}
-                    >
-                      ×
-                    </button>
-                  </div>
-                );
-              })}
+              {cards.map((entry, index) => (
+                <HistoryCard
+                  key={entry.id}
+                  entry={entry}
+                  index={index}
+                  selected={index === highlight}
+                  tag={tagText(entry, texts, aiTag)}
+                  stamp={formatHistoryTimestamp(entry.createdAt, settings.historyTimestampFormat)}
+                  texts={texts}
+                  onHighlight={onHighlight}
+                  onActivate={operations.activateEntry}
+                  onDelete={deleteCard}
+                />
+              ))}
             </div>
           )}
         </div>

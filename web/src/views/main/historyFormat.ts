@@ -31,6 +31,9 @@ const relativeSteps: readonly [limit: number, size: number, unit: Intl.RelativeT
   [604_800, 86_400, "day"],
 ];
 
+// Made once: building a formatter costs far more than using one, and every card's time is formatted each drawing.
+let relativeFormat: Intl.RelativeTimeFormat | undefined;
+
 function relativeText(date: Date, now: number): string | undefined {
   if (typeof Intl === "undefined" || typeof Intl.RelativeTimeFormat !== "function") return undefined;
   const seconds = (date.getTime() - now) / 1000;
@@ -38,7 +41,8 @@ function relativeText(date: Date, now: number): string | undefined {
   if (!step) return date.toLocaleDateString();
   const [, size, unit] = step;
   // adding 0 turns a rounded -0 into 0, which reads "now" rather than "0 seconds ago"
-  return new Intl.RelativeTimeFormat(undefined, { numeric: "auto" }).format(roundHalfUp(seconds / size) + 0, unit);
+  relativeFormat ??= new Intl.RelativeTimeFormat(undefined, { numeric: "auto" });
+  return relativeFormat.format(roundHalfUp(seconds / size) + 0, unit);
 }
 
 function shortText(date: Date): string {
