@@ -199,7 +199,9 @@ TEST(Protocol, TheServingNoticeComesOnlyAfterASuccessfulSetup) {
             });
             const bool served = app.call("echo").ok;
             EXPECT_EQ(served, !setup_fails);
-            if (setup_fails) EXPECT_EQ(app.code(), 101);
+            if (setup_fails) {
+                EXPECT_EQ(app.code(), 101);
+            }
         }
         (void)::testing::internal::GetCapturedStderr();
         EXPECT_EQ(notices, setup_fails ? 0 : 1) << "setup fails: " << setup_fails;

@@ -177,7 +177,9 @@ TEST(StartupFailure, DamagedDataIsNamedAndKeptAsideWithNothingLost) {
         ASSERT_TRUE(second);
         EXPECT_NE(*second, *kept);
         EXPECT_EQ(bytes_of(*second), "again");
-        if (!folder) EXPECT_EQ(bytes_of(*kept), damaged[""]);
+        if (!folder) {
+            EXPECT_EQ(bytes_of(*kept), damaged[""]);
+        }
 
         testing::SimApp fresh({.data_dir = dir, .before_start = {}});
         ASSERT_TRUE(fresh.running());
