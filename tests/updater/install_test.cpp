@@ -142,7 +142,9 @@ TEST(SweepStagedLeftovers, RemovesOnlyThisUsersCutOffUpdatesOfThisProgram) {
         case Kind::OtherUser:
             write_text(path, "someone else's");
             // Only root can give a file away; as anyone else the case is the plain file of the first row.
-            if (root) ASSERT_EQ(::chown(path.c_str(), 12345, 12345), 0);
+            if (root) {
+                ASSERT_EQ(::chown(path.c_str(), 12345, 12345), 0);
+            }
             break;
         case Kind::Locked:
             // Its own open file, as another copy of the program downloading holds it.
