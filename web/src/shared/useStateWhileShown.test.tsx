@@ -1,5 +1,5 @@
 import { act, render, screen } from "@testing-library/react";
-import { afterEach, expect, test } from "vitest";
+import { afterEach, expect, test, vi } from "vitest";
 import { drawnOnceAfter, useStateWhileShown } from "./useStateWhileShown";
 
 let hidden = false;
@@ -103,4 +103,25 @@ test("changes held by a piece of work while hidden wait for the page to show", a
   expect(drawn).toEqual(["a0 b0"]);
   setHidden(false);
   expect(drawn).toEqual(["a0 b0", "a1 b0"]);
+});
+
+test("work that stalls (a back end that does not answer) holds the drawing a second at most", async () => {
+  vi.useFakeTimers();
+  try {
+    drawn.length = 0;
+    render(<Pair />);
+    act(() => {
+      void drawnOnceAfter(() => {
+        set(["a1"]);
+        return new Promise<void>(() => {});
+      });
+    });
+    expect(drawn).toEqual(["a0 b0"]);
+    act(() => vi.advanceTimersByTime(1_000));
+    expect(drawn).toEqual(["a0 b0", "a1 b0"]);
+    act(() => setOther("b1"));
+    expect(drawn).toEqual(["a0 b0", "a1 b0", "a1 b1"]);
+  } finally {
+    vi.useRealTimers();
+  }
 });

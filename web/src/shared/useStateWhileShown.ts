@@ -1,24 +1,36 @@
 import { type Dispatch, type SetStateAction, useCallback, useEffect, useRef, useState } from "react";
 
+// A copy's save that takes longer than this (a stalled back end) no longer holds what the window shows.
+const heldDrawMs = 1_000;
 let holds = 0;
+let heldUntil = 0;
 const waiting = new Set<() => void>();
 
+function drawWaiting(): void {
+  const shows = [...waiting];
+  waiting.clear();
+  for (const show of shows) show();
+}
+
+function holding(): boolean {
+  return holds > 0 && Date.now() < heldUntil;
+}
+
 /**
- * Runs work whose changes of state are drawn once, together, when it ends. A copy changes the input, the
- * history, the status and the activity in steps a round trip apart; drawn one by one, each step repaints the
- * window again.
+ * Runs work whose changes of state are drawn once, together, when it ends (or after heldDrawMs). A copy
+ * changes the input, the history, the status and the activity in steps a round trip apart; drawn one by one,
+ * each step repaints the window again.
  */
 export async function drawnOnceAfter<T>(work: () => Promise<T>): Promise<T> {
   holds += 1;
+  heldUntil = Date.now() + heldDrawMs;
+  const bound = setTimeout(drawWaiting, heldDrawMs);
   try {
     return await work();
   } finally {
+    clearTimeout(bound);
     holds -= 1;
-    if (holds === 0) {
-      const shows = [...waiting];
-      waiting.clear();
-      for (const show of shows) show();
-    }
+    if (holds === 0) drawWaiting();
   }
 }
 
@@ -42,7 +54,7 @@ export function useStateWhileShown<T>(initial: T): [T, Dispatch<SetStateAction<T
   const set = useCallback(
     (update: SetStateAction<T>) => {
       latest.current = typeof update === "function" ? (update as (previous: T) => T)(latest.current) : update;
-      if (document.hidden || holds > 0) {
+      if (document.hidden || holding()) {
         held.current = true;
         if (!document.hidden) waiting.add(show);
         return;
