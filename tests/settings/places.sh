@@ -4,9 +4,9 @@
 
 click_main_input() { xdotool mousemove --window "$1" 490 175 click 1; }
 
-# The selected rail row wears a bar at its left in the theme's accent.
+# The selected rail row wears a bar at its left in the theme's accent edge (the accent darkened to read at 3:1).
 settings_on_ai() {
-  for _ in $(seq 30); do [ "$(pixel "$1" 9 124)" = 'srgb(217,119,66)' ] && return 0; sleep 0.1; done
+  for _ in $(seq 30); do [ "$(pixel "$1" 9 124)" = 'srgb(192,107,62)' ] && return 0; sleep 0.1; done
   return 1
 }
 # The gear (Settings opens on AI while nobody is signed in), the OpenAI card, and the pane scrolled to its end
