@@ -238,10 +238,14 @@ if [ -n "$pill" ]; then
     last=$geometry
     sleep 0.25
   done
-  eval "$geometry"
-  # the header's ×, at the card's top right
-  xdotool mousemove $((X + WIDTH - 38)) $((Y + 34)) click 1
-  for _ in $(seq $((result_wait * 4))); do corner_matches && break; sleep 0.25; done
+  # The header's ×, at the card's top right, clicked where the pill is now. A pill still settling may move
+  # from under the pointer (a slow page centres it late), so a click that left no chip is made again where
+  # the pill then is, as a person would (bounded).
+  for _ in $(seq $((result_wait / 2))); do
+    eval "$(xdotool getwindowgeometry --shell "$pill")"
+    grep -q "^[34][0-9][0-9]$" <<<"$WIDTH" && xdotool mousemove $((X + WIDTH - 38)) $((Y + 34)) click 1
+    for _ in $(seq 8); do corner_matches && break 2; sleep 0.25; done
+  done
   check "the voice pill's × leaves a chip over what was below (pixel: $pixel)" corner_matches
   import -window root "$root/artifacts/gtk-voice-pill-chip.png" 2>/dev/null
   xdotool key alt+shift+r
