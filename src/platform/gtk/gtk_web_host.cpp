@@ -39,13 +39,15 @@ constexpr std::string_view kReadyJs =
     "  document.addEventListener(\"visibilitychange\", done, { once: true });"
     "  requestAnimationFrame(() => requestAnimationFrame(done));"
     "}, { once: true }))(window.webkit.messageHandlers.tavimoreReady, window.webkit.messageHandlers.tavimorePainted);";
-// Runs after what the page was sent before it: a task turn lets the page's own scheduled rendering run, the
-// backdrop picture is decoded, a frame callback asked for inside another runs once that frame is drawn, and the
-// page's calls are answered (a new size it asked for among them). A page whose fonts were still loading (text
-// first shown asks for them) draws again with them. A page that sizes its window after drawing
-// (the palette fits its content) is drawn again at the new size: the probe ends once the size held still over a
-// frame and a short quiet time, which lets a resize on its way reach the page (a few rounds at most). A window
-// already resizing has that quiet time from the first round.
+// Runs after what the page was sent before it: a task turn lets the page's own scheduled rendering run, the backdrop
+// picture is decoded, the next frame reaches the view, and the page's calls are answered (a new size it asked for among
+// them). A page whose fonts were still loading (text first shown asks for them) draws again with them. A page that
+// sizes its window after drawing (the palette fits its content) is drawn again at the new size: the probe ends once the
+// size held still over a frame and a short quiet time, which lets a resize on its way reach the page (a few rounds at
+// most). A window already resizing has that quiet time from the first round. "The next frame reaches the view": a page
+// drawn in software sends it as the frame ends, ahead of the probe's answer, so the task after the frame callback is
+// late enough when the window is drawn from the view at its reveal; a GL page draws on another thread and a
+// compositing manager shows what the window drew last, so then a frame callback asked for inside another, a frame later.
 constexpr const char* kPaintedProbeJs =
     "let quiet = quietMs;"
     "await new Promise((r) => setTimeout(r));"
@@ -57,7 +59,7 @@ constexpr const char* kPaintedProbeJs =
     "}"
     "for (let round = 0; round < 8; round++) {"
     "  const size = innerWidth + 'x' + innerHeight;"
-    "  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+    "  await new Promise((r) => requestAnimationFrame(() => (nextFrame ? requestAnimationFrame(r) : setTimeout(r))));"
     "  await window.__TAVIMORE_ANSWERED__?.();"
     "  const fonts = document.fonts.status === 'loading';"
     "  await document.fonts.ready;"
@@ -528,6 +530,9 @@ void GtkWebHost::when_painted(std::string_view window_label, bool resizing, std:
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "quietMs", "i", resizing ? kResizeQuietMs : 0);
     g_variant_dict_insert(&arguments, "resizeQuietMs", "i", kResizeQuietMs);
+    const bool next_frame = windows_.over_frozen_picture(view.label) ||
+                            gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(view.web_view)));
+    g_variant_dict_insert(&arguments, "nextFrame", "i", next_frame ? 1 : 0);
     webkit_web_view_call_async_javascript_function(
         view.web_view, kPaintedProbeJs, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
         [](GObject* web_view, GAsyncResult* result, gpointer data) {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { currentWindow, inDesktopShell, invoke, listen, type UnlistenFn } from "../../bridge";
 import { configuredActions, type ConfiguredAction } from "../../catalogues/actions";
@@ -335,8 +335,9 @@ export function InlineOverlayView() {
   const sensitive = text.trim() !== "" && textSensitive;
 
   // The back end opens the palette at the size last asked for: asking again for it only delays the opening.
+  // Asked as the change is committed, so the window shows only once that size is reached, not at the old one.
   const askedSize = useRef("");
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (mode !== "palette") return;
     const height = paletteWindowHeight({
       view,
