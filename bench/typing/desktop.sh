@@ -6,7 +6,8 @@
 # Per key: the CPU time of the program's own process and of its web processes (beside the bare window's),
 # with the same stretch idle just before taken off, and the area the X server was told was drawn in the
 # window (XDamage, bench/typing/damage_meter.cpp). The goal: a key in the program costs at most 1.5 times
-# the bare window's, in each process.
+# the bare window's typed the same way (letters, or digits and erasures each sent by an xdotool of its own,
+# whose start alone costs a window more than a typed letter), in each process.
 # Usage: bench/typing/desktop.sh [build folder] [keys, default 40] [pace ms, default 30]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -90,9 +91,11 @@ per_key() {
     'BEGIN {f = 1000 / hz / k; printf "%.2f %.2f %d\n", (bo - io) * f, (bw - iw) * f, px / k}'
 }
 
+# "NAME OWN WEB PX KIND": KIND (letters or cap) picks the bare window's figures typed the same way.
 result_line() {
-  local name=$1 own=$2 web=$3 px=$4
-  awk -v n="$name" -v o="$own" -v w="$web" -v p="$px" -v bo="$bare_own" -v bw="$bare_web" -v bp="$bare_px_key" -v g="$goal" 'BEGIN {
+  local name=$1 own=$2 web=$3 px=$4 bo bw
+  if [ "$5" = cap ]; then bo=$bare_cap_own bw=$bare_cap_web; else bo=$bare_own bw=$bare_web; fi
+  awk -v n="$name" -v o="$own" -v w="$web" -v p="$px" -v bo="$bo" -v bw="$bw" -v g="$goal" 'BEGIN {
     ro = o / (bo > 0.05 ? bo : 0.05); rw = w / (bw > 0.05 ? bw : 0.05)
     printf "typing: %s: per key %.2f ms own process, %.2f ms web, %d px drawn; %.1fx / %.1fx the bare window (goal <= %.1fx): %s\n",
       n, o, w, p, ro, rw, g, (ro <= g && rw <= g) ? "met" : "MISSED"
@@ -104,20 +107,22 @@ xdotool windowactivate --sync "$bare_window" 2>/dev/null
 xdotool mousemove --window "$bare_window" 100 18 click 1
 read -r bare_own bare_web bare_px_key < <(per_key "$bare_pid" letters bare)
 echo "typing: $keys keys at $pace ms a key; bare WebKitGTK window's field: per key $bare_own ms own process, $bare_web ms web, $bare_px_key px drawn"
+read -r bare_cap_own bare_cap_web bare_cap_px < <(per_key "$bare_pid" cap bare)
+echo "typing: the same field given digits and erasures: per key $bare_cap_own ms own process, $bare_cap_web ms web, $bare_cap_px px drawn"
 
 # The main window's input.
 xdotool windowactivate --sync "$main" 2>/dev/null
 click_main_input "$main"
 read -r own web px < <(per_key "$app" letters main)
-result_line "main window's input" "$own" "$web" "$px"
+result_line "main window's input" "$own" "$web" "$px" letters
 
 # Settings → AI with OpenAI chosen: the key field, then the token cap.
 open_openai_settings "$main" || { echo "typing desktop bench: Settings → AI → OpenAI did not open"; exit 1; }
 click_api_key_field "$main"
 read -r own web px < <(per_key "$app" letters main)
-result_line "Settings' API key field" "$own" "$web" "$px"
+result_line "Settings' API key field" "$own" "$web" "$px" letters
 click_token_cap_field "$main"
 xdotool key End
 read -r own web px < <(per_key "$app" cap main)
-result_line "Settings' Daily token cap field" "$own" "$web" "$px"
+result_line "Settings' Daily token cap field" "$own" "$web" "$px" cap
 exit 0

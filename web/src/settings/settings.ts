@@ -201,19 +201,17 @@ export function loadSettings(): AppSettings {
   return result;
 }
 
-export function withStoredPaletteDisplay(settings: AppSettings, stored: AppSettings): AppSettings {
-  return { ...settings, paletteActionDisplay: stored.paletteActionDisplay };
-}
-
 /**
  * The main window's write of its whole settings state. The palette display mode is the
  * one field other windows write, so the stored value wins. A provider key left by an older
  * version stays stored until it has reached the credential store (see dropLegacyApiKey).
  */
 export function persistSettings(settings: AppSettings): boolean {
-  const toWrite: Raw = { ...withStoredPaletteDisplay(settings, loadSettings()) };
+  // read once: a typed setting is written at every key
+  const stored = readStoredObject();
+  const toWrite: Raw = { ...settings, paletteActionDisplay: normalizePaletteActionDisplay(stored?.paletteActionDisplay) };
   delete toWrite.apiKey;
-  const legacyKey = readStoredObject()?.apiKey;
+  const legacyKey = stored?.apiKey;
   if (nonEmptyString(legacyKey)) toWrite.apiKey = legacyKey;
   return writeStorage(storageKeys.settings, JSON.stringify(toWrite));
 }

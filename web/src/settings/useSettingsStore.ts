@@ -1,13 +1,24 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { isFirstRunNow, loadSettings, mergeSettings, persistSettings } from "./settings";
 import type { AppSettings } from "./types";
 
 export type SettingsUpdater = AppSettings | ((previous: AppSettings) => AppSettings);
 
+/** How long typing must pause before a typed setting is drawn. */
+export const typedSettingDrawPauseMs = 400;
+
 export interface SettingsStore {
   settings: AppSettings;
   setSettings: (next: SettingsUpdater) => void;
   updateSettings: (patch: Partial<AppSettings>) => void;
+  /**
+   * A setting typed key by key: stored at once like updateSettings, drawn once the typing pauses or at
+   * settleTypedSettings. Drawing the window at each key is what made typing in Settings cost.
+   */
+  typeSettings: (patch: Partial<AppSettings>) => void;
+  /** Draws a typed setting now (a field is left), so whatever reads the settings next sees it drawn. */
+  settleTypedSettings: () => void;
   isFirstRun: boolean;
   /** The latest settings, also between a change and its re-render. */
   settingsRef: { readonly current: AppSettings };
@@ -22,12 +33,24 @@ export function useSettingsStore(): SettingsStore {
   const [isFirstRun] = useState(isFirstRunNow);
   const [settings, setState] = useState(loadSettings);
   const settingsRef = useRef(settings);
+  const typedDraw = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
-  const commit = useCallback((next: AppSettings) => {
-    settingsRef.current = next;
-    persistSettings(next);
-    setState(next);
+  const cancelTypedDraw = useCallback(() => {
+    if (typedDraw.current === undefined) return false;
+    clearTimeout(typedDraw.current);
+    typedDraw.current = undefined;
+    return true;
   }, []);
+
+  const commit = useCallback(
+    (next: AppSettings) => {
+      cancelTypedDraw();
+      settingsRef.current = next;
+      persistSettings(next);
+      setState(next);
+    },
+    [cancelTypedDraw],
+  );
 
   const setSettings = useCallback(
     (next: SettingsUpdater) => commit(typeof next === "function" ? next(settingsRef.current) : next),
@@ -39,10 +62,28 @@ export function useSettingsStore(): SettingsStore {
     [commit],
   );
 
+  const typeSettings = useCallback(
+    (patch: Partial<AppSettings>) => {
+      cancelTypedDraw();
+      settingsRef.current = mergeSettings(settingsRef.current, patch);
+      persistSettings(settingsRef.current);
+      typedDraw.current = setTimeout(() => {
+        typedDraw.current = undefined;
+        setState(settingsRef.current);
+      }, typedSettingDrawPauseMs);
+    },
+    [cancelTypedDraw],
+  );
+
+  const settleTypedSettings = useCallback(() => {
+    if (cancelTypedDraw()) flushSync(() => setState(settingsRef.current));
+  }, [cancelTypedDraw]);
+
   useEffect(() => {
     // the start-up save: creates the key on a first run and stores the migrations
     persistSettings(settingsRef.current);
-  }, []);
+    return () => void cancelTypedDraw();
+  }, [cancelTypedDraw]);
 
-  return { settings, setSettings, updateSettings, isFirstRun, settingsRef };
+  return { settings, setSettings, updateSettings, typeSettings, settleTypedSettings, isFirstRun, settingsRef };
 }

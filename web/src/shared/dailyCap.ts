@@ -9,18 +9,25 @@ export interface AiUsage {
   outputTokens: number;
 }
 
+// Made once per language: a new formatter is costly, and a field can be drawn at every key.
+let countFormat: { language: string; format: Intl.NumberFormat } | undefined;
+
 /**
  * Grouped as the UI language groups numbers (the host's own locale may be plain C, which groups nothing),
  * always in Latin digits, which the number fields read back.
  */
 export function formatCount(value: number): string {
-  let format: Intl.NumberFormat;
-  try {
-    format = new Intl.NumberFormat(`${translations().language}-u-nu-latn`);
-  } catch {
-    format = new Intl.NumberFormat("en");
+  const language = translations().language;
+  if (countFormat?.language !== language) {
+    let format: Intl.NumberFormat;
+    try {
+      format = new Intl.NumberFormat(`${language}-u-nu-latn`);
+    } catch {
+      format = new Intl.NumberFormat("en");
+    }
+    countFormat = { language, format };
   }
-  return format.format(value);
+  return countFormat.format.format(value);
 }
 
 export function dailyCapText(used: number, cap: number): string {

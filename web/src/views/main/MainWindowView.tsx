@@ -53,7 +53,7 @@ const SettingsView = lazy(() => import("../settings/SettingsView").then((module)
 /** The main window: top bar, the panel or the settings view, the status footer and its dialogs. */
 export function MainWindowView() {
   const { t } = useTranslation();
-  const { settings, setSettings, updateSettings, isFirstRun } = useSettingsStore();
+  const { settings, setSettings, updateSettings, typeSettings, settleTypedSettings, isFirstRun } = useSettingsStore();
   const { input, inputEmpty, setInput, readInput, typed, attachArea } = useMainInput();
   const [result, setResult] = useState("");
   const [working, setWorking] = useState(false);
@@ -361,6 +361,8 @@ export function MainWindowView() {
             panelProps={{
               settings,
               updateSettings,
+              typeSettings,
+              settleTypedSettings,
               chooseLanguage,
               confirm,
               controller,

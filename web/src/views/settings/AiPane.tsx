@@ -15,6 +15,8 @@ import type { ManagedPaneStatus } from "./useManagedPaneStatus";
 export interface AiPaneProps {
   settings: AppSettings;
   updateSettings: (patch: Partial<AppSettings>) => void;
+  typeSettings: (patch: Partial<AppSettings>) => void;
+  settleTypedSettings: () => void;
   ai: AiSettingsController;
   aiUsage: AiUsage;
   managed: ManagedPaneStatus;
@@ -50,7 +52,7 @@ function ActiveAiStrip({ provider, signedIn, managedAvailable }: { provider: str
 
 export function AiPane(props: AiPaneProps) {
   const { t } = useTranslation();
-  const { settings, updateSettings, ai, aiUsage, managed, managedAvailable, apiKeyDraft } = props;
+  const { settings, updateSettings, typeSettings, settleTypedSettings, ai, aiUsage, managed, managedAvailable, apiKeyDraft } = props;
   const provider = settings.provider;
   const signedIn = managed.signedIn;
   // A build without the managed service cannot run it: its card is never the chosen one.
@@ -63,14 +65,17 @@ export function AiPane(props: AiPaneProps) {
   const onCapEdit = (text: string) => {
     const cap = tokenCapFromInput(text);
     if (cap === undefined) return false;
-    updateSettings({ dailyTokenCap: cap });
+    typeSettings({ dailyTokenCap: cap });
     return true;
   };
   const onUrlEdit = (text: string) => {
-    updateSettings({ ollamaBaseUrl: text });
+    typeSettings({ ollamaBaseUrl: text });
     return true;
   };
-  const refreshOllamaModels = () => void ai.refreshOllamaModels();
+  const leaveUrl = () => {
+    settleTypedSettings();
+    void ai.refreshOllamaModels();
+  };
 
   const { removeApiKey: remove } = ai;
   const removeApiKey = useCallback(() => void remove(), [remove]);
@@ -152,6 +157,7 @@ export function AiPane(props: AiPaneProps) {
                 inputMode="numeric"
                 value={formatCount(settings.dailyTokenCap)}
                 onEdit={onCapEdit}
+                onBlur={settleTypedSettings}
               />
             </div>
             <p>{settings.dailyTokenCap > 0 ? t("settings.ai.tokenCapHint") : t("settings.ai.tokenCapNone")}</p>
@@ -167,7 +173,7 @@ export function AiPane(props: AiPaneProps) {
                   spellCheck={false}
                   value={settings.ollamaBaseUrl}
                   onEdit={onUrlEdit}
-                  onBlur={refreshOllamaModels}
+                  onBlur={leaveUrl}
                 />
               </div>
             )}

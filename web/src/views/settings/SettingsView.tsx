@@ -22,6 +22,9 @@ import { useManagedPaneStatus } from "./useManagedPaneStatus";
 export interface SettingsPanelProps {
   settings: AppSettings;
   updateSettings: (patch: Partial<AppSettings>) => void;
+  /** A field typed key by key: stored at each key, drawn at a pause or when settled (the field left). */
+  typeSettings: (patch: Partial<AppSettings>) => void;
+  settleTypedSettings: () => void;
   /** Stores the UI language and switches to it. */
   chooseLanguage: (code: string) => void;
   confirm: ConfirmFn;
@@ -68,6 +71,8 @@ function PaneContainer({ tab, props }: { tab: SettingsTab; props: SettingsPanelP
         <AiPane
           settings={settings}
           updateSettings={updateSettings}
+          typeSettings={props.typeSettings}
+          settleTypedSettings={props.settleTypedSettings}
           ai={props.ai}
           aiUsage={props.aiUsage}
           managed={managed}

@@ -6,6 +6,7 @@ export interface TypedInputProps
   value: string;
   /** Takes the text the user left in the field; answers false when the edit is refused. */
   onEdit: (text: string) => boolean;
+  /** Called as the field is left, before it shows the stored value. */
   onBlur?: () => void;
 }
 
@@ -50,8 +51,8 @@ export const TypedInput = memo(function TypedInput({ value, onEdit, onBlur, ...a
           else kept.current = text;
         }}
         onBlur={() => {
-          show(latest.current.value);
           latest.current.onBlur?.();
+          show(latest.current.value);
         }}
       />
     ),

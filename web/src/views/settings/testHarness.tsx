@@ -29,7 +29,7 @@ interface Props {
 /** The settings view over the real store and controllers, as the main window mounts it. */
 export function SettingsHarness({ confirm = async () => true, account, probe, overrides, usage }: Props) {
   const { t } = useTranslation();
-  const { settings, setSettings, updateSettings, isFirstRun } = useSettingsStore();
+  const { settings, setSettings, updateSettings, typeSettings, settleTypedSettings, isFirstRun } = useSettingsStore();
   const [status, setStatus] = useState("Ready");
   const [tab, setTab] = useState<SettingsTab>(initialSettingsTab);
   const [aiUsage, setAiUsage] = useState<AiUsage>(usage ?? { requests: 0, inputTokens: 0, outputTokens: 0 });
@@ -56,6 +56,8 @@ export function SettingsHarness({ confirm = async () => true, account, probe, ov
         panelProps={{
           settings,
           updateSettings,
+          typeSettings,
+          settleTypedSettings,
           chooseLanguage: (code) => updateSettings({ language: code }),
           confirm,
           controller,
