@@ -42,14 +42,22 @@ export function useSettingsStore(): SettingsStore {
     return true;
   }, []);
 
-  const commit = useCallback(
+  // Every change is stored before it returns; only when it is drawn differs.
+  const store = useCallback(
     (next: AppSettings) => {
       cancelTypedDraw();
       settingsRef.current = next;
       persistSettings(next);
-      setState(next);
     },
     [cancelTypedDraw],
+  );
+
+  const commit = useCallback(
+    (next: AppSettings) => {
+      store(next);
+      setState(next);
+    },
+    [store],
   );
 
   const setSettings = useCallback(
@@ -64,15 +72,13 @@ export function useSettingsStore(): SettingsStore {
 
   const typeSettings = useCallback(
     (patch: Partial<AppSettings>) => {
-      cancelTypedDraw();
-      settingsRef.current = mergeSettings(settingsRef.current, patch);
-      persistSettings(settingsRef.current);
+      store(mergeSettings(settingsRef.current, patch));
       typedDraw.current = setTimeout(() => {
         typedDraw.current = undefined;
         setState(settingsRef.current);
       }, typedSettingDrawPauseMs);
     },
-    [cancelTypedDraw],
+    [store],
   );
 
   const settleTypedSettings = useCallback(() => {

@@ -22,30 +22,26 @@ describe("AI pane in a plain browser", () => {
     expect(container.querySelector('[data-section="provider"]')).toBeNull();
   });
 
-  const storedCap = () => JSON.parse(window.localStorage.getItem("tavimore:settings")!).dailyTokenCap;
+  describe("the token cap typed key by key", () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+    const stored = () => JSON.parse(window.localStorage.getItem("tavimore:settings")!);
 
-  it.each([
-    ["12,5a00", 12500, "Heads-up at 80% used. Block when reached. Set to 0 for no cap."],
-    ["", 0, "No cap — AI actions never blocked. Set a positive value to enable."],
-    ["10,000,001", 100000, "Heads-up at 80% used. Block when reached. Set to 0 for no cap."],
-  ])("typing %j into the token cap stores %d at once and draws it at the pause", (typed, stored, hint) => {
-    vi.useFakeTimers();
-    try {
+    it.each([
+      ["12,5a00", 12500, "Heads-up at 80% used. Block when reached. Set to 0 for no cap."],
+      ["", 0, "No cap — AI actions never blocked. Set a positive value to enable."],
+      ["10,000,001", 100000, "Heads-up at 80% used. Block when reached. Set to 0 for no cap."],
+    ])("typing %j into the token cap stores %d at once and draws it at the pause", (typed, cap, hint) => {
       const { probe } = openAi({ provider: "openai", dailyTokenCap: 100000 });
       fireEvent.change(screen.getByLabelText("Daily token cap"), { target: { value: typed } });
-      expect(storedCap()).toBe(stored);
+      expect(stored().dailyTokenCap).toBe(cap);
       act(() => void vi.advanceTimersByTime(typedSettingDrawPauseMs));
-      expect(probe.settings.dailyTokenCap).toBe(stored);
-      expect((screen.getByLabelText("Daily token cap") as HTMLInputElement).value).toBe(n(stored));
+      expect(probe.settings.dailyTokenCap).toBe(cap);
+      expect((screen.getByLabelText("Daily token cap") as HTMLInputElement).value).toBe(n(cap));
       expect(screen.getByText(hint)).toBeTruthy();
-    } finally {
-      vi.useRealTimers();
-    }
-  });
+    });
 
-  it("stores each key of the token cap but draws the page only when the field is left or typing pauses", () => {
-    vi.useFakeTimers();
-    try {
+    it("stores each key of the token cap but draws the page only when the field is left or typing pauses", () => {
       const { probe } = openAi({ provider: "openai" });
       const field = screen.getByLabelText("Daily token cap") as HTMLInputElement;
       field.focus();
@@ -53,36 +49,29 @@ describe("AI pane in a plain browser", () => {
         fireEvent.change(field, { target: { value: text } });
         act(() => void vi.advanceTimersByTime(typedSettingDrawPauseMs / 2));
       }
-      expect(storedCap()).toBe(1000005);
+      expect(stored().dailyTokenCap).toBe(1000005);
       // the page still draws the cap it started with
       expect(probe.settings.dailyTokenCap).toBe(100000);
       expect(field.value).toBe("100,0005");
       // a key that would pass the largest cap is refused: the text before it stays
       fireEvent.change(field, { target: { value: "100,00059" } });
-      expect(storedCap()).toBe(1000005);
+      expect(stored().dailyTokenCap).toBe(1000005);
       expect(field.value).toBe("100,0005");
       fireEvent.blur(field);
       expect(probe.settings.dailyTokenCap).toBe(1000005);
       expect(field.value).toBe(n(1000005));
       expect(screen.getByText("Heads-up at 80% used. Block when reached. Set to 0 for no cap.")).toBeTruthy();
-    } finally {
-      vi.useRealTimers();
-    }
-  });
+    });
 
-  it("a change made while a typed setting waits to be drawn keeps both", () => {
-    vi.useFakeTimers();
-    try {
+    it("a change made while a typed setting waits to be drawn keeps both", () => {
       const { probe } = openAi({ provider: "openai" });
       fireEvent.change(screen.getByLabelText("Daily token cap"), { target: { value: "2500" } });
       fireEvent.change(screen.getByLabelText("Model"), { target: { value: "gpt-4o-mini" } });
       expect(probe.settings).toMatchObject({ dailyTokenCap: 2500, model: "gpt-4o-mini" });
       act(() => void vi.advanceTimersByTime(typedSettingDrawPauseMs));
       expect(probe.settings).toMatchObject({ dailyTokenCap: 2500, model: "gpt-4o-mini" });
-      expect(JSON.parse(window.localStorage.getItem("tavimore:settings")!)).toMatchObject({ dailyTokenCap: 2500, model: "gpt-4o-mini" });
-    } finally {
-      vi.useRealTimers();
-    }
+      expect(stored()).toMatchObject({ dailyTokenCap: 2500, model: "gpt-4o-mini" });
+    });
   });
 
   it("offers Anthropic's auto entry and three models", () => {
