@@ -61,6 +61,32 @@
     });
   }
 
+  // The desktop host holds a click until the page has taken the keys typed before it: keys reach the page one
+  // by one, a click at once, and a click that came first would move the focus away from the rest of the keys.
+  let keysTaken = 0;
+  let keysAwaited = null;
+  window.addEventListener(
+    "keydown",
+    () => {
+      keysTaken++;
+      if (keysAwaited !== null && keysTaken >= keysAwaited.count) keysAwaited.resolve();
+    },
+    true,
+  );
+  function whenKeysTaken(count) {
+    if (keysAwaited !== null) keysAwaited.resolve(); // the host waits for one click at a time
+    if (keysTaken >= count) return Promise.resolve();
+    return new Promise((resolve) => {
+      keysAwaited = {
+        count,
+        resolve: () => {
+          keysAwaited = null;
+          resolve();
+        },
+      };
+    });
+  }
+
   const payloadOf = (payload) => (payload === undefined ? null : payload);
   const internals = Object.freeze({
     invoke,
@@ -74,5 +100,6 @@
   const fixed = { enumerable: false, configurable: false, writable: false };
   Object.defineProperty(window, "__TAVIMORE_INTERNALS__", Object.assign({ value: internals }, fixed));
   Object.defineProperty(window, "__TAVIMORE_DELIVER__", Object.assign({ value: deliver }, fixed));
+  Object.defineProperty(window, "__TAVIMORE_KEYS_TAKEN__", Object.assign({ value: whenKeysTaken }, fixed));
   Object.defineProperty(window, "__TAVIMORE_ANSWERED__", Object.assign({ value: () => Promise.all(Array.from(unanswered)) }, fixed));
 })();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Settings on the GTK host under a private Xvfb (openbox, session bus, a gnome-keyring of its own), driven as
 # a person does through the X server: a 40-character API key typed at 10 ms a key (a password manager's pace)
-# and saved at once is stored whole, read back from the keyring with secret-tool; with the keyring daemon
-# stopped, a save ends in "The key was not saved: …", read from the page by selecting it with the mouse.
+# and saved at once is stored whole, read back from the keyring with secret-tool, also while the page stalls;
+# with the keyring daemon stopped, a save ends in "The key was not saved: …", read from the page by selecting
+# it with the mouse.
 # Usage: tests/settings/run.sh [build folder]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,12 +17,15 @@ source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 source "$root/tests/settings/places.sh"
 
-# The keyring's login collection is made unlocked with the password on standard input.
+# The keyring's login collection is made unlocked with the password on standard input. Its name is awaited
+# without a call to it: a call before the name is taken would have the bus start a second, locked keyring,
+# whose first store then waits on an unlock prompt that nobody answers.
 printf 'test' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
 keyring=$!
 session_pids+=("$keyring")
-for _ in $(seq 100); do
-  gdbus introspect --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets >/dev/null 2>&1 && break
+for _ in $(seq $((result_wait * 10))); do
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null | grep -q true && break
   sleep 0.1
 done
 
@@ -45,6 +49,22 @@ check "a 40-character key typed at 10 ms a key and saved at once is stored whole
   test "$(stored)" = "$key"
 mkdir -p "$root/artifacts"
 import -window "$main" "$root/artifacts/settings-key-saved.png" 2>/dev/null
+
+# A busy machine taken to its end: the page stalls while the key is typed and Save is clicked, and runs again
+# after. The click must still come after the last key.
+web=$(pgrep -P "$app" -f WebKitWebProcess | head -1)
+check "the page's web process is found" test -n "$web"
+key="sk-$(head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 37)"
+click_api_key_field "$main"
+sleep 0.3
+kill -STOP "$web"
+xdotool type --delay 10 "$key"
+click_save_key "$main"
+sleep 0.5
+kill -CONT "$web"
+for _ in $(seq 300); do [ "$(stored)" = "$key" ] && break; sleep 0.1; done
+check "a key typed and saved while the page stalls is stored whole (stored: $(stored | wc -c) characters)" \
+  test "$(stored)" = "$key"
 
 # The daemon stopped: it takes the request and never answers.
 kill -STOP "$keyring"
