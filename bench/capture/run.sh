@@ -24,14 +24,10 @@ x_screen=3840x2160x24
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 source "$root/bench/common/process_stats.sh"
+source "$root/bench/common/program.sh"
 
 "$probe" paint || { echo "capture bench: could not paint the desktop"; exit 1; }
-"$bin" --data-dir="$work/app" >"$work/app.log" 2>&1 &
-app=$!
-session_pids+=("$app")
-main=$(visible_window "Bexona Tavimore" 60)
-[ -n "$main" ] || { echo "capture bench: the main window never showed"; exit 1; }
-skip_tour "$main"
+start_program "capture bench" 60
 xdotool windowminimize --sync "$main"
 sleep 3
 own_uss_mib() { awk '/^Private_(Clean|Dirty):/ {u += $2} END {print int(u / 1024)}' "/proc/$app/smaps_rollup"; }

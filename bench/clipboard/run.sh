@@ -30,32 +30,17 @@ bench_needs "clipboard bench" Xvfb openbox dbus-launch xdotool xclip xprop sqlit
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 source "$root/bench/common/process_stats.sh"
+source "$root/bench/common/program.sh"
 
-data="$work/app"
-"$bin" --data-dir="$data" >"$work/app.log" 2>&1 &
-app=$!
+start_program "clipboard bench"
 "$bare" >/dev/null 2>&1 &
 bare_pid=$!
 "$reader" >"$work/reader.txt" 2>/dev/null &
 reader_pid=$!
-session_pids+=("$app" "$bare_pid" "$reader_pid")
-main=$(visible_window "Bexona Tavimore" 30)
-[ -n "$main" ] || { echo "clipboard bench: the main window never showed"; cat "$work/app.log"; exit 1; }
-skip_tour "$main"
+session_pids+=("$bare_pid" "$reader_pid")
 xdotool windowminimize --sync "$main"
 sleep 5
 
-# The web process of the program: the child of its tree named WebKitWebProcess whose page is the main window's
-# (the largest one, as the main page holds the most).
-web_uss_mib() {
-  local pid best=0 uss
-  for pid in $(tree_pids "$1"); do
-    [ "$(cut -c1-9 "/proc/$pid/comm" 2>/dev/null)" = WebKitWeb ] || continue
-    uss=$(awk '/^Private_(Clean|Dirty):/ {u += $2} END {print int(u / 1024)}' "/proc/$pid/smaps_rollup" 2>/dev/null)
-    [ "${uss:-0}" -gt "$best" ] && best=$uss
-  done
-  echo "$best"
-}
 memory_line() {
   echo "clipboard: memory $1: program's main web process USS $(web_uss_mib "$app") MiB, the program in all $(memory_mib "$app");" \
        "bare window's web process USS $(web_uss_mib "$bare_pid") MiB"

@@ -30,27 +30,14 @@ done
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 source "$root/bench/common/process_stats.sh"
+source "$root/bench/common/program.sh"
 
-data="$work/app"
-"$bin" --data-dir="$data" >"$work/app.log" 2>&1 &
-app=$!
+start_program "clipboard shown bench"
 "$bare" >/dev/null 2>&1 &
 bare_pid=$!
-session_pids+=("$app" "$bare_pid")
-main=$(visible_window "Bexona Tavimore" 30)
-[ -n "$main" ] || { echo "clipboard shown bench: the main window never showed"; cat "$work/app.log"; exit 1; }
-skip_tour "$main"
+session_pids+=("$bare_pid")
 db="$data/tavimore.sqlite3"
 
-web_uss_mib() {
-  local pid best=0 uss
-  for pid in $(tree_pids "$1"); do
-    [ "$(cut -c1-9 "/proc/$pid/comm" 2>/dev/null)" = WebKitWeb ] || continue
-    uss=$(awk '/^Private_(Clean|Dirty):/ {u += $2} END {print int(u / 1024)}' "/proc/$pid/smaps_rollup" 2>/dev/null)
-    [ "${uss:-0}" -gt "$best" ] && best=$uss
-  done
-  echo "$best"
-}
 # Copies of distinct texts (each one a new card), waiting (bounded) for the last one's row.
 copies() {
   local prefix=$1 n=$2 i

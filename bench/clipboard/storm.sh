@@ -27,14 +27,9 @@ bench_needs "clipboard storm bench" Xvfb openbox dbus-launch xdotool xclip xprop
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 source "$root/bench/common/process_stats.sh"
+source "$root/bench/common/program.sh"
 
-data="$work/app"
-"$bin" --data-dir="$data" >"$work/app.log" 2>&1 &
-app=$!
-session_pids+=("$app")
-main=$(visible_window "Bexona Tavimore" 30)
-[ -n "$main" ] || { echo "clipboard storm bench: the main window never showed"; cat "$work/app.log"; exit 1; }
-skip_tour "$main"
+start_program "clipboard storm bench"
 xdotool windowminimize --sync "$main"
 "$reader" >"$work/reader.txt" 2>/dev/null &
 session_pids+=($!)
@@ -53,15 +48,6 @@ printf 'a first copy' | xclip -selection clipboard -i
 for _ in $(seq 100); do [ "$(recorded 'a first copy')" -gt 0 ] && break; sleep 0.1; done
 sleep 5
 
-web_uss_mib() {
-  local pid best=0 uss
-  for pid in $(tree_pids "$1"); do
-    [ "$(cut -c1-9 "/proc/$pid/comm" 2>/dev/null)" = WebKitWeb ] || continue
-    uss=$(awk '/^Private_(Clean|Dirty):/ {u += $2} END {print int(u / 1024)}' "/proc/$pid/smaps_rollup" 2>/dev/null)
-    [ "${uss:-0}" -gt "$best" ] && best=$uss
-  done
-  echo "$best"
-}
 web_before=$(web_uss_mib "$app")
 all_before=$(memory_mib "$app")
 

@@ -39,4 +39,14 @@ cpu_per_second() {
       printf "%.1f (own process %.1f, web %.1f, network %.1f)", total * f, spent["own"] * f, spent["web"] * f, spent["network"] * f
     }' <(echo "$2") <(cpu_ticks "$1")
 }
+# Private memory (USS) in MiB of the largest web process of the tree: a program's main page holds the most.
+web_uss_mib() {
+  local pid best=0 uss
+  for pid in $(tree_pids "$1"); do
+    [ "$(cut -c1-9 "/proc/$pid/comm" 2>/dev/null)" = WebKitWeb ] || continue
+    uss=$(awk '/^Private_(Clean|Dirty):/ {u += $2} END {print int(u / 1024)}' "/proc/$pid/smaps_rollup" 2>/dev/null)
+    [ "${uss:-0}" -gt "$best" ] && best=$uss
+  done
+  echo "$best"
+}
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }

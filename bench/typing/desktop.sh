@@ -25,14 +25,10 @@ bench_needs "typing desktop bench" Xvfb openbox dbus-launch xdotool xprop import
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 source "$root/bench/common/process_stats.sh"
+source "$root/bench/common/program.sh"
 source "$root/tests/settings/places.sh"
 
-"$bin" --data-dir="$work/app" >"$work/app.log" 2>&1 &
-app=$!
-session_pids+=("$app")
-main=$(visible_window "Bexona Tavimore" 30)
-[ -n "$main" ] || { echo "typing desktop bench: the main window never showed"; cat "$work/app.log"; exit 1; }
-skip_tour "$main"
+start_program "typing desktop bench"
 "$bare" --input >/dev/null 2>&1 &
 bare_pid=$!
 session_pids+=("$bare_pid")

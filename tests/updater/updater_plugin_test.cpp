@@ -116,6 +116,23 @@ protected:
     std::size_t files_beside_program() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(program_.parent_path()), {}));
     }
+    // A server's reply of the file's first bytes, after which it sends nothing.
+    std::string first_bytes_only() const {
+        return test::RawSocketServer::truncated_reply(payload_.substr(0, 20), payload_.size());
+    }
+    // The update's download from that server, begun: the call's answer to come, once the first bytes are reported.
+    std::future<App::Answer> begin_held_download(UpdaterApp& updater, const test::RawSocketServer& held, Json& rid) {
+        publish("0.9.20", payload_, signed_payload(), "linux-x86_64", held.url() + "/files/tavimore");
+        auto update = updater.call("plugin:updater|check");
+        EXPECT_TRUE(update.ok) << update.value;
+        rid = update.value["rid"];
+        auto done = std::async(std::launch::async, [&updater, rid] {
+            return updater.call("plugin:updater|download_and_install", {{"onEvent", {{"channel", 1}}}, {"rid", rid}});
+        });
+        for (int i = 0; i < 2000 && updater.events("main", "channel:1").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done;
+    }
 
     tavimore::testing::TempDir temp_;
     test::FakeHttpServer server_;
@@ -301,8 +318,7 @@ TEST_F(Updater, AnyFailureRefusesTheUpdateAndWritesNothing) {
 // A server that sends the first bytes and then nothing: the download gives up after the stall time with the
 // program untouched and nothing left beside it.
 TEST_F(Updater, AStalledDownloadFailsWithinItsStallTimeAndLeavesNothing) {
-    test::RawSocketServer stalled(test::RawSocketServer::truncated_reply(payload_.substr(0, 20), payload_.size()),
-                                  test::RawSocketServer::After::Hold);
+    test::RawSocketServer stalled(first_bytes_only(), test::RawSocketServer::After::Hold);
     publish("0.9.20", payload_, signed_payload(), "linux-x86_64", stalled.url() + "/files/tavimore");
     const net::Request::LowSpeed stall{1024, std::chrono::seconds(2)};
     UpdaterApp updater({server_.url() + "/tavimore/latest.json"}, keys_.public_text(), program_, stall);
@@ -322,21 +338,14 @@ TEST_F(Updater, AStalledDownloadFailsWithinItsStallTimeAndLeavesNothing) {
 // The program ends (Quit, or the signal a session's end sends) while a download still writes its file: the
 // file goes at once, though the download's thread may wait on the network for a long while yet.
 TEST_F(Updater, AnEndingProgramRemovesTheFileADownloadStillWrites) {
-    test::RawSocketServer stalled(test::RawSocketServer::truncated_reply(payload_.substr(0, 20), payload_.size()),
-                                  test::RawSocketServer::After::Hold);
-    publish("0.9.20", payload_, signed_payload(), "linux-x86_64", stalled.url() + "/files/tavimore");
+    test::RawSocketServer held(first_bytes_only(), test::RawSocketServer::After::Hold);
     auto updater = app();
-    auto update = updater.call("plugin:updater|check");
-    ASSERT_TRUE(update.ok) << update.value;
-    auto done = std::async(std::launch::async, [&] {
-        return updater.call("plugin:updater|download_and_install", {{"onEvent", {{"channel", 1}}}, {"rid", update.value["rid"]}});
-    });
-    for (int i = 0; i < 2000 && updater.events("main", "channel:1").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Json rid;
+    auto done = begin_held_download(updater, held, rid);
     ASSERT_EQ(files_beside_program(), 2u) << "the download writes beside the program";
     remove_staged_files();
     EXPECT_EQ(files_beside_program(), 1u);
-    EXPECT_TRUE(updater.call("plugin:updater|cancel", {{"rid", update.value["rid"]}}).ok);
+    EXPECT_TRUE(updater.call("plugin:updater|cancel", {{"rid", rid}}).ok);
     EXPECT_FALSE(done.get().ok);
     EXPECT_EQ(read_text(program_), "the old program");
     EXPECT_EQ(files_beside_program(), 1u);
@@ -368,19 +377,11 @@ TEST_F(Updater, AnUpdateRemovesTheDebugFileOfTheProgramItReplaces) {
 }
 
 TEST_F(Updater, ADownloadCanBeCancelled) {
-    test::RawSocketServer stalled(test::RawSocketServer::truncated_reply(payload_.substr(0, 20), payload_.size()),
-                                  test::RawSocketServer::After::Hold);
-    publish("0.9.20", payload_, signed_payload(), "linux-x86_64", stalled.url() + "/files/tavimore");
+    test::RawSocketServer held(first_bytes_only(), test::RawSocketServer::After::Hold);
     auto updater = app();
-    auto update = updater.call("plugin:updater|check");
-    ASSERT_TRUE(update.ok) << update.value;
-    auto done = std::async(std::launch::async, [&] {
-        return updater.call("plugin:updater|download_and_install", {{"onEvent", {{"channel", 1}}}, {"rid", update.value["rid"]}});
-    });
-    // Cancel once the download has begun (its first bytes are reported).
-    for (int i = 0; i < 2000 && updater.events("main", "channel:1").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(updater.call("plugin:updater|cancel", {{"rid", update.value["rid"]}}).ok);
+    Json rid;
+    auto done = begin_held_download(updater, held, rid);
+    EXPECT_TRUE(updater.call("plugin:updater|cancel", {{"rid", rid}}).ok);
     auto answer = done.get();
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.value, "the download was cancelled");
