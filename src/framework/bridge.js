@@ -61,26 +61,26 @@
     });
   }
 
-  // The desktop host holds a click until the page has taken the keys typed before it: keys reach the page one
-  // by one, a click at once, and a click that came first would move the focus away from the rest of the keys.
-  let keysTaken = 0;
-  let keysAwaited = null;
-  window.addEventListener(
-    "keydown",
-    () => {
-      keysTaken++;
-      if (keysAwaited !== null && keysTaken >= keysAwaited.count) keysAwaited.resolve();
-    },
-    true,
-  );
-  function whenKeysTaken(count) {
-    if (keysAwaited !== null) keysAwaited.resolve(); // the host waits for one click at a time
-    if (keysTaken >= count) return Promise.resolve();
+  // The desktop host holds a key or a click until the page has taken the presses of the other kind before it:
+  // keys and clicks reach the page each on a queue of their own, and one that overtook the other would change
+  // where the focus is for the rest.
+  const taken = { keys: 0, clicks: 0 };
+  let awaited = null;
+  const count = (kind) => () => {
+    taken[kind]++;
+    if (awaited !== null && taken.keys >= awaited.keys && taken.clicks >= awaited.clicks) awaited.resolve();
+  };
+  window.addEventListener("keydown", count("keys"), true);
+  window.addEventListener("pointerdown", count("clicks"), true);
+  function whenInputTaken(keys, clicks) {
+    if (awaited !== null) awaited.resolve(); // the host waits for one press at a time
+    if (taken.keys >= keys && taken.clicks >= clicks) return Promise.resolve();
     return new Promise((resolve) => {
-      keysAwaited = {
-        count,
+      awaited = {
+        keys,
+        clicks,
         resolve: () => {
-          keysAwaited = null;
+          awaited = null;
           resolve();
         },
       };
@@ -100,6 +100,6 @@
   const fixed = { enumerable: false, configurable: false, writable: false };
   Object.defineProperty(window, "__TAVIMORE_INTERNALS__", Object.assign({ value: internals }, fixed));
   Object.defineProperty(window, "__TAVIMORE_DELIVER__", Object.assign({ value: deliver }, fixed));
-  Object.defineProperty(window, "__TAVIMORE_KEYS_TAKEN__", Object.assign({ value: whenKeysTaken }, fixed));
+  Object.defineProperty(window, "__TAVIMORE_INPUT_TAKEN__", Object.assign({ value: whenInputTaken }, fixed));
   Object.defineProperty(window, "__TAVIMORE_ANSWERED__", Object.assign({ value: () => Promise.all(Array.from(unanswered)) }, fixed));
 })();

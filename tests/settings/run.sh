@@ -50,14 +50,13 @@ check "a 40-character key typed at 10 ms a key and saved at once is stored whole
 mkdir -p "$root/artifacts"
 import -window "$main" "$root/artifacts/settings-key-saved.png" 2>/dev/null
 
-# A busy machine taken to its end: the page stalls while the key is typed and Save is clicked, and runs again
-# after. The click must still come after the last key.
+# A busy machine taken to its end: the page stalls while the field is clicked, the key typed and Save clicked,
+# and runs again after. Each must reach the page in the order it was made.
 web=$(pgrep -P "$app" -f WebKitWebProcess | head -1)
 check "the page's web process is found" test -n "$web"
 key="sk-$(head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 37)"
-click_api_key_field "$main"
-sleep 0.3
 kill -STOP "$web"
+click_api_key_field "$main"
 xdotool type --delay 10 "$key"
 click_save_key "$main"
 sleep 0.5

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gtk/clicks_after_keys.h"
+#include "platform/gtk/input_order.h"
 #include "platform/gtk/navigation.h"
 
 namespace tavimore::platform::gtk {
@@ -479,7 +479,7 @@ Result<void> GtkWebHost::make_web_view(View& view, GtkWidget* window) {
     g_signal_connect(view.web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
     g_signal_connect(view.web_view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view.web_view, "create", G_CALLBACK(on_create), nullptr);
-    keep_clicks_after_keys(view.web_view);
+    keep_input_in_order(view.web_view);
     if (windows_.page_background_clear(view.label)) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view.web_view, &clear);

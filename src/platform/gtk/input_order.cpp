@@ -1,0 +1,158 @@
+#include "platform/gtk/input_order.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <deque>
+#include <utility>
+
+namespace tavimore::platform::gtk {
+
+namespace {
+
+constexpr const char* kCountKey = "tavimore-presses";
+constexpr const char* kInputTakenJs = "return window.__TAVIMORE_INPUT_TAKEN__(keys, clicks);";
+
+// Presses given to a view since its document started loading, and how many of them a held press last waited for.
+struct PressCount {
+    std::uint64_t keys = 0;
+    std::uint64_t clicks = 0;
+    std::uint64_t keys_awaited = 0;
+    std::uint64_t clicks_awaited = 0;
+};
+
+// One window's input waits at a time: a press on a view, and what followed it in that window.
+struct Hold {
+    GdkWindow* toplevel = nullptr;
+    std::deque<GdkEvent*> events;
+    guint round = 0;
+    guint timer = 0;
+};
+Hold hold;
+
+PressCount* count_of(GtkWidget* widget) {
+    if (widget == nullptr || !WEBKIT_IS_WEB_VIEW(widget)) return nullptr;
+    return static_cast<PressCount*>(g_object_get_data(G_OBJECT(widget), kCountKey));
+}
+
+GtkWidget* widget_of(GdkWindow* window) {
+    gpointer data = nullptr;
+    if (window != nullptr) gdk_window_get_user_data(window, &data);
+    return GTK_IS_WIDGET(data) ? GTK_WIDGET(data) : nullptr;
+}
+
+bool is_input(GdkEventType type) {
+    switch (type) {
+        case GDK_MOTION_NOTIFY:
+        case GDK_BUTTON_PRESS:
+        case GDK_2BUTTON_PRESS:
+        case GDK_3BUTTON_PRESS:
+        case GDK_BUTTON_RELEASE:
+        case GDK_KEY_PRESS:
+        case GDK_KEY_RELEASE:
+        case GDK_SCROLL:
+        case GDK_TOUCH_BEGIN:
+        case GDK_TOUCH_UPDATE:
+        case GDK_TOUCH_END:
+        case GDK_TOUCH_CANCEL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The view a key goes to: the focus of the window it was typed in.
+WebKitWebView* key_target(GdkWindow* toplevel) {
+    GtkWidget* window = widget_of(toplevel);
+    if (window == nullptr || !GTK_IS_WINDOW(window)) return nullptr;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    return count_of(focus) != nullptr ? WEBKIT_WEB_VIEW(focus) : nullptr;
+}
+
+// The view a click lands in. The back and forward buttons and the wheel make no press in the page.
+WebKitWebView* click_target(const GdkEvent* event) {
+    if (event->button.button < 1 || event->button.button > 3) return nullptr;
+    GtkWidget* widget = widget_of(event->any.window);
+    while (widget != nullptr && !WEBKIT_IS_WEB_VIEW(widget)) widget = gtk_widget_get_parent(widget);
+    return count_of(widget) != nullptr ? WEBKIT_WEB_VIEW(widget) : nullptr;
+}
+
+void dispatch(GdkEvent* event);
+
+void release_held() {
+    if (hold.timer != 0) g_source_remove(hold.timer);
+    hold.timer = 0;
+    hold.toplevel = nullptr;
+    ++hold.round;
+    // A press among them may start a new hold; the events after it then join that one, in their order.
+    for (GdkEvent* event : std::exchange(hold.events, {})) {
+        dispatch(event);
+        gdk_event_free(event);
+    }
+}
+
+void on_input_taken(GObject* web_view, GAsyncResult* result, gpointer round) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(web_view), result, &error);
+    if (value != nullptr) g_object_unref(value);
+    if (error != nullptr) g_error_free(error);  // a page without the counts: the time bound lets the press go
+    if (GPOINTER_TO_UINT(round) == hold.round && hold.toplevel != nullptr) release_held();
+}
+
+void hold_press(GdkEvent* press, WebKitWebView* web_view, PressCount& count) {
+    hold.toplevel = gdk_window_get_toplevel(press->any.window);
+    hold.events.push_back(gdk_event_copy(press));
+    count.keys_awaited = count.keys;
+    count.clicks_awaited = count.clicks;
+    const guint round = ++hold.round;
+    hold.timer = g_timeout_add(kInputTakenWaitMs, +[](gpointer) -> gboolean {
+        hold.timer = 0;
+        release_held();
+        return G_SOURCE_REMOVE;
+    }, nullptr);
+    GVariantBuilder args;
+    g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&args, "{sv}", "keys", g_variant_new_double(static_cast<double>(count.keys)));
+    g_variant_builder_add(&args, "{sv}", "clicks", g_variant_new_double(static_cast<double>(count.clicks)));
+    GVariant* arguments = g_variant_ref_sink(g_variant_builder_end(&args));
+    webkit_web_view_call_async_javascript_function(web_view, kInputTakenJs, -1, arguments, nullptr, nullptr, nullptr,
+                                                   on_input_taken, GUINT_TO_POINTER(round));
+    g_variant_unref(arguments);
+}
+
+// Every event of the display comes here first (GTK's own dispatch comes after). Keys WebKit hands back unused
+// come again through GTK's dispatch, not here, so each press is counted once.
+void dispatch(GdkEvent* event) {
+    if (!is_input(event->type) || event->any.window == nullptr) return gtk_main_do_event(event);
+    GdkWindow* toplevel = gdk_window_get_toplevel(event->any.window);
+    if (hold.toplevel == toplevel) return hold.events.push_back(gdk_event_copy(event));
+    const bool key = event->type == GDK_KEY_PRESS;
+    WebKitWebView* view = key ? key_target(toplevel) : event->type == GDK_BUTTON_PRESS ? click_target(event) : nullptr;
+    if (view != nullptr) {
+        PressCount& count = *count_of(GTK_WIDGET(view));
+        const bool other_kind_on_its_way = key ? count.clicks != count.clicks_awaited : count.keys != count.keys_awaited;
+        if (other_kind_on_its_way) return hold_press(event, view, count);
+        ++(key ? count.keys : count.clicks);
+    }
+    gtk_main_do_event(event);
+}
+
+void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer) {
+    // A new document counts its own presses.
+    if (event == WEBKIT_LOAD_STARTED) *count_of(GTK_WIDGET(web_view)) = PressCount{};
+}
+
+}  // namespace
+
+void keep_input_in_order(WebKitWebView* web_view) {
+    static const bool installed = [] {
+        gdk_event_handler_set([](GdkEvent* event, gpointer) { dispatch(event); }, nullptr, nullptr);
+        return true;
+    }();
+    (void)installed;
+    g_object_set_data_full(G_OBJECT(web_view), kCountKey, new PressCount{},
+                           [](gpointer count) { delete static_cast<PressCount*>(count); });
+    g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+}
+
+}  // namespace tavimore::platform::gtk
