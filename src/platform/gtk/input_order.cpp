@@ -105,11 +105,12 @@ void hold_press(GdkEvent* press, WebKitWebView* web_view, PressCount& count) {
     count.keys_awaited = count.keys;
     count.clicks_awaited = count.clicks;
     const guint round = ++hold.round;
-    hold.timer = g_timeout_add(kInputTakenWaitMs, +[](gpointer) -> gboolean {
+    hold.timer = g_timeout_add(kInputTakenWaitMs, +[](gpointer data) -> gboolean {
+        if (GPOINTER_TO_UINT(data) != hold.round) return G_SOURCE_REMOVE;
         hold.timer = 0;
         release_held();
         return G_SOURCE_REMOVE;
-    }, nullptr);
+    }, GUINT_TO_POINTER(round));
     GVariantBuilder args;
     g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&args, "{sv}", "keys", g_variant_new_double(static_cast<double>(count.keys)));
@@ -131,7 +132,8 @@ void dispatch(GdkEvent* event) {
     if (view != nullptr) {
         PressCount& count = *count_of(GTK_WIDGET(view));
         const bool other_kind_on_its_way = key ? count.clicks != count.clicks_awaited : count.keys != count.keys_awaited;
-        if (other_kind_on_its_way) return hold_press(event, view, count);
+        // While another window's input waits, this one's goes on: one hold at a time keeps the bound simple.
+        if (other_kind_on_its_way && hold.toplevel == nullptr) return hold_press(event, view, count);
         ++(key ? count.keys : count.clicks);
     }
     gtk_main_do_event(event);
