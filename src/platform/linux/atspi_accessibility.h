@@ -16,6 +16,9 @@
 namespace tavimore::platform::linux_desktop {
 
 inline constexpr int kAccessibilityCallTimeoutMs = 500;  // a program that has not answered by then counts as failed
+// The accessibility bus and its registry are started on demand: on a busy machine (a login) their first answer
+// may take seconds, and without it the program would watch no selection for its whole run.
+inline constexpr int kAccessibilityStartTimeoutMs = 5000;
 
 class AtspiAccessibility final : public Accessibility {
 public:
