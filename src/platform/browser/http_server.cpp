@@ -192,7 +192,10 @@ std::string peer_of(int fd) {
 }
 
 // A connection that has not yet sent a whole request, or has been refused, holds nothing anyone waits for.
-bool waiting(const Connection& c) { return c.phase == Phase::Head || c.phase == Phase::Body || c.phase == Phase::Draining; }
+bool refused(const Connection& c) { return c.phase == Phase::Writing && c.drain_when_written; }
+bool waiting(const Connection& c) {
+    return c.phase == Phase::Head || c.phase == Phase::Body || c.phase == Phase::Draining || refused(c);
+}
 
 }  // namespace
 
@@ -218,6 +221,7 @@ struct HttpServer::Impl {
     // The connection that has waited longest without a whole request (of this peer, when given).
     Connection* oldest_waiting(const std::string* peer);
     bool make_room(const std::string& peer);
+    void make_way(Connection& c);
     void read_from(Connection& c, Clock::time_point now);
     void parse(Connection& c, Clock::time_point now);
     void dispatch(Connection& c);
@@ -274,8 +278,15 @@ bool HttpServer::Impl::make_room(const std::string& peer) {
     // The oldest connection that has not yet sent a whole request makes way.
     Connection* oldest = oldest_waiting(peer_full ? &peer : nullptr);
     if (oldest == nullptr) return false;
-    close(*oldest);
+    make_way(*oldest);
     return true;
+}
+
+// A refusal not yet written goes out first if the socket takes it: a refused client is still told why.
+void HttpServer::Impl::make_way(Connection& c) {
+    bool progressed = false;
+    if (refused(c)) (void)c.out.write(c.fd, progressed);
+    close(c);
 }
 
 void HttpServer::Impl::accept_all(Clock::time_point now) {
@@ -285,7 +296,7 @@ void HttpServer::Impl::accept_all(Clock::time_point now) {
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE) {
                 if (Connection* oldest = oldest_waiting(nullptr)) {
-                    close(*oldest);
+                    make_way(*oldest);
                     continue;
                 }
                 accept_paused_until = now + kAcceptPause;
