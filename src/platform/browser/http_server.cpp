@@ -218,7 +218,7 @@ struct HttpServer::Impl {
 
     void run();
     void accept_all(Clock::time_point now);
-    // The connection that has waited longest without a whole request (of this peer, when given).
+    // The connection that has waited longest while holding nothing anyone waits for (of this peer, when given).
     Connection* oldest_waiting(const std::string* peer);
     bool make_room(const std::string& peer);
     void make_way(Connection& c);
@@ -275,7 +275,7 @@ bool HttpServer::Impl::make_room(const std::string& peer) {
     for (const auto& c : connections) live += !c.gone;
     const bool peer_full = from_peer >= limits.max_connections_per_client;
     if (!peer_full && live < limits.max_connections) return true;
-    // The oldest connection that has not yet sent a whole request makes way.
+    // The oldest connection that holds nothing anyone waits for makes way.
     Connection* oldest = oldest_waiting(peer_full ? &peer : nullptr);
     if (oldest == nullptr) return false;
     make_way(*oldest);
