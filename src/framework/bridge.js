@@ -66,12 +66,30 @@
   // where the focus is for the rest.
   const taken = { keys: 0, clicks: 0 };
   let awaited = null;
-  const count = (kind) => () => {
+  const count = (kind) => {
     taken[kind]++;
     if (awaited !== null && taken.keys >= awaited.keys && taken.clicks >= awaited.clicks) awaited.resolve();
   };
-  window.addEventListener("keydown", count("keys"), true);
-  window.addEventListener("pointerdown", count("clicks"), true);
+  // A click is a pointerdown (the only sign of a click on a disabled button), or a mousedown without one (a
+  // second button pressed while another is down).
+  let pointerWithoutMouse = false;
+  window.addEventListener("keydown", () => count("keys"), true);
+  window.addEventListener(
+    "pointerdown",
+    () => {
+      pointerWithoutMouse = true;
+      count("clicks");
+    },
+    true,
+  );
+  window.addEventListener(
+    "mousedown",
+    () => {
+      if (!pointerWithoutMouse) count("clicks");
+      pointerWithoutMouse = false;
+    },
+    true,
+  );
   function whenInputTaken(keys, clicks) {
     if (awaited !== null) awaited.resolve(); // the host waits for one press at a time
     if (taken.keys >= keys && taken.clicks >= clicks) return Promise.resolve();

@@ -98,14 +98,20 @@ pixel() { import -window "$1" -crop "1x1+$2+$3" png:- 2>/dev/null | convert - -f
 window_size() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
 
 # Places in the main window at its first size: the welcome tour's dialog is centred, the gear sits at the top
-# right. The tour shows on the first run; its Next button, in the accent colour, shows the page has loaded.
+# right. The tour shows on the first run, its veil dimming the window's corner (white without it).
+tour_veiled() { [[ "$(pixel "$1" 5 5)" =~ ^(gray\(127\)|srgb\(127,127,127\))$ ]]; }
+# Waits (bounded) for the tour, which a busy page may draw well after the rest of the page, and clicks its Skip
+# until its veil is gone.
 skip_tour() {
   local width height
   xdotool windowactivate --sync "$1" 2>/dev/null
-  accent_shown "$1" >/dev/null
+  for _ in $(seq $((result_wait * 10))); do tour_veiled "$1" && break; sleep 0.1; done
   IFS='x' read -r width height < <(window_size "$1")
-  xdotool mousemove --window "$1" $((width / 2 - 59)) $((height / 2 + 76)) click 1
-  sleep 0.3
+  for _ in $(seq $((result_wait * 2))); do
+    xdotool mousemove --window "$1" $((width / 2 - 59)) $((height / 2 + 76)) click 1
+    sleep 0.5
+    tour_veiled "$1" || break
+  done
 }
 click_gear() {
   local width
