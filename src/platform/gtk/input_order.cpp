@@ -151,9 +151,9 @@ void dispatch(GdkEvent* event) {
         // While another window's input waits, this one's goes on: one hold at a time keeps the bound simple.
         if (other_kind_on_its_way && !count.out_of_step && hold.toplevel == nullptr) return hold_press(event, view, count);
     }
-    delivering = event;
+    const GdkEvent* outer = std::exchange(delivering, event);
     gtk_main_do_event(event);
-    delivering = nullptr;
+    delivering = outer;
 }
 
 gboolean on_key_press(GtkWidget* web_view, GdkEvent* event, gpointer) {
