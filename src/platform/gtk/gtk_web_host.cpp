@@ -77,8 +77,9 @@ constexpr int kResizeQuietMs = 25;
 // A page that never loads must not hold events without bound.
 constexpr std::size_t kMaxQueuedEvents = 1000;
 // The web process frees its caches and collects garbage when it grows past a third of this (WebKit's
-// conservative threshold) and harder past half; our pages need far less.
-constexpr guint kWebProcessMemoryLimitMiB = 128;
+// conservative threshold) and harder past half. The main page at rest holds about 120 MiB: a bound below three
+// times that keeps the process saving memory for good, and each copy then cost its web process a third more.
+constexpr guint kWebProcessMemoryLimitMiB = 512;
 // A covering window's page is made anew once its window has stayed hidden this long: captures in a row keep it.
 constexpr guint kRenewHiddenViewMs = 5000;
 
