@@ -34,6 +34,13 @@ export async function drawnOnceAfter<T>(work: () => Promise<T>): Promise<T> {
   }
 }
 
+/** A write to the page that React does not make (a text area's value) waits, like held state, for the held
+ * changes to be drawn, so that a copy is drawn in one frame; with nothing held it is made at once. */
+export function whenHeldDrawn(write: () => void): void {
+  if (holding()) waiting.add(write);
+  else write();
+}
+
 /**
  * State whose changes wait while the page is hidden (its window put away) and are drawn once it shows again.
  * A hidden main window still hears every copy; drawing it again for each one only makes garbage that the web

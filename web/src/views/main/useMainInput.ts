@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef } from "react";
 import { typingPauseMs } from "../../sensitive/sensitiveCheck";
 import { typedAtOnceChars } from "../../shared/limits";
-import { useStateWhileShown } from "../../shared/useStateWhileShown";
+import { useStateWhileShown, whenHeldDrawn } from "../../shared/useStateWhileShown";
 
 /**
  * The main input's text. While the user types, the text area holds it: whatever acts on the text reads it from
@@ -25,17 +25,26 @@ export function useMainInput() {
     setCommitted(text);
     setInputEmpty(text === "");
   }, []);
-  const readInput = useCallback(() => area.current?.value ?? committed.current, []);
+  // A text set but not yet written into the text area (it waits for the copy's other changes).
+  const unwritten = useRef<string | undefined>(undefined);
+  const readInput = useCallback(() => unwritten.current ?? area.current?.value ?? committed.current, []);
   const setInput = useCallback(
     (text: string) => {
-      if (area.current) area.current.value = text;
+      unwritten.current = text;
+      whenHeldDrawn(() => {
+        if (unwritten.current !== text) return;
+        unwritten.current = undefined;
+        if (area.current) area.current.value = text;
+      });
       commit(text);
     },
     [commit],
   );
-  // Its length is known without building the text.
+  // Its length is known without building the text. What is typed comes after a text still waiting to be
+  // written, so that text is dropped.
   const typed = useCallback(
     (element: HTMLTextAreaElement) => {
+      unwritten.current = undefined;
       if (element.textLength <= typedAtOnceChars) return commit(element.value);
       setInputEmpty(false);
       clearTimeout(pending.current);
