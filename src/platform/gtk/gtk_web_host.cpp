@@ -14,6 +14,7 @@
 
 #include "platform/gtk/input_order.h"
 #include "platform/gtk/navigation.h"
+#include "platform/gtk/page_call.h"
 
 namespace tavimore::platform::gtk {
 
@@ -153,26 +154,19 @@ void trace_since_start(const std::string& what) {
 namespace {
 
 void on_delivered(GObject* web_view, GAsyncResult* result, gpointer) {
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(web_view), result, &error);
-    if (value != nullptr) g_object_unref(value);
-    if (error != nullptr) {
-        std::fprintf(stderr, "an event did not reach the page %s: %s\n",
-                     webkit_web_view_get_uri(WEBKIT_WEB_VIEW(web_view)), error->message);
-        g_error_free(error);
+    std::string error;
+    if (!page_call_ended(web_view, result, &error)) {
+        std::fprintf(stderr, "an event did not reach the page %s: %s\n", webkit_web_view_get_uri(WEBKIT_WEB_VIEW(web_view)),
+                     error.c_str());
     }
 }
 
+// The payload travels as an argument and is parsed in the page: no text is ever joined into code.
 void send_to_page(WebKitWebView* web_view, const std::string& event_json) {
     GVariantBuilder args;
     g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&args, "{sv}", "m", g_variant_new_string(event_json.c_str()));
-    // The payload travels as an argument and is parsed in the page: no text is ever joined into code. The
-    // arguments are ours to let go: the web view keeps a floating one for ever, a long copy's text with it.
-    GVariant* arguments = g_variant_ref_sink(g_variant_builder_end(&args));
-    webkit_web_view_call_async_javascript_function(web_view, "window.__TAVIMORE_DELIVER__(JSON.parse(m));", -1,
-                                                   arguments, nullptr, nullptr, nullptr, on_delivered, nullptr);
-    g_variant_unref(arguments);
+    call_page(web_view, "window.__TAVIMORE_DELIVER__(JSON.parse(m));", g_variant_builder_end(&args), on_delivered);
 }
 
 // Takes `bytes`.
@@ -536,14 +530,11 @@ void GtkWebHost::when_painted(std::string_view window_label, bool resizing, std:
     const bool next_frame = windows_.over_frozen_picture(view.label) ||
                             gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(view.web_view)));
     g_variant_dict_insert(&arguments, "nextFrame", "i", next_frame ? 1 : 0);
-    webkit_web_view_call_async_javascript_function(
-        view.web_view, kPaintedProbeJs, -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
+    call_page(
+        view.web_view, kPaintedProbeJs, g_variant_dict_end(&arguments),
         [](GObject* web_view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(web_view), result, &error);
-            if (value != nullptr) g_object_unref(value);
-            if (error != nullptr) g_error_free(error);
+            page_call_ended(web_view, result);
             (*done)();
         },
         pending);
@@ -607,8 +598,7 @@ void GtkWebHost::show_backdrop(std::string_view window_label, const RgbaImage& i
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "address", "s", address.c_str());
-    webkit_web_view_call_async_javascript_function(view->second->web_view, kDecodeBackdropJs, -1, g_variant_dict_end(&arguments),
-                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+    call_page(view->second->web_view, kDecodeBackdropJs, g_variant_dict_end(&arguments));
 }
 
 // The page's sheet goes with the picture, so the page lets go of its decoded copy as well.

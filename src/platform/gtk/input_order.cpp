@@ -6,6 +6,8 @@
 #include <deque>
 #include <utility>
 
+#include "platform/gtk/page_call.h"
+
 namespace tavimore::platform::gtk {
 
 namespace {
@@ -107,10 +109,7 @@ void release_held() {
 }
 
 void on_input_taken(GObject* web_view, GAsyncResult* result, gpointer round) {
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(web_view), result, &error);
-    if (value != nullptr) g_object_unref(value);
-    if (error != nullptr) g_error_free(error);  // a page without the counts: the time bound lets the press go
+    page_call_ended(web_view, result);  // a page without the counts: the time bound lets the press go
     if (GPOINTER_TO_UINT(round) == hold.round && hold.toplevel != nullptr) release_held();
 }
 
@@ -132,10 +131,7 @@ void hold_press(GdkEvent* press, WebKitWebView* web_view, PressCount& count) {
     g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&args, "{sv}", "keys", g_variant_new_double(static_cast<double>(count.keys)));
     g_variant_builder_add(&args, "{sv}", "clicks", g_variant_new_double(static_cast<double>(count.clicks)));
-    GVariant* arguments = g_variant_ref_sink(g_variant_builder_end(&args));
-    webkit_web_view_call_async_javascript_function(web_view, kInputTakenJs, -1, arguments, nullptr, nullptr, nullptr,
-                                                   on_input_taken, GUINT_TO_POINTER(round));
-    g_variant_unref(arguments);
+    call_page(web_view, kInputTakenJs, g_variant_builder_end(&args), on_input_taken, GUINT_TO_POINTER(round));
 }
 
 // Every event of the display comes here first; GTK's own dispatch comes after.
