@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Typing on the GTK host, under a private Xvfb (openbox, session bus), beside a bare WebKitGTK window with one
-# text field (bench/gtk/bare_window.cpp --input) in the same run. In each field, KEYS keys are typed with
+# Typing on the GTK host, under a private Xvfb (openbox, session bus), beside a bare WebKitGTK window with a
+# text field and a password field (bench/gtk/bare_window.cpp --input) in the same run. In each field, KEYS keys are typed with
 # xdotool at PACE ms a key (key down, key up, through the X server): the bare window's field, the main
 # window's input, and in Settings → AI (OpenAI chosen) the "API key" field and the "Daily token cap" field.
 # Per key: the CPU time of the program's own process and of its web processes (beside the bare window's),
 # with the same stretch idle just before taken off, and the area the X server was told was drawn in the
 # window (XDamage, bench/typing/damage_meter.cpp). The goal: a key in the program costs at most 1.5 times
 # the bare window's typed the same way (letters, or digits and erasures each sent by an xdotool of its own,
-# whose start alone costs a window more than a typed letter), in each process.
+# whose start alone costs a window more than a typed letter) into the same kind of field (the API key field
+# hides what is typed, as the bare password field does), in each process.
 # Usage: bench/typing/desktop.sh [build folder] [keys, default 40] [pace ms, default 30]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -87,10 +88,14 @@ per_key() {
     'BEGIN {f = 1000 / hz / k; printf "%.2f %.2f %d\n", (bo - io) * f, (bw - iw) * f, px / k}'
 }
 
-# "NAME OWN WEB PX KIND": KIND (letters or cap) picks the bare window's figures typed the same way.
+# "NAME OWN WEB PX KIND": KIND (letters, password or cap) picks the bare window's figures typed the same way.
 result_line() {
   local name=$1 own=$2 web=$3 px=$4 bo bw
-  if [ "$5" = cap ]; then bo=$bare_cap_own bw=$bare_cap_web; else bo=$bare_own bw=$bare_web; fi
+  case $5 in
+    cap) bo=$bare_cap_own bw=$bare_cap_web ;;
+    password) bo=$bare_pw_own bw=$bare_pw_web ;;
+    *) bo=$bare_own bw=$bare_web ;;
+  esac
   awk -v n="$name" -v o="$own" -v w="$web" -v p="$px" -v bo="$bo" -v bw="$bw" -v g="$goal" 'BEGIN {
     ro = o / (bo > 0.05 ? bo : 0.05); rw = w / (bw > 0.05 ? bw : 0.05)
     printf "typing: %s: per key %.2f ms own process, %.2f ms web, %d px drawn; %.1fx / %.1fx the bare window (goal <= %.1fx): %s\n",
@@ -105,6 +110,9 @@ read -r bare_own bare_web bare_px_key < <(per_key "$bare_pid" letters bare)
 echo "typing: $keys keys at $pace ms a key; bare WebKitGTK window's field: per key $bare_own ms own process, $bare_web ms web, $bare_px_key px drawn"
 read -r bare_cap_own bare_cap_web bare_cap_px < <(per_key "$bare_pid" cap bare)
 echo "typing: the same field given digits and erasures: per key $bare_cap_own ms own process, $bare_cap_web ms web, $bare_cap_px px drawn"
+xdotool mousemove --window "$bare_window" 100 42 click 1
+read -r bare_pw_own bare_pw_web bare_pw_px < <(per_key "$bare_pid" letters bare)
+echo "typing: the bare window's password field given letters: per key $bare_pw_own ms own process, $bare_pw_web ms web, $bare_pw_px px drawn"
 
 # The main window's input.
 xdotool windowactivate --sync "$main" 2>/dev/null
@@ -116,7 +124,7 @@ result_line "main window's input" "$own" "$web" "$px" letters
 open_openai_settings "$main" || { echo "typing desktop bench: Settings → AI → OpenAI did not open"; exit 1; }
 click_api_key_field "$main"
 read -r own web px < <(per_key "$app" letters main)
-result_line "Settings' API key field" "$own" "$web" "$px" letters
+result_line "Settings' API key field" "$own" "$web" "$px" password
 click_token_cap_field "$main"
 xdotool key End
 read -r own web px < <(per_key "$app" cap main)
