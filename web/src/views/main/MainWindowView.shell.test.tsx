@@ -3,7 +3,6 @@ import { I18nextProvider } from "react-i18next";
 import { translations } from "../../i18n/i18n";
 import { defaultSettings } from "../../settings/settings";
 import { storageKeys } from "../../settings/storage";
-import { typedAtOnceChars } from "../../shared/limits";
 import { mockBridge } from "../../test/mockBridge";
 import { MainWindowView } from "./MainWindowView";
 
@@ -228,7 +227,7 @@ describe("main window keys in the desktop shell", () => {
 });
 
 describe("action accelerators", () => {
-  // A long text reaches the panel's copy only once typing pauses: what acts on it reads the text area itself.
+  // A typed text reaches the panel's copy only once typing pauses: what acts on it reads the text area itself.
   it.each([
     ["a run from the keyboard", async () => {
       await act(async () => fireEvent.keyDown(window, { key: "4", ctrlKey: true }));
@@ -245,7 +244,7 @@ describe("action accelerators", () => {
       .handle("write_clipboard", null)
       .handle("note_clipboard_copy", null);
     await renderMain();
-    const long = "a long line of words\n".repeat(typedAtOnceChars / 10);
+    const long = "a long line of words\n".repeat(1000);
     typeInput(long);
     await screen.findByRole("button", { name: "Copy input text" });
     typeInput(`${long}!`);
@@ -361,7 +360,9 @@ describe("panel in the desktop shell", () => {
     mockBridge.handle("write_clipboard", null).handle("note_clipboard_copy", null);
     await renderMain({ clipboardClearSeconds: 30 });
     typeInput("copy this text");
-    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Copy input text" })));
+    // offered once typing pauses
+    const copy = await screen.findByRole("button", { name: "Copy input text" });
+    await act(async () => fireEvent.click(copy));
     expect(mockBridge.callsOf("write_clipboard")).toEqual([{ text: "copy this text" }]);
     expect(mockBridge.callsOf("note_clipboard_copy")).toHaveLength(1);
     expect(statusText()).toBe("Copied");
@@ -485,6 +486,7 @@ describe("panel in the desktop shell", () => {
     await renderMain();
     fireEvent.click(screen.getByText("Text actions"));
     typeInput("password: hunter2-is-my-secret");
+    await screen.findByText("Sensitive text detected. AI actions are disabled.");
     expect((screen.getByRole("button", { name: "Rewrite" }) as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByRole("button", { name: "Describe Image" }) as HTMLButtonElement).disabled).toBe(false);
   });

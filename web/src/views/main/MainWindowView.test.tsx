@@ -37,7 +37,8 @@ describe("main window panel in a browser", () => {
   it("shows only the sensitive warning for a sensitive input, with actions off", async () => {
     await renderMain({ provider: "openai" });
     typeInput("password: hunter2-is-my-secret");
-    expect(screen.getByText("Sensitive text detected. AI actions are disabled.")).toBeTruthy();
+    // judged once typing pauses
+    expect(await screen.findByText("Sensitive text detected. AI actions are disabled.")).toBeTruthy();
     expect(screen.queryByText(/OpenAI API key not set/)).toBeNull();
     expect((screen.getByRole("button", { name: "Rewrite" }) as HTMLButtonElement).disabled).toBe(true);
   });
@@ -249,6 +250,7 @@ describe("history strip in a browser", () => {
     expect(document.querySelector(".resultTitle")?.textContent).toBe("Summarize");
 
     typeInput("password: hunter2-is-my-secret");
+    await screen.findByText("Sensitive text detected. AI actions are disabled.");
     const event = new KeyboardEvent("keydown", { key: "1", cancelable: true, bubbles: true });
     window.dispatchEvent(event);
     expect(event.defaultPrevented).toBe(false);

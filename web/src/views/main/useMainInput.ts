@@ -1,13 +1,12 @@
 import { useCallback, useEffect, useRef } from "react";
 import { typingPauseMs } from "../../sensitive/sensitiveCheck";
-import { typedAtOnceChars } from "../../shared/limits";
 import { useStateWhileShown, whenHeldDrawn } from "../../shared/useStateWhileShown";
 
 /**
  * The main input's text. While the user types, the text area holds it: whatever acts on the text reads it from
  * there when it runs (readInput), so nothing ever misses the last keystroke. The panel's copy (input) follows
- * at each keystroke for a short text and after a pause in typing for a long one; whether it is empty follows
- * at once. Text set from elsewhere (a copy, a history card, clearing) goes into both at once, though the panel's
+ * once typing pauses, since drawing the whole panel again at every keystroke is what made typing cost; whether
+ * it is empty follows at once. Text set from elsewhere (a copy, a history card, clearing) goes into both at once, though the panel's
  * copy waits while the window is hidden (useStateWhileShown).
  */
 export function useMainInput() {
@@ -45,7 +44,7 @@ export function useMainInput() {
   const typed = useCallback(
     (element: HTMLTextAreaElement) => {
       unwritten.current = undefined;
-      if (element.textLength <= typedAtOnceChars) return commit(element.value);
+      if (element.textLength === 0) return commit("");
       setInputEmpty(false);
       clearTimeout(pending.current);
       pending.current = setTimeout(() => commit(readInput()), typingPauseMs);
