@@ -6,8 +6,9 @@ import { useStateWhileShown, whenHeldDrawn } from "../../shared/useStateWhileSho
  * The main input's text. While the user types, the text area holds it: whatever acts on the text reads it from
  * there when it runs (readInput), so nothing ever misses the last keystroke. The panel's copy (input) follows
  * once typing pauses, since drawing the whole panel again at every keystroke is what made typing cost; whether
- * it is empty follows at once. Text set from elsewhere (a copy, a history card, clearing) goes into both at once, though the panel's
- * copy waits while the window is hidden (useStateWhileShown).
+ * it is empty follows at once. Text set from elsewhere (a copy, a history card, clearing) is read at once; it is
+ * drawn with the other changes a copy holds (whenHeldDrawn), and the panel's copy waits while the window is
+ * hidden (useStateWhileShown).
  */
 export function useMainInput() {
   const [input, setCommitted] = useStateWhileShown("");
