@@ -172,8 +172,9 @@ for _ in $(seq 200); do runs_next && break; sleep 0.1; done
 check "the relaunch runs B ($next) in the same process" runs_next
 main=$(visible_window "Bexona Tavimore" 60)
 check "B's main window maps" test -n "$main"
-# B's page has loaded when its accent-coloured control shows (the automatic check finds nothing newer).
-accent_shown "$main" "$banner_area" >/dev/null
+# B's page has loaded when an accent-coloured control shows anywhere: with nothing newer found there is no
+# banner, so none shows in the banner's area, and waiting there took the whole bound.
+accent_shown "$main" >/dev/null
 # A's page processes end with A; B waits for them, so none stays behind as a zombie.
 reaped() {
   local pid
