@@ -25,18 +25,21 @@ export function useMainInput() {
     setCommitted(text);
     setInputEmpty(text === "");
   }, []);
-  // A text set but not yet written into the text area (it waits for the copy's other changes).
-  const unwritten = useRef<string | undefined>(undefined);
-  const readInput = useCallback(() => unwritten.current ?? area.current?.value ?? committed.current, []);
+  // The text area is behind the set text until a copy's other changes are drawn with it.
+  const areaBehind = useRef(false);
+  const readInput = useCallback(
+    () => (areaBehind.current ? committed.current : (area.current?.value ?? committed.current)),
+    [],
+  );
   const setInput = useCallback(
     (text: string) => {
-      unwritten.current = text;
-      whenHeldDrawn(() => {
-        if (unwritten.current !== text) return;
-        unwritten.current = undefined;
-        if (area.current) area.current.value = text;
-      });
       commit(text);
+      areaBehind.current = true;
+      whenHeldDrawn(() => {
+        if (!areaBehind.current) return;
+        areaBehind.current = false;
+        if (area.current) area.current.value = committed.current;
+      });
     },
     [commit],
   );
@@ -44,7 +47,7 @@ export function useMainInput() {
   // written, so that text is dropped.
   const typed = useCallback(
     (element: HTMLTextAreaElement) => {
-      unwritten.current = undefined;
+      areaBehind.current = false;
       if (element.textLength === 0) return commit("");
       setInputEmpty(false);
       clearTimeout(pending.current);
