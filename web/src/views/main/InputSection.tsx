@@ -13,7 +13,6 @@ export interface InputSectionProps {
   input: string;
   readInput: () => string;
   attachArea: (element: HTMLTextAreaElement | null) => void;
-  onTyped: (element: HTMLTextAreaElement) => void;
   sensitive: boolean;
   imagePreviewShown: boolean;
   textSectionExpanded: boolean;
@@ -72,7 +71,6 @@ export function InputSection(props: InputSectionProps) {
               dir="auto"
               autoComplete="off"
               placeholder={t("panel.textPlaceholder")}
-              onChange={(event) => props.onTyped(event.target)}
             />
             {/\S/.test(input) && (
               <button

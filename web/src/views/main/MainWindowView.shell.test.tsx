@@ -48,7 +48,7 @@ afterEach(() => {
 });
 
 const statusText = () => document.querySelector(".footerStatus")?.textContent;
-const typeInput = (text: string) => fireEvent.change(screen.getByPlaceholderText("Clipboard text"), { target: { value: text } });
+const typeInput = (text: string) => fireEvent.input(screen.getByPlaceholderText("Clipboard text"), { target: { value: text } });
 
 beforeEach(() => answerStartUp());
 

@@ -21,7 +21,7 @@ async function renderMain(patch: Record<string, unknown> = {}, { tour = false } 
   return view;
 }
 
-const typeInput = (text: string) => fireEvent.change(screen.getByPlaceholderText("Clipboard text"), { target: { value: text } });
+const typeInput = (text: string) => fireEvent.input(screen.getByPlaceholderText("Clipboard text"), { target: { value: text } });
 const statusText = () => document.querySelector(".footerStatus")?.textContent;
 
 describe("main window panel in a browser", () => {

@@ -54,7 +54,7 @@ const SettingsView = lazy(() => import("../settings/SettingsView").then((module)
 export function MainWindowView() {
   const { t } = useTranslation();
   const { settings, setSettings, updateSettings, typeSettings, settleTypedSettings, isFirstRun } = useSettingsStore();
-  const { input, inputEmpty, setInput, readInput, typed, attachArea } = useMainInput();
+  const { input, inputEmpty, setInput, readInput, attachArea } = useMainInput();
   const [result, setResult] = useState("");
   const [working, setWorking] = useState(false);
   const [selectedAction, setSelectedAction] = useState("fix_grammar");
@@ -303,7 +303,6 @@ export function MainWindowView() {
               input={input}
               readInput={readInput}
               attachArea={attachArea}
-              onTyped={typed}
               sensitive={sensitive}
               imagePreviewShown={imagePreviewShown}
               textSectionExpanded={image.textSectionExpanded}

@@ -6,7 +6,7 @@ import { useMainInput } from "./useMainInput";
 let main: ReturnType<typeof useMainInput>;
 function Input() {
   main = useMainInput();
-  return <textarea aria-label="text" ref={main.attachArea} onChange={(event) => main.typed(event.target)} />;
+  return <textarea aria-label="text" ref={main.attachArea} />;
 }
 const area = () => screen.getByLabelText<HTMLTextAreaElement>("text");
 
@@ -29,7 +29,7 @@ async function heldCopy(during: () => void) {
 
 test("a copied text is written into the text area with the copy's other changes, and read as set before that", async () => {
   render(<Input />);
-  fireEvent.change(area(), { target: { value: "before" } });
+  fireEvent.input(area(), { target: { value: "before" } });
   await heldCopy(() => {
     expect(area().value).toBe("before");
     expect(main.readInput()).toBe("copied text");
@@ -40,8 +40,8 @@ test("a copied text is written into the text area with the copy's other changes,
 
 test("a key typed while a copied text waits is kept: the typing came after the copy", async () => {
   render(<Input />);
-  fireEvent.change(area(), { target: { value: "before" } });
-  await heldCopy(() => fireEvent.change(area(), { target: { value: "before!" } }));
+  fireEvent.input(area(), { target: { value: "before" } });
+  await heldCopy(() => fireEvent.input(area(), { target: { value: "before!" } }));
   expect(area().value).toBe("before!");
   expect(main.readInput()).toBe("before!");
 });

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef } from "react";
 import { typingPauseMs } from "../../sensitive/sensitiveCheck";
+import { takeFieldTyping } from "../../shared/fieldTyping";
 import { useStateWhileShown, whenHeldDrawn } from "../../shared/useStateWhileShown";
 
 /**
@@ -56,13 +57,18 @@ export function useMainInput() {
     [commit, readInput],
   );
   // The text area comes and goes with its section: it starts with the text, and leaves with what was typed.
+  const letAreaGo = useRef<() => void>(() => {});
   const attachArea = useCallback(
     (element: HTMLTextAreaElement | null) => {
-      if (element) element.value = committed.current;
-      else if (area.current && pending.current !== undefined) commit(area.current.value);
+      letAreaGo.current();
+      letAreaGo.current = () => {};
+      if (element) {
+        element.value = committed.current;
+        letAreaGo.current = takeFieldTyping(element, typed);
+      } else if (area.current && pending.current !== undefined) commit(area.current.value);
       area.current = element;
     },
-    [commit],
+    [commit, typed],
   );
-  return { input, inputEmpty, setInput, readInput, typed, attachArea };
+  return { input, inputEmpty, setInput, readInput, attachArea };
 }

@@ -32,7 +32,7 @@ describe("AI pane in the desktop shell", () => {
     const field = screen.getByLabelText("API key") as HTMLInputElement;
     expect(field.placeholder).toBe("sk-…");
     expect((screen.getByRole("button", { name: "Save key" }) as HTMLButtonElement).disabled).toBe(true);
-    fireEvent.change(field, { target: { value: "sk-typed" } });
+    fireEvent.input(field, { target: { value: "sk-typed" } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save key" })));
     expect(mockBridge.callsOf("set_api_key")).toEqual([{ provider: "openai", key: "sk-typed" }]);
     expect(field.value).toBe("");
@@ -47,7 +47,7 @@ describe("AI pane in the desktop shell", () => {
     mockBridge.handle("set_api_key", null);
     await openAi({ provider: "openai" });
     const field = screen.getByLabelText("API key") as HTMLInputElement;
-    fireEvent.change(field, { target: { value: "sk-a" } });
+    fireEvent.input(field, { target: { value: "sk-a" } });
     // the rest of the key reached the field with no event seen yet, as when keys come faster than the page runs
     field.value = "sk-abcdefghijklmnopqrstuvwxyz0123456789ABCD";
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save key" })));
@@ -60,7 +60,7 @@ describe("AI pane in the desktop shell", () => {
     mockBridge.fail("set_api_key", "keyring set error: the keyring did not store it");
     const { probe } = await openAi({ provider: "openai" });
     const field = screen.getByLabelText("API key") as HTMLInputElement;
-    fireEvent.change(field, { target: { value: "sk-typed" } });
+    fireEvent.input(field, { target: { value: "sk-typed" } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save key" })));
     expect(field.value).toBe("sk-typed");
     expect(screen.getByRole("alert").textContent).toBe("The key was not saved: keyring set error: the keyring did not store it");

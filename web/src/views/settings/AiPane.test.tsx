@@ -33,7 +33,7 @@ describe("AI pane in a plain browser", () => {
       ["10,000,001", 100000, "Heads-up at 80% used. Block when reached. Set to 0 for no cap."],
     ])("typing %j into the token cap stores %d at once and draws it at the pause", (typed, cap, hint) => {
       const { probe } = openAi({ provider: "openai", dailyTokenCap: 100000 });
-      fireEvent.change(screen.getByLabelText("Daily token cap"), { target: { value: typed } });
+      fireEvent.input(screen.getByLabelText("Daily token cap"), { target: { value: typed } });
       expect(stored().dailyTokenCap).toBe(cap);
       act(() => void vi.advanceTimersByTime(typedSettingDrawPauseMs));
       expect(probe.settings.dailyTokenCap).toBe(cap);
@@ -46,7 +46,7 @@ describe("AI pane in a plain browser", () => {
       const field = screen.getByLabelText("Daily token cap") as HTMLInputElement;
       field.focus();
       for (const text of ["1", "10", "100,0", "100,00", "100,000", "100,0005"]) {
-        fireEvent.change(field, { target: { value: text } });
+        fireEvent.input(field, { target: { value: text } });
         act(() => void vi.advanceTimersByTime(typedSettingDrawPauseMs / 2));
       }
       expect(stored().dailyTokenCap).toBe(1000005);
@@ -54,7 +54,7 @@ describe("AI pane in a plain browser", () => {
       expect(probe.settings.dailyTokenCap).toBe(100000);
       expect(field.value).toBe("100,0005");
       // a key that would pass the largest cap is refused: the text before it stays
-      fireEvent.change(field, { target: { value: "100,00059" } });
+      fireEvent.input(field, { target: { value: "100,00059" } });
       expect(stored().dailyTokenCap).toBe(1000005);
       expect(field.value).toBe("100,0005");
       fireEvent.blur(field);
@@ -65,7 +65,7 @@ describe("AI pane in a plain browser", () => {
 
     it("a change made while a typed setting waits to be drawn keeps both", () => {
       const { probe } = openAi({ provider: "openai" });
-      fireEvent.change(screen.getByLabelText("Daily token cap"), { target: { value: "2500" } });
+      fireEvent.input(screen.getByLabelText("Daily token cap"), { target: { value: "2500" } });
       fireEvent.change(screen.getByLabelText("Model"), { target: { value: "gpt-4o-mini" } });
       expect(probe.settings).toMatchObject({ dailyTokenCap: 2500, model: "gpt-4o-mini" });
       act(() => void vi.advanceTimersByTime(typedSettingDrawPauseMs));
@@ -104,7 +104,7 @@ describe("AI pane in a plain browser", () => {
 
   it("saving a key or refreshing OpenAI models points to the installed app", async () => {
     const { probe } = openAi({ provider: "openai" });
-    fireEvent.change(screen.getByLabelText("API key"), { target: { value: "sk-abc" } });
+    fireEvent.input(screen.getByLabelText("API key"), { target: { value: "sk-abc" } });
     fireEvent.click(screen.getByRole("button", { name: "Save key" }));
     await screen.findByText("API key storage runs in the installed app.", { selector: "[data-testid=footer]" });
     expect((screen.getByLabelText("API key") as HTMLInputElement).value).toBe("");

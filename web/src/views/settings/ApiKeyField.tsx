@@ -1,5 +1,6 @@
-import { memo, useRef, useState, type MutableRefObject } from "react";
+import { memo, useLayoutEffect, useRef, useState, type MutableRefObject } from "react";
 import { useTranslation } from "react-i18next";
+import { takeFieldTyping } from "../../shared/fieldTyping";
 
 export interface ApiKeyFieldProps {
   /** The text typed so far; it outlives the field while the user visits other tabs. */
@@ -26,6 +27,12 @@ export const ApiKeyField = memo(function ApiKeyField({ draft, hasApiKey, status,
     draft.current = text;
     setEmpty(text === "");
   };
+  const latestTyped = useRef(typed);
+  latestTyped.current = typed;
+  useLayoutEffect(
+    () => (field.current ? takeFieldTyping(field.current, ({ value }) => latestTyped.current(value)) : undefined),
+    [],
+  );
 
   const saveKey = async () => {
     const key = field.current?.value ?? draft.current;
@@ -46,7 +53,6 @@ export const ApiKeyField = memo(function ApiKeyField({ draft, hasApiKey, status,
           autoComplete="off"
           placeholder={hasApiKey ? t("settings.ai.apiKeyPlaceholderStored") : t("settings.ai.apiKeyPlaceholderEmpty")}
           defaultValue={draft.current}
-          onChange={(event) => typed(event.target.value)}
         />
       </div>
       <div className="field">

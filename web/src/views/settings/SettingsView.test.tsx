@@ -63,7 +63,7 @@ describe("settings view shell", () => {
       fireEvent.click(tab("AI"));
     });
     fireEvent.click(screen.getByRole("button", { name: /OpenAI/ }));
-    fireEvent.change(screen.getByLabelText("API key"), { target: { value: "sk-half" } });
+    fireEvent.input(screen.getByLabelText("API key"), { target: { value: "sk-half" } });
     fireEvent.click(tab("General"));
     fireEvent.click(tab("AI"));
     expect((screen.getByLabelText("API key") as HTMLInputElement).value).toBe("sk-half");

@@ -1,4 +1,5 @@
 import { memo, useLayoutEffect, useMemo, useRef, type InputHTMLAttributes } from "react";
+import { takeFieldTyping } from "../../shared/fieldTyping";
 
 export interface TypedInputProps
   extends Pick<InputHTMLAttributes<HTMLInputElement>, "id" | "className" | "type" | "inputMode" | "placeholder" | "autoComplete" | "spellCheck"> {
@@ -30,6 +31,16 @@ export const TypedInput = memo(function TypedInput({ value, onEdit, onBlur, ...a
   useLayoutEffect(() => {
     if (!typing()) show(value);
   }, [value]);
+  useLayoutEffect(
+    () =>
+      field.current
+        ? takeFieldTyping(field.current, ({ value: text }) => {
+            if (!latest.current.onEdit(text)) show(kept.current);
+            else kept.current = text;
+          })
+        : undefined,
+    [],
+  );
 
   const { id, className, type, inputMode, placeholder, autoComplete, spellCheck } = attributes;
   // The element stays the same object, so that rendering the page again leaves the field alone.
@@ -45,11 +56,6 @@ export const TypedInput = memo(function TypedInput({ value, onEdit, onBlur, ...a
         autoComplete={autoComplete}
         spellCheck={spellCheck}
         defaultValue={kept.current}
-        onChange={(event) => {
-          const text = event.target.value;
-          if (!latest.current.onEdit(text)) show(kept.current);
-          else kept.current = text;
-        }}
         onBlur={() => {
           latest.current.onBlur?.();
           show(latest.current.value);
