@@ -4,7 +4,8 @@
 # pressed through XTest until the overlay shows the frozen picture under its veil (overlay_probe.cpp), beside
 # one plain grab of the whole screen in the same round, the least a frozen overlay has to do; Escape between
 # rounds. Then the program's own process memory (USS) before the rounds, after them and 10 s later, and the
-# memory of all its processes (PSS, the web processes with it) before the rounds and a minute after the last.
+# memory of all its processes (PSS, the web processes with it) before the rounds, once it holds still after
+# start, and a minute after the last.
 # The grab to PNG on the clipboard and its size beside ImageMagick's screenshot are capture_bench's.
 # Usage: bench/capture/run.sh [build folder] [rounds, default 7]
 set -uo pipefail
@@ -29,11 +30,10 @@ source "$root/bench/common/program.sh"
 "$probe" paint || { echo "capture bench: could not paint the desktop"; exit 1; }
 start_program "capture bench" 60
 xdotool windowminimize --sync "$main"
-sleep 3
 own_uss_mib() { awk '/^Private_(Clean|Dirty):/ {u += $2} END {print int(u / 1024)}' "/proc/$app/smaps_rollup"; }
+read -r tree_before_kib tree_before_uss_kib < <(settled_memory_kib "$app")
+tree_before="$((tree_before_kib / 1024)) MiB (USS $((tree_before_uss_kib / 1024)))"
 before=$(own_uss_mib)
-tree_before=$(memory_mib "$app")
-read -r tree_before_kib _ < <(memory_kib "$app")
 overlay_ms=()
 grab_ms=()
 for ((round = 1; round <= rounds; round++)); do
@@ -53,7 +53,8 @@ echo "capture: 4K photo-like desktop, Alt+Shift+S to the overlay drawn with its 
 echo "capture: the program's own process USS: ${before} MiB before, ${after} MiB after ${rounds} overlays, $(own_uss_mib) MiB 10 s later"
 sleep 50
 read -r tree_after_kib _ < <(memory_kib "$app")
+grown=$(((tree_after_kib - tree_before_kib) / 1024))
 echo "capture: the program's processes a minute after the last overlay: $(memory_mib "$app"), before the rounds: $tree_before;" \
-     "goal: within 30 MiB of before ($(((tree_after_kib - tree_before_kib) / 1024)) MiB more)"
+     "goal: within 30 MiB of before ($((grown < 0 ? -grown : grown)) MiB $( ((grown < 0)) && echo less || echo more))"
 for pid in $(tree_pids "$app"); do echo "capture:   $(cat "/proc/$pid/comm" 2>/dev/null): $(awk '/^Pss:/ {print int($2 / 1024)}' "/proc/$pid/smaps_rollup" 2>/dev/null) MiB PSS"; done
 exit 0

@@ -13,6 +13,18 @@ memory_kib() {
   for pid in $(tree_pids "$1"); do cat "/proc/$pid/smaps_rollup" 2>/dev/null; done |
     awk '/^Pss:/ {p += $2} /^Private_(Clean|Dirty):/ {u += $2} END {print p + 0, u + 0}'
 }
+# memory_kib once the tree holds still: pages still loading or settling after start move it by tens of MiB.
+# Read every 2 s until two readings in a row are within 2 MiB, for at most a minute.
+settled_memory_kib() {
+  local pss uss last_pss=-1 tries
+  for ((tries = 0; tries < 30; tries++)); do
+    read -r pss uss < <(memory_kib "$1")
+    if ((last_pss >= 0 && (pss > last_pss ? pss - last_pss : last_pss - pss) < 2048)); then break; fi
+    last_pss=$pss
+    sleep 2
+  done
+  echo "$pss $uss"
+}
 memory_mib() {
   local pss uss
   read -r pss uss < <(memory_kib "$1")

@@ -451,11 +451,15 @@ Result<void> GtkWebHost::make_web_view(View& view, GtkWidget* window) {
         webkit_user_script_unref(script);
     }
 
-    // All views share the first view's web process: about a third of the memory of one process each.
+    // The views share one web process (about a third of the memory of one process each), but for a page laid
+    // over a frozen picture: what a process once held for pictures of a whole screen it keeps, and that page's
+    // own process ends, and gives it all back, when its view is made anew.
+    const bool covering = windows_.over_frozen_picture(view.label);
     WebKitWebView* related = nullptr;
     for (const auto& [label, other] : views_)
-        if (other.get() != &view && other->web_view != nullptr) related = other->web_view;
-    WebKitSettings* settings = windows_.over_frozen_picture(view.label) ? composited_settings_ : settings_;
+        if (!covering && other.get() != &view && other->web_view != nullptr && !windows_.over_frozen_picture(label))
+            related = other->web_view;
+    WebKitSettings* settings = covering ? composited_settings_ : settings_;
     GObject* object = related != nullptr
                           ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
                                                   view.content_manager, "settings", settings, nullptr))
