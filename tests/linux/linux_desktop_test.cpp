@@ -398,10 +398,11 @@ TEST(SecretService, KeysStoredHereAreReadBySecretToolAndBack) {
     EXPECT_EQ(store.read("another-service", "anthropic").error().kind, CredentialError::Kind::NotFound);
 }
 
-// Runs a keyring call, answering its unlock prompt, if one comes, as a person does (the keys given, through
-// the X server); the call's result, or nothing when it has not ended within 30 s (it is then left running).
+// Runs a keyring call, answering its prompt (to unlock a keyring, or to make one), if one comes, as a person
+// does (the keys given, through the X server); the call's result, or nothing when it has not ended within 30 s
+// (it is then left running).
 template <class Call>
-auto answering_unlock_prompt(Call call, const std::vector<std::string>& keys) -> std::optional<decltype(call())> {
+auto answering_keyring_prompt(Call call, const std::vector<std::string>& keys) -> std::optional<decltype(call())> {
     using Answer = decltype(call());
     auto answer = std::make_shared<std::promise<Answer>>();
     auto result = answer->get_future();
@@ -410,7 +411,7 @@ auto answering_unlock_prompt(Call call, const std::vector<std::string>& keys) ->
     const auto deadline = std::chrono::steady_clock::now() + test::kResultWait;
     while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-        if (answered || run_program({"xdotool", "search", "--onlyvisible", "--name", "Unlock"}).status != 0) continue;
+        if (answered || run_program({"xdotool", "search", "--onlyvisible", "--class", "gcr-prompter"}).status != 0) continue;
         for (const auto& key : keys) (void)run_program({"xdotool", "key", key});
         answered = true;
     }
@@ -425,23 +426,42 @@ TEST(SecretService, ACancelledUnlockPromptFailsTheWriteAndKeepsTheOldKey) {
     static SecretServiceCredentials store;  // outlives a call left running
     const std::string service(kCredentialService);
     const std::vector<std::string> password = {"t", "e", "s", "t", "Return"};  // the test keyring's
-    auto first = answering_unlock_prompt([service] { return store.write(service, "ollama", "sk-old"); }, password);
+    auto first = answering_keyring_prompt([service] { return store.write(service, "ollama", "sk-old"); }, password);
     if (!first || !*first) GTEST_SKIP() << "the keyring does not take a key here";
     ASSERT_EQ(run_program({"gdbus", "call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
                            "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.Lock",
                            "['/org/freedesktop/secrets/collection/login']"})
                   .status,
               0);
-    auto written = answering_unlock_prompt([service] { return store.write(service, "ollama", "sk-new"); }, {"Escape"});
+    auto written = answering_keyring_prompt([service] { return store.write(service, "ollama", "sk-new"); }, {"Escape"});
     ASSERT_TRUE(written) << "the write never ended";
     ASSERT_FALSE(*written);
     EXPECT_EQ(written->error().kind, CredentialError::Kind::Failure);
     EXPECT_FALSE(written->error().message.empty());
     // Unlocked with the keyring's password, the old key is still there.
-    auto read = answering_unlock_prompt([service] { return store.read(service, "ollama"); }, password);
+    auto read = answering_keyring_prompt([service] { return store.read(service, "ollama"); }, password);
     ASSERT_TRUE(read) << "the read never ended";
     ASSERT_TRUE(*read) << read->error().message;
     EXPECT_EQ(**read, "sk-old") << "the write answered: " << written->error().message;
+}
+
+// With no keyring at all, a store asks the person to make one; one who cancels is told so in plain words.
+TEST(SecretService, ACancelledKeyringCreationFailsTheWriteWithAPlainReason) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    if (auto why = test::keyring_unavailable()) GTEST_SKIP() << *why;
+    if (!test::on_path("gdbus") || !test::on_path("xdotool")) GTEST_SKIP() << "gdbus or xdotool is not installed";
+    static SecretServiceCredentials store;  // outlives a call left running
+    ASSERT_EQ(run_program({"gdbus", "call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
+                           "/org/freedesktop/secrets/collection/login", "--method",
+                           "org.freedesktop.Secret.Collection.Delete"})
+                  .status,
+              0);
+    auto written = answering_keyring_prompt(
+        [] { return store.write(std::string(kCredentialService), "openai", "sk-new"); }, {"Escape"});
+    ASSERT_TRUE(written) << "the write never ended";
+    ASSERT_FALSE(*written);
+    EXPECT_EQ(written->error().kind, CredentialError::Kind::Failure);
+    EXPECT_EQ(written->error().message, "there is no keyring to keep it in (making one was cancelled)");
 }
 
 // A keyring that never answers (its daemon stopped) fails a call with a reason once the limit is past, and

@@ -87,6 +87,14 @@ CredentialResult<void> SecretServiceCredentials::write(std::string_view service,
         GError* error = nullptr;
         const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), cancel,
                                                            &error, "service", s.c_str(), "user", u.c_str(), nullptr);
+        // With no keyring yet, the store asks for one to be made; a person who cancels that leaves the default
+        // keyring's name pointing at nothing, and the store then calls an object that is not there (which GDBus
+        // reports as a method unknown there).
+        if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT)) {
+            g_error_free(error);
+            return std::unexpected(CredentialError{CredentialError::Kind::Failure, "there is no keyring to keep it in (making one was cancelled)"});
+        }
         if (error != nullptr) return std::unexpected(failure(error));
         // A dismissed unlock prompt ends the store with no error of its own.
         if (!stored) return std::unexpected(CredentialError{CredentialError::Kind::Failure, "the keyring did not store it (its unlock prompt was dismissed or the request refused)"});
