@@ -1,10 +1,10 @@
 /**
  * Typing that only the field typed in sees. A key makes about eight events in a text field, and every one
- * reached the page's listeners (React listens for all of them at its root): in the web view that was a third of
- * what a key cost. A field that takes its own typing is handed its input events directly, and its typing
- * events stop at the window. Keys that others act on (Tab, Enter, Escape, Up and Down, anything with Ctrl, Alt
- * or Meta) go through as before; what listens on the window as events go down (the bridge's count of keys, a
- * dialog's hold on Tab) still sees every one.
+ * reached the page's listeners (React listens for all of them at its root): in the web view that was about a
+ * quarter of what a key cost. A field that takes its own typing is handed its input events directly, and its
+ * typing events stop at the window. Keys that others act on (Tab, Enter, Escape, Up and Down, anything with
+ * Ctrl, Alt or Meta) go through as before; what listens on the window as events go down (the bridge's count of
+ * keys, a dialog's hold on Tab) still sees every one.
  */
 
 type TextField = HTMLInputElement | HTMLTextAreaElement;
