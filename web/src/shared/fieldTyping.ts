@@ -6,6 +6,7 @@
  * Ctrl, Alt or Meta) go through as before; what listens on the window as events go down (the bridge's count of
  * keys, a dialog's hold on Tab) still sees every one.
  */
+import { useLayoutEffect, useRef, type RefObject } from "react";
 
 type TextField = HTMLInputElement | HTMLTextAreaElement;
 
@@ -59,4 +60,14 @@ export function takeFieldTyping<F extends TextField>(field: F, onInput: (field: 
   startFieldTyping();
   takers.set(field, onInput as (field: TextField) => void);
   return () => void takers.delete(field);
+}
+
+/** The field of `field` takes its own typing while the component lives; `onInput` may change at each render. */
+export function useFieldTyping<F extends TextField>(field: RefObject<F | null>, onInput: (field: F) => void): void {
+  const latest = useRef(onInput);
+  latest.current = onInput;
+  useLayoutEffect(
+    () => (field.current ? takeFieldTyping(field.current, (typed) => latest.current(typed)) : undefined),
+    [field],
+  );
 }

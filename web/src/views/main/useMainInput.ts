@@ -57,14 +57,11 @@ export function useMainInput() {
     [commit, readInput],
   );
   // The text area comes and goes with its section: it starts with the text, and leaves with what was typed.
-  const letAreaGo = useRef<() => void>(() => {});
   const attachArea = useCallback(
     (element: HTMLTextAreaElement | null) => {
-      letAreaGo.current();
-      letAreaGo.current = () => {};
       if (element) {
         element.value = committed.current;
-        letAreaGo.current = takeFieldTyping(element, typed);
+        takeFieldTyping(element, typed);
       } else if (area.current && pending.current !== undefined) commit(area.current.value);
       area.current = element;
     },

@@ -1,6 +1,6 @@
-import { memo, useLayoutEffect, useRef, useState, type MutableRefObject } from "react";
+import { memo, useRef, useState, type MutableRefObject } from "react";
 import { useTranslation } from "react-i18next";
-import { takeFieldTyping } from "../../shared/fieldTyping";
+import { useFieldTyping } from "../../shared/fieldTyping";
 
 export interface ApiKeyFieldProps {
   /** The text typed so far; it outlives the field while the user visits other tabs. */
@@ -27,12 +27,7 @@ export const ApiKeyField = memo(function ApiKeyField({ draft, hasApiKey, status,
     draft.current = text;
     setEmpty(text === "");
   };
-  const latestTyped = useRef(typed);
-  latestTyped.current = typed;
-  useLayoutEffect(
-    () => (field.current ? takeFieldTyping(field.current, ({ value }) => latestTyped.current(value)) : undefined),
-    [],
-  );
+  useFieldTyping(field, ({ value }) => typed(value));
 
   const saveKey = async () => {
     const key = field.current?.value ?? draft.current;

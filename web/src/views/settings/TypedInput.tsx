@@ -1,5 +1,5 @@
 import { memo, useLayoutEffect, useMemo, useRef, type InputHTMLAttributes } from "react";
-import { takeFieldTyping } from "../../shared/fieldTyping";
+import { useFieldTyping } from "../../shared/fieldTyping";
 
 export interface TypedInputProps
   extends Pick<InputHTMLAttributes<HTMLInputElement>, "id" | "className" | "type" | "inputMode" | "placeholder" | "autoComplete" | "spellCheck"> {
@@ -19,8 +19,8 @@ export interface TypedInputProps
  */
 export const TypedInput = memo(function TypedInput({ value, onEdit, onBlur, ...attributes }: TypedInputProps) {
   const field = useRef<HTMLInputElement>(null);
-  const latest = useRef({ value, onEdit, onBlur });
-  latest.current = { value, onEdit, onBlur };
+  const latest = useRef({ value, onBlur });
+  latest.current = { value, onBlur };
   // the text the field held before the edit under way
   const kept = useRef(value);
   const show = (text: string) => {
@@ -31,16 +31,10 @@ export const TypedInput = memo(function TypedInput({ value, onEdit, onBlur, ...a
   useLayoutEffect(() => {
     if (!typing()) show(value);
   }, [value]);
-  useLayoutEffect(
-    () =>
-      field.current
-        ? takeFieldTyping(field.current, ({ value: text }) => {
-            if (!latest.current.onEdit(text)) show(kept.current);
-            else kept.current = text;
-          })
-        : undefined,
-    [],
-  );
+  useFieldTyping(field, ({ value: text }) => {
+    if (!onEdit(text)) show(kept.current);
+    else kept.current = text;
+  });
 
   const { id, className, type, inputMode, placeholder, autoComplete, spellCheck } = attributes;
   // The element stays the same object, so that rendering the page again leaves the field alone.
