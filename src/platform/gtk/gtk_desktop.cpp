@@ -12,6 +12,7 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::open(GtkDesktopOptions options) 
     // Our windows are X11 windows: global shortcuts and key grabs need X11 (XWayland on a Wayland session).
     gdk_set_allowed_backends("x11");
     if (!options.program_name.empty()) g_set_prgname(options.program_name.c_str());
+    GtkWebHost::prepare_web_processes();
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
     if (options.trace_loads) trace_since_start("GTK ready");
     return std::unique_ptr<GtkDesktop>(new GtkDesktop(std::move(options)));

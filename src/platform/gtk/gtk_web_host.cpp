@@ -339,6 +339,13 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 }  // namespace
 
+void GtkWebHost::prepare_web_processes() {
+    // The script engine's last tier compiles hot code anew on a thread of its own, which our pages' short
+    // bursts of work (a copy, a key) never win back: a copy with the main window shown cost its web process a
+    // seventh more with it. Set unless the person set it.
+    g_setenv("JSC_useFTLJIT", "false", FALSE);
+}
+
 GtkWebHost::GtkWebHost(EventLoop& loop, GtkWindows& windows, Shell& shell, GtkWebHostOptions options)
     : loop_(loop), windows_(windows), shell_(shell), options_(std::move(options)) {}
 

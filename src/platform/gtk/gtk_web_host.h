@@ -30,6 +30,10 @@ struct GtkWebHostOptions {
 
 class GtkWebHost final : public WebHost {
 public:
+    // Sets what the web processes read from the environment as they start. Call before any thread is
+    // started that reads the environment, and before the first view.
+    static void prepare_web_processes();
+
     GtkWebHost(EventLoop& loop, GtkWindows& windows, Shell& shell, GtkWebHostOptions options);
     ~GtkWebHost() override;
     GtkWebHost(const GtkWebHost&) = delete;
