@@ -27,6 +27,7 @@ public:
         }
         inner.deliver_event(label, event_json);
     }
+    void close_pages() override { inner.close_pages(); }
     platform::sim::SimWebHost inner;
     std::atomic<Clock::time_point> config_at{};
     std::atomic<int> configs{0};

@@ -293,6 +293,7 @@ int App::run(std::function<void()> on_serving) {
         if (on_serving) on_serving();
     });
     int code = core->desktop.loop->run();
+    core->desktop.web->close_pages();
     return fatal != 0 ? fatal : code;
 }
 

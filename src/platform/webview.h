@@ -53,6 +53,9 @@ public:
     // Delivers one event to the page of a window: event_json is {"event", "id", "payload", "target"}.
     // Events for a page that has not finished loading are kept and delivered once it has.
     virtual void deliver_event(std::string_view window_label, const std::string& event_json) = 0;
+    // Once the event loop has ended, before the application tears down: each page ends as a closed window's
+    // does (its before-unload listeners store what it still holds), each one waited for a bounded time.
+    virtual void close_pages() = 0;
 };
 
 }  // namespace tavimore::platform

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 #include "gtk/host_app.h"
@@ -131,6 +132,22 @@ TEST(GtkHost, NavigationToAnOutsideAddressIsRefused) {
     EXPECT_EQ(navigated[0]["opened"], false);  // no new window either
     EXPECT_EQ(run.values("still-here"), std::vector<Json>{Json("tavimore://app/index.html")});
     EXPECT_EQ(outside.request_count(), 0u);
+}
+
+TEST(GtkHost, TheEndClosesThePagesAndWaitsForAStalledOneOnlyABoundedTime) {
+    TAVIMORE_REQUIRE_X_SESSION();
+    HostScenario scenario{.name = "closing"};
+    std::atomic<int> listening{0};
+    scenario.on_report = [&](const PageReport& report, framework::AppHandle app) {
+        if (report.what == "listening" && ++listening == 2) app.exit(0);
+    };
+    const auto started = std::chrono::steady_clock::now();
+    auto run = run_host(scenario, temp_dir("gtk-closing"));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.values("closing"), std::vector<Json>{Json("main")});
+    // Ended long before the stalled page would have let go (ten minutes).
+    EXPECT_LT(took, std::chrono::minutes(5));
 }
 
 HostRun run_storage(const std::filesystem::path& dir, const std::string& token) {

@@ -18,6 +18,9 @@ visible_window() {
   done
   return 1
 }
+# Waits (bounded) until the program's log, written with TAVIMORE_TRACE_PAGE_LOADS=1, says the main window's
+# page was painted: a click before it finds no page to take it.
+painted() { for _ in $(seq $((result_wait * 10))); do grep -q "window main painted" "$1" && return 0; sleep 0.1; done; return 1; }
 gone() { for _ in $(seq $((result_wait * 10))); do [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0; sleep 0.1; done; return 1; }
 clipboard() { xclip -selection "${1:-clipboard}" -o 2>/dev/null; }
 # Bounded wait until the clipboard (or the named selection) holds the text.

@@ -358,7 +358,6 @@ bar_is_dark() {
 bar_is_light() { ! bar_is_dark "$1"; }
 tour_skipped() { stored tavimore:welcomeTour | grep -q '"dismissed":true'; }
 theme_kept() { stored tavimore:settings | grep -q '"theme":"dark"'; }
-painted() { for _ in $(seq 300); do grep -q "window main painted" "$1" && return 0; sleep 0.1; done; return 1; }
 TAVIMORE_TRACE_PAGE_LOADS=1 "$bin" --data-dir="$logout" >"$work/logout.log" 2>&1 &
 app=$!
 session_pids+=($app)

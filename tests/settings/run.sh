@@ -3,7 +3,7 @@
 # a person does through the X server: a 40-character API key typed at 10 ms a key (a password manager's pace)
 # and saved at once is stored whole, read back from the keyring with secret-tool, also while the page stalls;
 # with the keyring daemon stopped, a save ends in "The key was not saved: …", read from the page by selecting
-# it with the mouse.
+# it with the mouse; a token cap typed the moment the session ends is there at the next start.
 # Usage: tests/settings/run.sh [build folder]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -84,4 +84,35 @@ import -window "$main" "$root/artifacts/settings-keyring-stopped.png" 2>/dev/nul
 kill -CONT "$keyring"
 check "with the keyring daemon stopped a save says why the key was not saved (said: ${said:-nothing})" \
   test "$said" = "The key was not saved: keyring set error: the keyring did not answer within 20 s"
+
+# A session's end (SIGTERM) the moment a token cap is typed, the field still focused and the typing not yet
+# paused: at the next start the field shows what was typed. Ctrl+A in the field selects its text, which the
+# X selection then holds.
+cap_shown() {
+  click_token_cap_field "$main"
+  xdotool key ctrl+a
+  sleep 0.3
+  clipboard primary
+}
+click_token_cap_field "$main"
+xdotool key ctrl+a
+xdotool type --delay 30 2500
+kill -TERM "$app"
+timeout 30 tail --pid="$app" -f /dev/null
+wait "$app"
+code=$?
+check "SIGTERM right after a token cap is typed ends the program by that signal ($code)" test "$code" -eq 143
+TAVIMORE_TRACE_PAGE_LOADS=1 "$bin" --data-dir="$work/app" >"$work/app-again.log" 2>&1 &
+app=$!
+session_pids+=("$app")
+main=$(visible_window "Bexona Tavimore" 30)
+shown=""
+if [ -n "$main" ] && painted "$work/app-again.log" && open_openai_settings "$main"; then
+  for _ in $(seq 10); do
+    shown=$(cap_shown)
+    [ -n "$shown" ] && break
+  done
+fi
+import -window "$main" "$root/artifacts/settings-cap-after-logout.png" 2>/dev/null
+check "... and at the next start the token cap shows what was typed (shows: ${shown:-nothing})" test "$shown" = "2,500"
 finish

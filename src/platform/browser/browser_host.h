@@ -45,6 +45,8 @@ public:
     void attach(WebContent content) override;
     Result<void> create_view(const WindowSpec& spec) override;
     void deliver_event(std::string_view window_label, const std::string& event_json) override;
+    // The browser keeps its pages and their web storage: they outlive the program.
+    void close_pages() override {}
 
 private:
     struct Impl;

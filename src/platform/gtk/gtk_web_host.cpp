@@ -81,6 +81,8 @@ constexpr std::size_t kMaxQueuedEvents = 1000;
 // conservative threshold) and harder past half. The main page at rest holds about 120 MiB: a bound below three
 // times that keeps the process saving memory for good, and each copy then cost its web process a third more.
 constexpr guint kWebProcessMemoryLimitMiB = 512;
+// How long the end of the program waits for its pages to close (a stalled page is not waited for).
+constexpr guint kMaxPageCloseMs = 2000;
 // A covering window's page is made anew once its window has stayed hidden this long: captures in a row keep it.
 constexpr guint kRenewHiddenViewMs = 5000;
 
@@ -510,6 +512,38 @@ void GtkWebHost::renew_view(View& view) {
         return;
     }
     webkit_web_view_load_uri(view.web_view, view.address.c_str());
+}
+
+void GtkWebHost::close_pages() {
+    // Input already sent to a window reaches its page before the page is closed.
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    // Shared with the answers, which may come after the bound.
+    struct Closing {
+        std::size_t open = 0;
+        bool late = false;
+    };
+    auto closing = std::make_shared<Closing>();
+    for (auto& [label, view] : views_) {
+        if (view->web_view == nullptr || !view->loaded) continue;
+        webkit_web_view_try_close(view->web_view);
+        // WebKit itself waits for a page's before-unload listeners only 50 ms: a call made after the close is
+        // answered once they have run.
+        ++closing->open;
+        call_page(view->web_view, "return null;", g_variant_new("a{sv}", nullptr),
+                  +[](GObject* web_view, GAsyncResult* result, gpointer data) {
+                      std::unique_ptr<std::shared_ptr<Closing>> answered(static_cast<std::shared_ptr<Closing>*>(data));
+                      (void)page_call_ended(web_view, result);
+                      --(*answered)->open;
+                  },
+                  new std::shared_ptr<Closing>(closing));
+    }
+    const guint bound = g_timeout_add(kMaxPageCloseMs, +[](gpointer data) -> gboolean {
+        static_cast<Closing*>(data)->late = true;
+        return G_SOURCE_REMOVE;
+    }, closing.get());
+    while (closing->open > 0 && !closing->late) g_main_context_iteration(nullptr, TRUE);
+    if (!closing->late) g_source_remove(bound);
+    else std::fprintf(stderr, "tavimore: %zu page(s) did not close within %u ms\n", closing->open, kMaxPageCloseMs);
 }
 
 void GtkWebHost::load_deferred_pages() {

@@ -43,6 +43,8 @@ public:
     Result<void> create_view(const WindowSpec& spec) override;
     // Safe from any thread: the event goes to the loop, and waits there until the page has loaded.
     void deliver_event(std::string_view window_label, const std::string& event_json) override;
+    // Runs the GLib loop itself until every page has answered or kMaxPageCloseMs has passed.
+    void close_pages() override;
 
     // Answers one request of our page scheme (the scheme handler's work).
     void serve(WebKitURISchemeRequest* request);

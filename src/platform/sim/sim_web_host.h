@@ -17,6 +17,8 @@ public:
     void attach(WebContent content) override;
     Result<void> create_view(const WindowSpec& spec) override;
     void deliver_event(std::string_view window_label, const std::string& event_json) override;
+    // Its pages run no script: there is nothing to wait for.
+    void close_pages() override {}
 
     // ---- the test's side
     // Events delivered to a window's page, oldest first, as {"event", "id", "payload", "target"}.

@@ -42,6 +42,22 @@ const scenarios = {
     await report("started-at", performance.timeOrigin);
   },
 
+  // The program closes its pages as it ends: main says so from its before-unload listener, and the capture
+  // overlay (a web process of its own) holds its listener ten minutes.
+  async closing() {
+    if (label === "capture_overlay") {
+      window.addEventListener("beforeunload", () => {
+        const until = Date.now() + 600000;
+        while (Date.now() < until);
+      });
+    } else if (label === "main") {
+      window.addEventListener("beforeunload", () => void report("closing", label));
+    } else {
+      return;
+    }
+    await report("listening", label);
+  },
+
   async storage(params) {
     if (label === "voice") {
       await bridge.listen("read", () => report("voice-read", localStorage.getItem("shared")));

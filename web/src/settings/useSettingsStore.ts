@@ -5,7 +5,7 @@ import type { AppSettings } from "./types";
 
 export type SettingsUpdater = AppSettings | ((previous: AppSettings) => AppSettings);
 
-/** How long typing must pause before a typed setting is drawn. */
+/** How long typing must pause before a typed setting is stored and drawn. */
 export const typedSettingDrawPauseMs = 400;
 
 export interface SettingsStore {
@@ -13,11 +13,11 @@ export interface SettingsStore {
   setSettings: (next: SettingsUpdater) => void;
   updateSettings: (patch: Partial<AppSettings>) => void;
   /**
-   * A setting typed key by key: stored at once like updateSettings, drawn once the typing pauses or at
-   * settleTypedSettings. Drawing the window at each key is what made typing in Settings cost.
+   * A setting typed key by key: stored and drawn once the typing pauses, at settleTypedSettings, with the next
+   * change, or as the page ends. Storing and drawing at each key is what made typing in Settings cost.
    */
   typeSettings: (patch: Partial<AppSettings>) => void;
-  /** Draws a typed setting now (a field is left), so whatever reads the settings next sees it drawn. */
+  /** Stores and draws a typed setting now (a field is left), so whatever reads the settings next sees it. */
   settleTypedSettings: () => void;
   isFirstRun: boolean;
   /** The latest settings, also between a change and its re-render. */
@@ -25,7 +25,7 @@ export interface SettingsStore {
 }
 
 /**
- * The main window's live settings. Every change is written to web storage before the
+ * The main window's live settings. Every change but a typed one is written to web storage before the
  * call returns, so an event sent right after (such as "theme-changed") never makes
  * another window read the old value.
  */
@@ -42,7 +42,7 @@ export function useSettingsStore(): SettingsStore {
     return true;
   }, []);
 
-  // Every change is stored before it returns; only when it is drawn differs.
+  // A change is stored before it is drawn; a typed one waits for both until the typing pauses.
   const store = useCallback(
     (next: AppSettings) => {
       cancelTypedDraw();
@@ -72,23 +72,29 @@ export function useSettingsStore(): SettingsStore {
 
   const typeSettings = useCallback(
     (patch: Partial<AppSettings>) => {
-      store(mergeSettings(settingsRef.current, patch));
-      typedDraw.current = setTimeout(() => {
-        typedDraw.current = undefined;
-        setState(settingsRef.current);
-      }, typedSettingDrawPauseMs);
+      cancelTypedDraw();
+      settingsRef.current = mergeSettings(settingsRef.current, patch);
+      typedDraw.current = setTimeout(() => commit(settingsRef.current), typedSettingDrawPauseMs);
     },
-    [store],
+    [cancelTypedDraw, commit],
   );
 
   const settleTypedSettings = useCallback(() => {
-    if (cancelTypedDraw()) flushSync(() => setState(settingsRef.current));
-  }, [cancelTypedDraw]);
+    if (cancelTypedDraw()) flushSync(() => commit(settingsRef.current));
+  }, [cancelTypedDraw, commit]);
 
   useEffect(() => {
     // the start-up save: creates the key on a first run and stores the migrations
     persistSettings(settingsRef.current);
-    return () => void cancelTypedDraw();
+    // The program closes its pages as it ends (a logout too): what was typed a moment before is kept.
+    const storeTyped = () => {
+      if (cancelTypedDraw()) persistSettings(settingsRef.current);
+    };
+    window.addEventListener("beforeunload", storeTyped);
+    return () => {
+      window.removeEventListener("beforeunload", storeTyped);
+      storeTyped();
+    };
   }, [cancelTypedDraw]);
 
   return { settings, setSettings, updateSettings, typeSettings, settleTypedSettings, isFirstRun, settingsRef };

@@ -31,17 +31,18 @@ describe("AI pane in a plain browser", () => {
       ["12,5a00", 12500, "Heads-up at 80% used. Block when reached. Set to 0 for no cap."],
       ["", 0, "No cap — AI actions never blocked. Set a positive value to enable."],
       ["10,000,001", 100000, "Heads-up at 80% used. Block when reached. Set to 0 for no cap."],
-    ])("typing %j into the token cap stores %d at once and draws it at the pause", (typed, cap, hint) => {
+    ])("typing %j into the token cap stores and draws %d at the pause", (typed, cap, hint) => {
       const { probe } = openAi({ provider: "openai", dailyTokenCap: 100000 });
       fireEvent.input(screen.getByLabelText("Daily token cap"), { target: { value: typed } });
-      expect(stored().dailyTokenCap).toBe(cap);
+      expect(stored().dailyTokenCap).toBe(100000);
       act(() => void vi.advanceTimersByTime(typedSettingDrawPauseMs));
+      expect(stored().dailyTokenCap).toBe(cap);
       expect(probe.settings.dailyTokenCap).toBe(cap);
       expect((screen.getByLabelText("Daily token cap") as HTMLInputElement).value).toBe(n(cap));
       expect(screen.getByText(hint)).toBeTruthy();
     });
 
-    it("stores each key of the token cap but draws the page only when the field is left or typing pauses", () => {
+    it("stores and draws the token cap only when the field is left or typing pauses", () => {
       const { probe } = openAi({ provider: "openai" });
       const field = screen.getByLabelText("Daily token cap") as HTMLInputElement;
       field.focus();
@@ -49,18 +50,28 @@ describe("AI pane in a plain browser", () => {
         fireEvent.input(field, { target: { value: text } });
         act(() => void vi.advanceTimersByTime(typedSettingDrawPauseMs / 2));
       }
-      expect(stored().dailyTokenCap).toBe(1000005);
-      // the page still draws the cap it started with
+      // the page still stores and draws the cap it started with
+      expect(stored().dailyTokenCap).toBe(100000);
       expect(probe.settings.dailyTokenCap).toBe(100000);
       expect(field.value).toBe("100,0005");
       // a key that would pass the largest cap is refused: the text before it stays
       fireEvent.input(field, { target: { value: "100,00059" } });
-      expect(stored().dailyTokenCap).toBe(1000005);
       expect(field.value).toBe("100,0005");
       fireEvent.blur(field);
+      expect(stored().dailyTokenCap).toBe(1000005);
       expect(probe.settings.dailyTokenCap).toBe(1000005);
       expect(field.value).toBe(n(1000005));
       expect(screen.getByText("Heads-up at 80% used. Block when reached. Set to 0 for no cap.")).toBeTruthy();
+    });
+
+    it("a token cap typed just before the page ends is stored as it ends", () => {
+      openAi({ provider: "openai" });
+      const field = screen.getByLabelText("Daily token cap") as HTMLInputElement;
+      field.focus();
+      fireEvent.input(field, { target: { value: "2500" } });
+      expect(stored().dailyTokenCap).toBe(100000);
+      window.dispatchEvent(new Event("beforeunload"));
+      expect(stored().dailyTokenCap).toBe(2500);
     });
 
     it("a change made while a typed setting waits to be drawn keeps both", () => {

@@ -22,7 +22,7 @@ import { useManagedPaneStatus } from "./useManagedPaneStatus";
 export interface SettingsPanelProps {
   settings: AppSettings;
   updateSettings: (patch: Partial<AppSettings>) => void;
-  /** A field typed key by key: stored at each key, drawn at a pause or when settled (the field left). */
+  /** A field typed key by key: stored and drawn at a pause, when settled (the field left) or as the page ends. */
   typeSettings: (patch: Partial<AppSettings>) => void;
   settleTypedSettings: () => void;
   /** Stores the UI language and switches to it. */
