@@ -85,9 +85,9 @@ kill -CONT "$keyring"
 check "with the keyring daemon stopped a save says why the key was not saved (said: ${said:-nothing})" \
   test "$said" = "The key was not saved: keyring set error: the keyring did not answer within 20 s"
 
-# A session's end (SIGTERM) the moment a token cap is typed, the field still focused and the typing not yet
-# paused: at the next start the field shows what was typed. Ctrl+A in the field selects its text, which the
-# X selection then holds.
+# A session's end (SIGTERM) a tenth of a second after a token cap is typed (the keys are with the X server; the
+# typing has not paused, which the page waits 0.4 s for), the field still focused: at the next start the field
+# shows what was typed. Ctrl+A in the field selects its text, which the X selection then holds.
 cap_shown() {
   click_token_cap_field "$main"
   xdotool key ctrl+a
@@ -97,6 +97,7 @@ cap_shown() {
 click_token_cap_field "$main"
 xdotool key ctrl+a
 xdotool type --delay 30 2500
+sleep 0.1
 kill -TERM "$app"
 timeout 30 tail --pid="$app" -f /dev/null
 wait "$app"
