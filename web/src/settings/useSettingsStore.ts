@@ -33,23 +33,25 @@ export function useSettingsStore(): SettingsStore {
   const [isFirstRun] = useState(isFirstRunNow);
   const [settings, setState] = useState(loadSettings);
   const settingsRef = useRef(settings);
-  const typedDraw = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  // A typed change not yet stored nor drawn waits on this timer.
+  const typedWait = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
-  const cancelTypedDraw = useCallback(() => {
-    if (typedDraw.current === undefined) return false;
-    clearTimeout(typedDraw.current);
-    typedDraw.current = undefined;
+  // Ends the wait; true when a typed change was waiting.
+  const endTypedWait = useCallback(() => {
+    if (typedWait.current === undefined) return false;
+    clearTimeout(typedWait.current);
+    typedWait.current = undefined;
     return true;
   }, []);
 
   // A change is stored before it is drawn; a typed one waits for both until the typing pauses.
   const store = useCallback(
     (next: AppSettings) => {
-      cancelTypedDraw();
+      endTypedWait();
       settingsRef.current = next;
       persistSettings(next);
     },
-    [cancelTypedDraw],
+    [endTypedWait],
   );
 
   const commit = useCallback(
@@ -72,30 +74,30 @@ export function useSettingsStore(): SettingsStore {
 
   const typeSettings = useCallback(
     (patch: Partial<AppSettings>) => {
-      cancelTypedDraw();
+      endTypedWait();
       settingsRef.current = mergeSettings(settingsRef.current, patch);
-      typedDraw.current = setTimeout(() => commit(settingsRef.current), typedSettingDrawPauseMs);
+      typedWait.current = setTimeout(() => commit(settingsRef.current), typedSettingDrawPauseMs);
     },
-    [cancelTypedDraw, commit],
+    [endTypedWait, commit],
   );
 
   const settleTypedSettings = useCallback(() => {
-    if (cancelTypedDraw()) flushSync(() => commit(settingsRef.current));
-  }, [cancelTypedDraw, commit]);
+    if (endTypedWait()) flushSync(() => commit(settingsRef.current));
+  }, [endTypedWait, commit]);
 
   useEffect(() => {
     // the start-up save: creates the key on a first run and stores the migrations
     persistSettings(settingsRef.current);
     // The program closes its pages as it ends (a logout too): what was typed a moment before is kept.
     const storeTyped = () => {
-      if (cancelTypedDraw()) persistSettings(settingsRef.current);
+      if (endTypedWait()) persistSettings(settingsRef.current);
     };
     window.addEventListener("beforeunload", storeTyped);
     return () => {
       window.removeEventListener("beforeunload", storeTyped);
       storeTyped();
     };
-  }, [cancelTypedDraw]);
+  }, [endTypedWait]);
 
   return { settings, setSettings, updateSettings, typeSettings, settleTypedSettings, isFirstRun, settingsRef };
 }
