@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type ReactElement } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type ReactElement } from "react";
 import { useTranslation } from "react-i18next";
 import { useModal } from "./useModal";
 
@@ -56,7 +56,8 @@ export function useConfirmDialog(): { confirm: Confirm; dismiss: () => void; con
 
   const modal = useModal({ open: pending !== null, onEscape: () => settle(false), initialFocus: confirmButton });
 
-  useEffect(() => {
+  // before the dialog's first paint: an Enter pressed as it appears confirms it, never the control that asked
+  useLayoutEffect(() => {
     if (!pending) return undefined;
     // capture phase on the window: ahead of every other key handler of the page, so Enter confirms
     // wherever the focus is inside the dialog

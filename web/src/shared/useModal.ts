@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, type RefObject } from "react";
+import { useId, useLayoutEffect, useRef, type RefObject } from "react";
 
 const focusableSelector = [
   "a[href]",
@@ -47,7 +47,8 @@ export function useModal<T extends HTMLElement = HTMLDivElement>({ open, onEscap
   const latest = useRef({ onEscape, initialFocus });
   latest.current = { onEscape, initialFocus };
 
-  useEffect(() => {
+  // before the dialog's first paint, not after it: a key pressed as the dialog appears is already the dialog's
+  useLayoutEffect(() => {
     const root = ref.current;
     if (!open || !root) return undefined;
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
