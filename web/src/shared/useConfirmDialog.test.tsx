@@ -1,9 +1,10 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
-import { useConfirmDialog, type ConfirmRequest } from "./useConfirmDialog";
+import { useConfirmDialog, type Confirm, type ConfirmRequest } from "./useConfirmDialog";
 
-function Harness({ request }: { request: ConfirmRequest }) {
+function Harness({ request, exposeConfirm }: { request: ConfirmRequest; exposeConfirm?: (confirm: Confirm) => void }) {
   const { confirm, confirmModal } = useConfirmDialog();
+  exposeConfirm?.(confirm);
   const [answer, setAnswer] = useState("none");
   return (
     <div>
@@ -60,5 +61,29 @@ describe("confirm dialog", () => {
     expect(screen.getByText("Delete all?").className).toBe("confirmModalMessage");
     expect(screen.getByText("Delete").className).toContain("danger");
     expect(screen.getByText("Keep").className).toBe("confirmModalCancel");
+  });
+
+  it("takes an Enter pressed the moment it appears, before the page has been drawn", async () => {
+    // asked once a run's check has answered, not in a key's own event: React draws it in a task of its own and
+    // runs its plain effects only after the paint, while a key can come first
+    const scope = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    const actEnvironment = scope.IS_REACT_ACT_ENVIRONMENT;
+    scope.IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      let confirm: Confirm | undefined;
+      render(<Harness request={{ message: "Really?" }} exposeConfirm={(c) => (confirm = c)} />);
+      const appeared = new MutationObserver(() => {
+        if (!document.querySelector(".confirmModal")) return;
+        appeared.disconnect();
+        fireEvent.keyDown(document.activeElement ?? window, { key: "Enter" });
+      });
+      appeared.observe(document.body, { childList: true, subtree: true });
+      let answered: boolean | undefined;
+      setTimeout(() => void confirm?.({ message: "Really?" }).then((yes) => (answered = yes)));
+      await waitFor(() => expect(answered).toBe(true));
+      expect(screen.queryByRole("dialog")).toBeNull();
+    } finally {
+      scope.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
+    }
   });
 });
