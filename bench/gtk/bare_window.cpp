@@ -1,6 +1,7 @@
 // The baseline of the GTK benchmark: one WebKitGTK window with a blank page and nothing else, set up as our
 // host sets up its views (no hardware acceleration). Prints when the page is painted, as the program does.
-// With --input the page holds a focused text field and a password field, the typing benchmark's baselines.
+// With --input the page holds a focused text field, a password field and a text area as wide as the main
+// window's input, the typing benchmark's baselines.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -18,7 +19,8 @@ constexpr const char* kPaintedJs =
 constexpr const char* kBlankPage = "<!doctype html><html><body></body></html>";
 constexpr const char* kInputPage =
     "<!doctype html><html><body><input type=\"text\" autofocus style=\"width: 400px\"><br>"
-    "<input type=\"password\" style=\"width: 400px\"></body></html>";
+    "<input type=\"password\" style=\"width: 400px\"><br>"
+    "<textarea style=\"width: 900px; height: 160px\"></textarea></body></html>";
 
 void on_painted(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
     tavimore::platform::gtk::trace_since_start("window bare painted");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Typing on the GTK host, under a private Xvfb (openbox, session bus), beside a bare WebKitGTK window with a
-# text field and a password field (bench/gtk/bare_window.cpp --input) in the same run. In each field, KEYS keys
+# text field, a password field and a text area (bench/gtk/bare_window.cpp --input) in the same run. In each field, KEYS keys
 # are typed with xdotool at PACE ms a key (key down, key up, through the X server): the bare window's fields,
 # the main window's input, and in Settings → AI (OpenAI chosen) the "API key" field and the "Daily token cap"
 # field.
@@ -9,7 +9,8 @@
 # window (XDamage, bench/typing/damage_meter.cpp). The goal: a key in the program costs at most 1.5 times
 # the bare window's typed the same way (letters, or digits and erasures each sent by an xdotool of its own,
 # whose start alone costs a window more than a typed letter) into the same kind of field (the API key field
-# hides what is typed, as the bare password field does), in each process.
+# hides what is typed, as the bare password field does; the main input is a text area as wide as the bare
+# one, where a key redraws a longer line than in the bare text field), in each process.
 # Usage: bench/typing/desktop.sh [build folder] [keys, default 40] [pace ms, default 30]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -89,13 +90,13 @@ per_key() {
     'BEGIN {f = 1000 / hz / k; printf "%.2f %.2f %d\n", (bo - io) * f, (bw - iw) * f, px / k}'
 }
 
-# "NAME OWN WEB PX KIND": KIND (letters, password or cap) picks the bare window's figures typed the same way.
+# "NAME OWN WEB PX KIND": KIND (textarea, password or cap) picks the bare window's figures typed the same way.
 result_line() {
   local name=$1 own=$2 web=$3 px=$4 bo bw
   case $5 in
     cap) bo=$bare_cap_own bw=$bare_cap_web ;;
     password) bo=$bare_pw_own bw=$bare_pw_web ;;
-    *) bo=$bare_own bw=$bare_web ;;
+    textarea) bo=$bare_ta_own bw=$bare_ta_web ;;
   esac
   awk -v n="$name" -v o="$own" -v w="$web" -v p="$px" -v bo="$bo" -v bw="$bw" -v g="$goal" 'BEGIN {
     ro = o / (bo > 0.05 ? bo : 0.05); rw = w / (bw > 0.05 ? bw : 0.05)
@@ -114,12 +115,15 @@ echo "typing: the same field given digits and erasures: per key $bare_cap_own ms
 xdotool mousemove --window "$bare_window" 100 42 click 1
 read -r bare_pw_own bare_pw_web bare_pw_px < <(per_key "$bare_pid" letters bare)
 echo "typing: the bare window's password field given letters: per key $bare_pw_own ms own process, $bare_pw_web ms web, $bare_pw_px px drawn"
+xdotool mousemove --window "$bare_window" 100 120 click 1
+read -r bare_ta_own bare_ta_web bare_ta_px < <(per_key "$bare_pid" letters bare)
+echo "typing: the bare window's text area given letters: per key $bare_ta_own ms own process, $bare_ta_web ms web, $bare_ta_px px drawn"
 
 # The main window's input.
 xdotool windowactivate --sync "$main" 2>/dev/null
 click_main_input "$main"
 read -r own web px < <(per_key "$app" letters main)
-result_line "main window's input" "$own" "$web" "$px" letters
+result_line "main window's input" "$own" "$web" "$px" textarea
 
 # Settings → AI with OpenAI chosen: the key field, then the token cap.
 open_openai_settings "$main" || { echo "typing desktop bench: Settings → AI → OpenAI did not open"; exit 1; }
