@@ -81,6 +81,10 @@ constexpr std::size_t kMaxQueuedEvents = 1000;
 // conservative threshold) and harder past half. The main page at rest holds about 120 MiB: a bound below three
 // times that keeps the process saving memory for good, and each copy then cost its web process a third more.
 constexpr guint kWebProcessMemoryLimitMiB = 512;
+// A page's script heap is collected once this much was allocated since the last collection while the heap is
+// small, as ours are. At the engine's own figure, 32 MiB, a burst of copies with the main window shown left up
+// to 20 MiB of garbage in its web process, collected only once more work came.
+constexpr const char* kScriptHeapCycleBytes = "8388608";
 // How long the end of the program waits for its pages to close (a stalled page is not waited for).
 constexpr guint kMaxPageCloseMs = 2000;
 // A covering window's page is made anew once its window has stayed hidden this long: captures in a row keep it.
@@ -342,10 +346,11 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 }  // namespace
 
 void GtkWebHost::prepare_web_processes() {
-    // The script engine's last tier compiles hot code anew on a thread of its own, which our pages' short
-    // bursts of work (a copy, a key) never win back: a copy with the main window shown cost its web process a
-    // seventh more with it. Set unless the person set it.
+    // Each is set unless the person set it. The script engine's last tier compiles hot code anew on a thread of
+    // its own, which our pages' short bursts of work (a copy, a key) never win back: a copy with the main window
+    // shown cost its web process a seventh more with it.
     g_setenv("JSC_useFTLJIT", "false", FALSE);
+    g_setenv("JSC_largeHeapSize", kScriptHeapCycleBytes, FALSE);
 }
 
 GtkWebHost::GtkWebHost(EventLoop& loop, GtkWindows& windows, Shell& shell, GtkWebHostOptions options)
