@@ -36,6 +36,7 @@ done
 source "$root/tests/gtk/x_session.sh"
 source "$root/tests/gtk/person.sh"
 source "$root/bench/common/process_stats.sh"
+source "$root/tests/settings/places.sh"
 
 memory_line() { echo "gtk: PSS $1: program $(memory_mib "$app"); bare window $(memory_mib "$bare_pid")"; }
 
@@ -150,11 +151,7 @@ capture_region() {
 # Rail rows in the settings view (main window coordinates); the selected row wears a bar at its left in the
 # theme's accent itself (buttons wear it darkened).
 declare -A rail_row=([AI]=124 [General]=216 [History]=307 [About]=384)
-rail_bar='srgb(217,119,66)'
-rail_bar_at() {
-  for _ in $(seq 30); do [ "$(pixel "$main" 9 "${rail_row[$1]}")" = "$rail_bar" ] && return 0; sleep 0.1; done
-  return 1
-}
+rail_bar_at() { rail_selected "$main" "${rail_row[$1]}"; }
 visit_settings() {
   local section width height
   hold 0.15 alt v
