@@ -148,8 +148,8 @@ capture_region() {
     gone "Tavimore Image" || { echo "  Escape left the image palette open"; return 1; }
   fi
 }
-# Rail rows in the settings view (main window coordinates); the selected row wears a bar at its left in the
-# theme's accent itself (buttons wear it darkened).
+# Rail rows in the settings view (main window coordinates); the selected one is told as the Settings suite
+# tells it (rail_selected).
 declare -A rail_row=([AI]=124 [General]=216 [History]=307 [About]=384)
 rail_bar_at() { rail_selected "$main" "${rail_row[$1]}"; }
 visit_settings() {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Typing on the GTK host, under a private Xvfb (openbox, session bus), beside a bare WebKitGTK window with a
-# text field, a password field and a text area (bench/gtk/bare_window.cpp --input) in the same run. In each field, KEYS keys
-# are typed with xdotool at PACE ms a key (key down, key up, through the X server): the bare window's fields,
-# the main window's input, and in Settings → AI (OpenAI chosen) the "API key" field and the "Daily token cap"
-# field.
+# text field, a password field and a text area (bench/gtk/bare_window.cpp --input) in the same run. In each
+# field, KEYS keys are typed with xdotool at PACE ms a key (key down, key up, through the X server): the bare
+# window's fields, the main window's input, and in Settings → AI (OpenAI chosen) the "API key" field and the
+# "Daily token cap" field.
 # Per key: the CPU time of the program's own process and of its web processes (beside the bare window's),
 # with the same stretch idle just before taken off, and the area the X server was told was drawn in the
 # window (XDamage, bench/typing/damage_meter.cpp). The goal: a key in the program costs at most 1.5 times

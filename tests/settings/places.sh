@@ -1,6 +1,6 @@
-# Sourced after tests/gtk/person.sh by the Settings desktop test and the typing and GTK benchmarks: where a person
-# clicks in the main window (980 wide, fitted to its panel), found from a screenshot of it. Settings → AI is
-# scrolled to its end, so the places of its fields count from the window's bottom.
+# Sourced after tests/gtk/person.sh by the Settings desktop test and the typing and GTK benchmarks: where a
+# person clicks in the main window (980 wide, fitted to its panel), found from a screenshot of it. Settings → AI
+# is scrolled to its end, so the places of its fields count from the window's bottom.
 
 click_main_input() { xdotool mousemove --window "$1" 490 175 click 1; }
 
